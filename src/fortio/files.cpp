@@ -1,0 +1,228 @@
+#include "fortio/files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fortio/path.hpp"
+
+namespace fortio {
+
+namespace {
+constexpr std::size_t kBuffer = 1 << 16;
+
+std::FILE* open_for(const std::string& path, Status st, bool& scratch) {
+    scratch = st == Status::Scratch;
+    struct stat sb {};
+    bool present = ::stat(path.c_str(), &sb) == 0;
+    if (present && S_ISDIR(sb.st_mode)) throw FileError(path, "is a directory");
+    const char* mode = nullptr;
+    switch (st) {
+        case Status::Old:
+            if (!present) throw FileError(path, "file does not exist");
+            mode = "r+b";
+            break;
+        case Status::New:
+            if (present) throw FileError(path, "file already exists");
+            mode = "w+b";
+            break;
+        case Status::Unknown:
+        case Status::Append:
+            mode = present ? "r+b" : "w+b";
+            break;
+        case Status::Replace:
+        case Status::Scratch:
+            mode = "w+b";
+            break;
+    }
+    std::FILE* fp = std::fopen(path.c_str(), mode);
+    // A file we may only read (read-only media, shared project folders) is
+    // still readable.
+    if (!fp && present && (st == Status::Old || st == Status::Unknown)) fp = std::fopen(path.c_str(), "rb");
+    if (!fp) throw FileError(path, std::strerror(errno));
+    return fp;
+}
+}  // namespace
+
+Unit::Unit(std::string path, Status st) : path_(resolve_path(path)) {
+    fp_ = open_for(path_, st, scratch_);
+    buf_.resize(kBuffer);
+    std::setvbuf(fp_, buf_.data(), _IOFBF, buf_.size());
+}
+
+Unit::~Unit() {
+    if (fp_) {
+        std::fclose(fp_);
+        fp_ = nullptr;
+        if (scratch_) std::remove(path_.c_str());
+    }
+}
+
+void Unit::flush() {
+    if (fp_ && std::fflush(fp_) != 0) throw FileError(path_, std::strerror(errno));
+}
+
+void Unit::close(bool remove) {
+    if (!fp_) return;
+    std::FILE* fp = fp_;
+    fp_ = nullptr;
+    bool ok = std::fflush(fp) == 0;
+    int err = errno;
+    ok = (std::fclose(fp) == 0) && ok;
+    if (scratch_ || remove) std::remove(path_.c_str());
+    if (!ok) throw FileError(path_, std::strerror(err));
+}
+
+std::int64_t Unit::size() const {
+    if (!fp_) return 0;
+    std::fflush(fp_);
+    struct stat sb {};
+    if (::fstat(fileno(fp_), &sb) != 0) return 0;
+    return static_cast<std::int64_t>(sb.st_size);
+}
+
+// ---------------------------------------------------------------- direct
+
+DirectFile::DirectFile(std::string path, Status st, std::size_t recl)
+    : Unit(std::move(path), st), recl_(recl), pad_(recl) {
+    if (recl == 0) throw FileError(path_, "record length 0");
+}
+
+void DirectFile::seek(std::int64_t off, Last next) {
+    // stdio needs a positioning call between reads and writes; a seek to
+    // where we already are in the same direction is skipped so sequential
+    // record access stays buffered.
+    if (pos_ == off && last_ == next) return;
+    if (fseeko(fp_, static_cast<off_t>(off), SEEK_SET) != 0) throw FileError(path_, std::strerror(errno));
+    pos_ = off;
+    last_ = next;
+}
+
+bool DirectFile::read(std::int64_t rec, Bytes out) {
+    if (rec < 1 || out.size() > recl_) return false;
+    std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    if (last_ == Last::Write) std::fflush(fp_);
+    seek(off, Last::Read);
+    std::size_t got = std::fread(out.data(), 1, out.size(), fp_);
+    if (got != out.size()) {
+        std::clearerr(fp_);
+        pos_ = -1;
+        return false;
+    }
+    pos_ += static_cast<std::int64_t>(got);
+    if (out.size() < recl_) {
+        // skip the rest of the record so the next record follows on
+        pos_ = -1;
+    }
+    return true;
+}
+
+void DirectFile::read_or_throw(std::int64_t rec, Bytes out) {
+    if (!read(rec, out)) throw FileError(path_, "record " + std::to_string(rec) + " missing or short");
+}
+
+void DirectFile::write(std::int64_t rec, CBytes in) {
+    if (rec < 1) throw FileError(path_, "record number " + std::to_string(rec));
+    if (in.size() > recl_) throw FileError(path_, "record longer than its length");
+    std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    seek(off, Last::Write);
+    if (std::fwrite(in.data(), 1, in.size(), fp_) != in.size()) throw FileError(path_, std::strerror(errno));
+    if (in.size() < recl_) {
+        std::size_t rest = recl_ - in.size();
+        if (std::fwrite(pad_.data(), 1, rest, fp_) != rest) throw FileError(path_, std::strerror(errno));
+    }
+    pos_ = off + static_cast<std::int64_t>(recl_);
+}
+
+// ---------------------------------------------------------------- sequential
+
+SeqFile::SeqFile(std::string path, Status st) : Unit(std::move(path), st) {
+    if (st == Status::Append) std::fseek(fp_, 0, SEEK_END);
+}
+
+void SeqFile::write_record(CBytes data) {
+    std::int32_t n = static_cast<std::int32_t>(data.size());
+    std::byte len[4];
+    std::memcpy(len, &n, 4);
+    if (std::fwrite(len, 1, 4, fp_) != 4 || std::fwrite(data.data(), 1, data.size(), fp_) != data.size() ||
+        std::fwrite(len, 1, 4, fp_) != 4)
+        throw FileError(path_, std::strerror(errno));
+}
+
+bool SeqFile::read_record(std::vector<std::byte>& out) {
+    std::int32_t n1 = 0, n2 = 0;
+    std::size_t got = std::fread(&n1, 1, 4, fp_);
+    if (got == 0) return false;
+    if (got != 4 || n1 < 0) throw FileError(path_, "broken record framing");
+    out.resize(static_cast<std::size_t>(n1));
+    if (std::fread(out.data(), 1, out.size(), fp_) != out.size() || std::fread(&n2, 1, 4, fp_) != 4 || n1 != n2)
+        throw FileError(path_, "broken record framing");
+    return true;
+}
+
+void SeqFile::rewind() { std::rewind(fp_); }
+
+// ---------------------------------------------------------------- text
+
+TextFile::TextFile(std::string path, Status st) : Unit(std::move(path), st) {
+    if (st == Status::Append) {
+        std::fseek(fp_, 0, SEEK_END);
+        writing_ = true;
+    }
+}
+
+bool TextFile::read_line(std::string& line) {
+    line.clear();
+    if (writing_) return false;
+    int c;
+    bool any = false;
+    while ((c = std::getc(fp_)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++lineno_;
+    return true;
+}
+
+void TextFile::write_line(std::string_view line) {
+    if (!writing_) {
+        // A sequential write makes this record the last one of the file.
+        off_t here = ftello(fp_);
+        std::fflush(fp_);
+        if (here >= 0 && ::ftruncate(fileno(fp_), here) != 0) throw FileError(path_, std::strerror(errno));
+        fseeko(fp_, here < 0 ? 0 : here, SEEK_SET);
+        writing_ = true;
+    }
+    if (std::fwrite(line.data(), 1, line.size(), fp_) != line.size() || std::fwrite("\r\n", 1, 2, fp_) != 2)
+        throw FileError(path_, std::strerror(errno));
+}
+
+void TextFile::rewind() {
+    std::fflush(fp_);
+    std::rewind(fp_);
+    writing_ = false;
+    lineno_ = 0;
+}
+
+std::vector<std::byte> read_all_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    in.seekg(0, std::ios::end);
+    std::vector<std::byte> v(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size()));
+    return v;
+}
+
+std::string read_all_text(const std::string& path) {
+    auto b = read_all_bytes(path);
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+}  // namespace fortio

@@ -1,0 +1,120 @@
+// The three kinds of file the suite uses, each bound to a channel:
+//  - DirectFile: fixed-length binary records, record n at byte (n-1)*recl;
+//  - SeqFile:    sequential unformatted records, each framed by its 4-byte
+//                little-endian length before and after;
+//  - TextFile:   formatted sequential lines, written with CRLF and read
+//                with CRLF or LF.
+// Every failure is a FileError the caller sees (the IOSTAT of the stored
+// programs); nothing here ends the program.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fortio/codec.hpp"
+
+namespace fortio {
+
+enum class Status {
+    Old,      // must exist
+    New,      // must not exist
+    Unknown,  // opened when present, else created
+    Replace,  // created empty, an existing file replaced
+    Append,   // Unknown, positioned at the end (text files)
+    Scratch,  // created empty, deleted on close
+};
+
+class FileError : public std::runtime_error {
+public:
+    FileError(std::string path, const std::string& what)
+        : std::runtime_error(what + ": " + path), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Common part of every open file.
+class Unit {
+public:
+    Unit(std::string path, Status st);
+    virtual ~Unit();
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes buffered data; throws FileError when the system refuses it.
+    void flush();
+    // Flushes and closes; `remove` deletes the file afterwards. Throws
+    // FileError when buffered data could not be written.
+    void close(bool remove = false);
+    bool is_open() const { return fp_ != nullptr; }
+    std::int64_t size() const;  // current size in bytes
+
+protected:
+    std::FILE* fp_ = nullptr;
+    std::string path_;
+    bool scratch_ = false;
+    std::vector<char> buf_;
+};
+
+class DirectFile : public Unit {
+public:
+    DirectFile(std::string path, Status st, std::size_t recl);
+    std::size_t recl() const { return recl_; }
+    // Reads record `rec` (1-based) into `out` (out.size() <= recl). Returns
+    // false when the record is missing or short.
+    bool read(std::int64_t rec, Bytes out);
+    // Reads a whole record; throws FileError when missing or short.
+    void read_or_throw(std::int64_t rec, Bytes out);
+    // Writes record `rec`; `in` shorter than recl is padded with zero bytes.
+    // Writing past the end extends the file.
+    void write(std::int64_t rec, CBytes in);
+    std::int64_t records() const { return size() / static_cast<std::int64_t>(recl_); }
+
+private:
+    std::size_t recl_;
+    std::vector<std::byte> pad_;
+    enum class Last { None, Read, Write } last_ = Last::None;
+    std::int64_t pos_ = -1;
+    void seek(std::int64_t off, Last next);
+};
+
+class SeqFile : public Unit {
+public:
+    SeqFile(std::string path, Status st);
+    void write_record(CBytes data);
+    // Next record into `out`; false at the end of the file. A record whose
+    // framing is broken is a FileError.
+    bool read_record(std::vector<std::byte>& out);
+    void rewind();
+};
+
+class TextFile : public Unit {
+public:
+    TextFile(std::string path, Status st);
+    // Next line without its CR/LF; false at the end of the file.
+    bool read_line(std::string& line);
+    // Writes the line followed by CRLF. The first write after reading or
+    // opening at the start cuts the file there (Fortran sequential rule).
+    void write_line(std::string_view line);
+    void rewind();
+    // Lines read so far (for messages).
+    std::int64_t line_number() const { return lineno_; }
+
+private:
+    bool writing_ = false;
+    std::int64_t lineno_ = 0;
+};
+
+// Reads a whole file into memory (empty vector when absent): for small files
+// and tests.
+std::vector<std::byte> read_all_bytes(const std::string& path);
+std::string read_all_text(const std::string& path);
+
+}  // namespace fortio

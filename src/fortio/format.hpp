@@ -1,0 +1,82 @@
+// Fortran-style formatted output and input.
+//
+// A Format is parsed once from an edit-descriptor list such as
+//   "(1X,I5,2F10.3,' label ',A,T40,E12.4)"
+// and applied many times. Supported: Iw, Iw.m, Fw.d, Ew.d, Aw, A, nX, Tn,
+// quoted literals ('..' or ".."), Hollerith nH, repeat counts, nested groups,
+// "/" (record break) and format reversion to the last top-level group when
+// values remain. A number too wide for its field prints as w asterisks; Fw.d
+// rounds exact ties half away from zero (F10.0 of 1234.5 gives "1235."); a
+// "0" goes before the point when there is room.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace fortio {
+
+// One output value. Reals are held as double: a 4-byte real converts exactly.
+struct Value {
+    enum class Kind { Int, Real, Text } kind;
+    std::int64_t i = 0;
+    double r = 0;
+    std::string_view s;
+    Value(int v) : kind(Kind::Int), i(v) {}
+    Value(long v) : kind(Kind::Int), i(v) {}
+    Value(long long v) : kind(Kind::Int), i(v) {}
+    Value(unsigned v) : kind(Kind::Int), i(v) {}
+    Value(float v) : kind(Kind::Real), r(v) {}
+    Value(double v) : kind(Kind::Real), r(v) {}
+    Value(std::string_view v) : kind(Kind::Text), s(v) {}
+    Value(const char* v) : kind(Kind::Text), s(v) {}
+    Value(const std::string& v) : kind(Kind::Text), s(v) {}
+};
+
+// Where formatted or list-directed input stores a field.
+using Target = std::variant<std::int32_t*, std::int64_t*, float*, double*, std::string*>;
+
+class FormatError : public std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// A field that cannot be decoded (the IOSTAT > 0 of a READ).
+class ReadError : public std::runtime_error {
+public:
+    explicit ReadError(const std::string& what, bool end_of_file = false)
+        : std::runtime_error(what), end_of_file(end_of_file) {}
+    bool end_of_file;
+};
+
+class Format {
+public:
+    explicit Format(std::string_view spec);  // throws FormatError
+
+    // The records (lines, without line ends) produced for these values.
+    std::vector<std::string> write(std::span<const Value> values) const;
+    // Convenience for a format that produces exactly one record.
+    std::string line(std::initializer_list<Value> values) const;
+
+    // Fixed-column reading of one record: Iw, Fw.d (implied decimal point when
+    // the field has none), Ew.d, Aw, nX, Tn. Blank fields read as 0; a short
+    // line is padded with blanks. Throws ReadError on a malformed field.
+    void read(std::string_view record, std::initializer_list<Target> targets) const;
+
+    struct Item;  // parsed descriptor (opaque)
+private:
+    std::vector<Item> items_;
+    std::size_t reversion_ = 0;
+};
+
+// Single-descriptor formatting, the building blocks of Format.
+std::string fmt_i(std::int64_t v, int w, int m = -1);
+std::string fmt_f(double v, int w, int d);
+std::string fmt_e(double v, int w, int d);
+std::string fmt_a(std::string_view s, int w);
+
+}  // namespace fortio

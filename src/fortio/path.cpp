@@ -1,0 +1,61 @@
+#include "fortio/path.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "fortio/text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace fortio {
+
+std::string native_path(std::string_view stored) {
+    std::string p(rtrim(stored));
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+static bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> find_existing(std::string_view stored) {
+    std::string p = native_path(stored);
+    if (p.empty()) return std::nullopt;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec))) return p;
+    fs::path fp(p);
+    fs::path dir = fp.parent_path();
+    std::string leaf = fp.filename().string();
+    if (leaf.empty()) return std::nullopt;
+    fs::path scan = dir.empty() ? fs::path(".") : dir;
+    for (fs::directory_iterator it(scan, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (iequal(name, leaf)) return (dir.empty() ? fs::path(name) : dir / name).string();
+    }
+    return std::nullopt;
+}
+
+std::string resolve_path(std::string_view stored) {
+    if (auto e = find_existing(stored)) return *e;
+    return native_path(stored);
+}
+
+bool exists_any_case(std::string_view stored) { return find_existing(stored).has_value(); }
+
+std::string canonical_key(std::string_view path) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(fs::path(std::string(path)), ec);
+    if (ec) return fs::absolute(fs::path(std::string(path)), ec).lexically_normal().string();
+    return c.string();
+}
+
+}  // namespace fortio

@@ -1,0 +1,13 @@
+#include "frame/stop.hpp"
+
+namespace frame {
+
+void stop_run(std::string reason) {
+    throw ProgramStop{ProgramStop::Kind::EndSequence, 1, std::move(reason)};
+}
+
+void stop_now(int exit_code, std::string reason) {
+    throw ProgramStop{ProgramStop::Kind::Immediate, exit_code, std::move(reason)};
+}
+
+}  // namespace frame

@@ -1,0 +1,1 @@
+namespace strativa_platform { int placeholder = 0; }

@@ -1,0 +1,1 @@
+namespace strativa_test_support { int placeholder = 0; }
