@@ -1,1 +1,0 @@
-namespace strativa_platform { int placeholder = 0; }
