@@ -31,6 +31,8 @@ struct Value {
     Value(long v) : kind(Kind::Int), i(v) {}
     Value(long long v) : kind(Kind::Int), i(v) {}
     Value(unsigned v) : kind(Kind::Int), i(v) {}
+    Value(unsigned long v) : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
+    Value(unsigned long long v) : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
     Value(float v) : kind(Kind::Real), r(v) {}
     Value(double v) : kind(Kind::Real), r(v) {}
     Value(std::string_view v) : kind(Kind::Text), s(v) {}
@@ -56,6 +58,11 @@ public:
 class Format {
 public:
     explicit Format(std::string_view spec);  // throws FormatError
+    ~Format();
+    Format(const Format&);
+    Format(Format&&) noexcept;
+    Format& operator=(const Format&);
+    Format& operator=(Format&&) noexcept;
 
     // The records (lines, without line ends) produced for these values.
     std::vector<std::string> write(std::span<const Value> values) const;
@@ -63,14 +70,19 @@ public:
     std::string line(std::initializer_list<Value> values) const;
 
     // Fixed-column reading of one record: Iw, Fw.d (implied decimal point when
-    // the field has none), Ew.d, Aw, nX, Tn. Blank fields read as 0; a short
-    // line is padded with blanks. Throws ReadError on a malformed field.
+    // the field has none), Ew.d, Aw, nX, Tn. Blanks inside a numeric field are
+    // ignored and a blank field reads as 0; a short line is padded with
+    // blanks. Aw stores its w characters; A without a width stores the rest of
+    // the record. Throws ReadError on a malformed field or when the targets
+    // need more than one record; FormatError when a descriptor does not suit
+    // its target.
     void read(std::string_view record, std::initializer_list<Target> targets) const;
 
     struct Item;  // parsed descriptor (opaque)
 private:
     std::vector<Item> items_;
     std::size_t reversion_ = 0;
+    bool has_data_ = false;
 };
 
 // Single-descriptor formatting, the building blocks of Format.
@@ -78,5 +90,12 @@ std::string fmt_i(std::int64_t v, int w, int m = -1);
 std::string fmt_f(double v, int w, int d);
 std::string fmt_e(double v, int w, int d);
 std::string fmt_a(std::string_view s, int w);
+
+// Decodes a real written in Fortran input form, without blanks:
+// [sign] digits [. digits] [exponent], the exponent being E, D or Q with an
+// optional sign, or a bare sign, followed by digits. Without a point the
+// last `implied` digits are decimals. Stores into *d and/or *f (each rounded
+// once from the decimal text). False when malformed or out of range.
+bool decode_real(std::string_view text, int implied, double* d, float* f);
 
 }  // namespace fortio
