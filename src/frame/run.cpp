@@ -1,0 +1,188 @@
+#include "frame/run.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+#include "fortio/channels.hpp"
+#include "fortio/text.hpp"
+#include "frame/boxes.hpp"
+#include "frame/runframe.hpp"
+#include "frame/stop.hpp"
+#include "platform/backends.hpp"
+#include "platform/cmdline.hpp"
+#include "platform/kit.hpp"
+
+namespace frame {
+
+namespace {
+
+constexpr int kLogChannel = 1001;
+
+Run g_run;
+bool g_log_failed = false;
+
+// Writes one line to the open log; false when there is none.
+bool write_log(const std::string& line) {
+    auto& ch = fortio::channels();
+    if (g_log_failed || !ch.is_open(kLogChannel)) return false;
+    try {
+        auto& f = ch.text(kLogChannel);
+        f.write_line(line);
+        f.flush();
+    } catch (const fortio::FileError&) {
+        g_log_failed = true;
+        try {
+            ch.close(kLogChannel);
+        } catch (const fortio::FileError&) {
+        }
+        ERRBOX("ERROR writing to log file " + std::string(fortio::rtrim(g_run.BO)));
+        stop_run("log write failed");
+    }
+    return true;
+}
+
+std::string log_text(std::string_view text) { return text.empty() ? std::string() : " " + std::string(text); }
+
+// Runs one step of the end sequence; anything that escapes it leaves the
+// run not completed.
+template <class F>
+void step(Run& r, F&& f) {
+    try {
+        f();
+    } catch (const ProgramStop&) {
+        r.completed = false;
+    } catch (const std::exception& e) {
+        r.completed = false;
+        try {
+            ERRBOX(std::string("ERROR: ") + e.what());
+        } catch (...) {
+        }
+    }
+}
+
+void end_sequence(Run& r, const ProgramInfo& info) {
+    auto& ch = fortio::channels();
+    if (info.hooks) step(r, [&] { DONEHOOK(r.first_channel); });
+    step(r, [&] {
+        std::string failed;
+        for (auto [a, b] : {std::pair{1, 94}, std::pair{96, 200}}) {
+            try {
+                ch.close_range(a, b);
+            } catch (const fortio::FileError& e) {
+                if (failed.empty()) failed = e.what();
+            }
+        }
+        if (!failed.empty()) {
+            r.completed = false;
+            ERRBOX("ERROR: " + failed);
+        }
+    });
+    if (!r.output.empty()) step(r, [&] { COPYOUT(r.output, r.title); });
+    step(r, [&] { PROGCLOSE(); });
+    if (r.completed && fortio::len_trim(r.FL) > 0)
+        step(r, [&] {
+            if (!FLAGOUT(r.FL, r.flag_output.empty() ? r.output : r.flag_output)) r.completed = false;
+        });
+    step(r, [&] { CLOSEALL(); });
+}
+
+// The final stop: every channel, the log among them.
+void final_stop(Run& r) {
+    try {
+        fortio::channels().close_range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    } catch (const fortio::FileError& e) {
+        std::fprintf(stderr, "ERROR: %s\n", e.what());
+        r.completed = false;
+    }
+}
+
+}  // namespace
+
+Run& run() { return g_run; }
+
+void log_line(std::string_view text) {
+    std::string line = log_text(text);
+    if (!write_log(line)) platform::kit().backend().note(line);
+}
+
+bool user_aborted() {
+    if (!g_run.interactive) return false;
+    int flag = 0;
+    ABORTRUN(flag);
+    return flag == 1;
+}
+
+int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<void(Run&)>& body) {
+    platform::set_command_line(argc, argv);
+    g_run = Run{};
+    g_log_failed = false;
+    Run& r = g_run;
+    r.program = info.name;
+    auto& k = platform::kit();
+    k.reset();
+
+    GETOPTS(r.IX, r.IY, r.FL, r.TF, r.BO);
+    r.interactive = fortio::len_trim(r.TF) < 1;
+    if (!k.backend_installed())
+        k.choose_backend(r.interactive && platform::stderr_is_terminal() ? platform::make_terminal_backend()
+                                                                         : platform::make_unattended_backend());
+    // Boxes that the backend records go to the log file, not to stderr twice.
+    k.backend().set_log([](std::string_view line) {
+        try {
+            write_log(log_text(line));
+        } catch (const ProgramStop&) {
+        }
+    });
+
+    int x = r.IX + 1, y = r.IY + 1, w = 786, h = 492, flags = 67;
+    if (fortio::len_trim(r.BO) > 0) {
+        std::string bo(fortio::rtrim(r.BO));
+        try {
+            fortio::channels().open_text(kLogChannel, bo, fortio::Status::Append);
+        } catch (const fortio::FileError& e) {
+            std::fprintf(stderr, "ERROR: Cannot open log file %s: %s\n", bo.c_str(), e.what());
+            return 1;
+        }
+        if (ISMINIM() == -1)
+            flags = 131;
+        else
+            w = 300, h = 190;
+    }
+    k.window_open(x, y, w, h, flags);
+
+    int exit_code = 1;
+    bool immediate = false;
+    try {
+        try {
+            if (!r.interactive && info.log_start) {
+                log_line("");
+                log_line("Running program " + info.name);
+            }
+            if (info.hooks) INITHOOK(r.first_channel);
+            body(r);
+            r.completed = true;
+        } catch (const ProgramStop&) {
+            throw;
+        } catch (const fortio::FileError& e) {
+            ERRBOX(std::string("ERROR: ") + e.what());
+        } catch (const std::exception& e) {
+            ERRBOX(std::string("ERROR: ") + e.what());
+        }
+    } catch (const ProgramStop& s) {
+        r.completed = false;
+        if (s.kind == ProgramStop::Kind::Immediate) {
+            immediate = true;
+            exit_code = s.exit_code;
+        }
+    }
+    if (immediate) {
+        final_stop(r);
+        return exit_code;
+    }
+    end_sequence(r, info);
+    final_stop(r);
+    return r.completed ? 0 : 1;
+}
+
+}  // namespace frame

@@ -1,0 +1,80 @@
+// How a program starts and ends: the run record and the helper that runs
+// the start and end sequences around the program's own work.
+//
+//   int main(int argc, char** argv) {
+//       frame::ProgramInfo info{"ESTB"};
+//       return frame::run_program(argc, argv, info, [](frame::Run& run) {
+//           run.output = "ESTB.PRN";                  // COPYOUT and flag file
+//           if (!frame::DELOLD(run.output)) frame::stop_run("overwrite");
+//           ... project read, answers:  run.title = <64-character run title>;
+//           ... report heading; if (run.interactive) frame::PROGOPEN(' ', "Grade Modeling");
+//           for (...) {
+//               if (frame::user_aborted()) { report line; frame::stop_run("aborted"); }
+//               ...
+//           }
+//       });                                            // returning = completed
+//   }
+//
+// run_program: GETOPTS; chooses the kit backend (terminal when the run is
+// interactive and stderr is a terminal, else unattended, unless a test has
+// installed one); opens the log (BO=) for appending; opens the main window;
+// in an unattended run logs an empty line and "Running program NAME"
+// (ProgramInfo::log_start); calls INITHOOK when ProgramInfo::hooks; then
+// the body. The body decides its own start steps (DELOLD, project read,
+// answers, heading, PROGOPEN) in the order it needs.
+//
+// The end sequence runs when the body returns (run completed), on
+// frame::stop_run() (frame/stop.hpp) and on an exception escaping the body
+// (fortio::FileError, std::exception: error box first); it is: DONEHOOK
+// (hooks), close program channels 1..94, 96..200 (a failed close is an
+// error box and the run is not completed), COPYOUT(output, title),
+// PROGCLOSE, FLAGOUT(FL, flag_output or output) only when completed,
+// CLOSEALL, close the log. frame::stop_now() skips it.
+// Returns the exit status: 0 completed, 1 not completed, or stop_now's code.
+//
+// Library code reads the run through frame::run() and writes the log with
+// frame::log_line(text): " " + text on channel 1001 (an empty text writes
+// an empty line); without a log file the line goes to the backend's note
+// (stderr; the transcript in tests).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+struct ProgramInfo {
+    std::string name;       // the program's name in capitals, e.g. "ESTB"
+    bool log_start = true;  // unattended runs log "Running program NAME"
+    bool hooks = false;     // INITHOOK at start, DONEHOOK at the end
+};
+
+struct Run {
+    std::string program;
+    // Command-line options (GETOPTS), blank-padded: FL 12, TF and BO 128.
+    int IX = 0, IY = 0;
+    std::string FL, TF, BO;
+    bool interactive = true;  // no batch template named
+    bool completed = false;   // set by run_program when the body returned
+    int first_channel = 0;    // the channel-number variable of the hooks
+    // Main output: copied to the run title's second name and, unless
+    // flag_output is set, named in the flag file.
+    std::string output;
+    std::string flag_output;
+    std::string title;  // run title (64 characters) once the answers are read
+};
+
+// The current run (process-wide; a default record outside run_program).
+Run& run();
+
+// The log line writer.
+void log_line(std::string_view text);
+
+// Interactive runs: ABORTRUN, true when the user confirmed the abort.
+// Unattended runs: false at once.
+bool user_aborted();
+
+int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<void(Run&)>& body);
+
+}  // namespace frame

@@ -1,0 +1,89 @@
+// The three ways the kit reaches the user.
+//
+//   make_terminal_backend()    interactive run with stderr on a terminal:
+//       a modeless dialog (the status dialog) is one status line on stderr
+//       with its texts and progress bar, redrawn at most five times a
+//       second; boxes print their title and text; questions are read from
+//       the terminal (/dev/tty), Enter taking the default button; while a
+//       dialog with a Cancel button (2) is shown modeless, Ctrl-C is a press
+//       of that button (a second Ctrl-C before the program looks ends it).
+//   make_unattended_backend()  runs with TF= or without a terminal: nothing
+//       blocks; boxes go to stderr and to the log, questions take their
+//       default button and the answer is logged.
+//   ScriptedBackend            tests: queued answers and events, and a
+//       transcript of everything shown.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit.hpp"
+
+namespace platform {
+
+std::unique_ptr<Backend> make_terminal_backend();
+std::unique_ptr<Backend> make_unattended_backend();
+bool stderr_is_terminal();
+
+// Text of a dialog as a box shows it: its first text control.
+std::string dialog_text(const Dialog& d);
+// Button value that Enter chooses: the focused button, else the default one.
+int default_button(const Dialog& d);
+// "\r" and "\r\n" in box texts are line breaks.
+std::vector<std::string> text_lines(std::string_view text);
+
+class ScriptedBackend : public Backend {
+public:
+    // Handles the next modal dialog: may change its controls, returns the
+    // button that leaves it.
+    using Responder = std::function<int(Dialog&)>;
+
+    // The next modal dialog or message box is left with `button`.
+    void answer(int button);
+    // The next modal dialog is handled by `r` (a message box gets the
+    // button r returns for an empty dialog holding its text).
+    void answer(Responder r);
+    // A push-button event that becomes pending after `after_peeks` more
+    // looks at the event queue (0: the next look finds it).
+    void press(int button, int after_peeks = 0);
+    void close_request(int after_peeks = 0);
+    std::size_t answers_left() const { return answers_.size(); }
+
+    // Everything shown, one line per event:
+    //   window X,Y WxH flags F            modal ID "CAPTION" at X,Y focus F: TEXT -> B
+    //   show ID modeless|semi-modeless "CAPTION"    title ID "CAPTION"   hide ID
+    //   box "TITLE" BUTTONS default D: MESSAGE -> B     beep    fill RRGGBB
+    //   note LINE
+    // A "(default)" after the button marks an answer nobody queued.
+    const std::vector<std::string>& transcript() const { return lines_; }
+    std::string text() const;
+    bool contains(std::string_view part) const;
+    int count(std::string_view part) const;
+    void clear() { lines_.clear(); }
+
+    void window_opened(const MainWindow& w) override;
+    int run_modal(Dialog& d) override;
+    int message_box(const MessageBox& box) override;
+    void dialog_shown(const Dialog& d) override;
+    void dialog_changed(const Dialog& d, int control) override;
+    void dialog_hidden(const Dialog& d) override;
+    std::optional<Event> peek_event() override;
+    void beep() override;
+    void window_filled(const MainWindow& w) override;
+    void note(std::string_view line) override;
+
+private:
+    struct Pending {
+        Event event;
+        int after;
+    };
+    std::deque<Responder> answers_;
+    std::deque<Pending> events_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/fileops.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/path.hpp"
+
+namespace platform {
+
+namespace {
+
+bool lexists(const std::string& p, struct stat* sb = nullptr) {
+    struct stat tmp {};
+    return ::lstat(p.c_str(), sb ? sb : &tmp) == 0;
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+int delete_file(std::string_view name) {
+    auto found = fortio::find_existing(name);
+    if (!found) return kOk;
+    const std::string& p = *found;
+    // A file open on a channel would vanish under the program's feet.
+    if (fortio::channels().find(p)) return kErrCannotDelete;
+    struct stat sb {};
+    if (!lexists(p, &sb)) return kOk;
+    if (S_ISDIR(sb.st_mode)) return kErrCannotDelete;
+    ::unlink(p.c_str());
+    if (lexists(p)) return kErrCannotDelete;
+    return kOk;
+}
+
+int copy_file(std::string_view from, std::string_view to) {
+    auto src = fortio::find_existing(from);
+    if (!src) return kErrNotFound;
+    std::string dst = fortio::resolve_path(to);
+    struct stat sb {};
+    if (::stat(src->c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) return kErrCopy;
+    if (::stat(dst.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) return kErrCopy;
+
+    int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return kErrCopy;
+    std::string tmpl = dst + ".XXXXXX";
+    std::vector<char> tname(tmpl.begin(), tmpl.end());
+    tname.push_back('\0');
+    int out = ::mkstemp(tname.data());
+    if (out < 0) {
+        ::close(in);
+        return kErrCopy;
+    }
+    bool ok = true;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t r = ::read(in, buf.data(), buf.size());
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (r == 0) break;
+        if (!write_all(out, buf.data(), static_cast<std::size_t>(r))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (ok) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(out, 0666 & ~mask);
+    }
+    if (::close(out) != 0) ok = false;
+    if (ok && ::rename(tname.data(), dst.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(tname.data());
+        return kErrCopy;
+    }
+    return kOk;
+}
+
+int rename_file(std::string_view from, std::string_view to) {
+    auto src = fortio::find_existing(from);
+    if (!src) return kErrNotFound;
+    std::string dst = fortio::resolve_path(to);
+    if (::rename(src->c_str(), dst.c_str()) != 0) return kErrCopy;
+    return kOk;
+}
+
+bool file_exists(std::string_view name) { return fortio::exists_any_case(name); }
+
+bool is_directory(std::string_view name) {
+    auto found = fortio::find_existing(name);
+    struct stat sb {};
+    return found && ::stat(found->c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+std::int64_t file_size(std::string_view name) {
+    auto found = fortio::find_existing(name);
+    struct stat sb {};
+    if (!found || ::stat(found->c_str(), &sb) != 0) return -1;
+    return static_cast<std::int64_t>(sb.st_size);
+}
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "platform/kit.hpp"
+
+#include "platform/backends.hpp"
+#include "platform/resources.hpp"
+
+namespace platform {
+
+Control* Dialog::control(int cid) {
+    for (auto& c : controls)
+        if (c.id == cid) return &c;
+    return nullptr;
+}
+
+const Control* Dialog::control(int cid) const {
+    for (const auto& c : controls)
+        if (c.id == cid) return &c;
+    return nullptr;
+}
+
+std::vector<const Control*> Dialog::buttons() const {
+    std::vector<const Control*> out;
+    for (const auto& c : controls)
+        if (c.kind == ControlKind::DefaultButton || c.kind == ControlKind::PushButton) out.push_back(&c);
+    return out;
+}
+
+Kit& kit() {
+    static Kit k;
+    return k;
+}
+
+void Kit::set_backend(std::unique_ptr<Backend> b) {
+    backend_ = std::move(b);
+    explicit_backend_ = backend_ != nullptr;
+}
+
+void Kit::choose_backend(std::unique_ptr<Backend> b) {
+    backend_ = std::move(b);
+    explicit_backend_ = false;
+}
+
+Backend& Kit::backend() {
+    if (!backend_) backend_ = make_unattended_backend();
+    return *backend_;
+}
+
+void Kit::reset() {
+    loaded_.clear();
+    current_ = 0;
+    exit_button_ = 0;
+    beep_on_ = false;
+    error_ = 0;
+    win_ = MainWindow{};
+}
+
+void Kit::window_open(int x, int y, int w, int h, int flags) {
+    win_.open = true;
+    win_.x = x;
+    win_.y = y;
+    win_.w = w;
+    win_.h = h;
+    win_.flags = flags;
+    win_.hidden = (flags & kWinHidden) != 0;
+    win_.fixed_size = (flags & kWinFixedSize) != 0;
+    backend().window_opened(win_);
+}
+
+void Kit::fill_window(std::uint32_t rgb) {
+    win_.colour = rgb;
+    ++win_.fills;
+    backend().window_filled(win_);
+}
+
+void Kit::process_messages() { backend().process_messages(); }
+
+Dialog* Kit::cur() {
+    auto it = loaded_.find(current_);
+    if (it == loaded_.end()) {
+        error_ = kErrNoDialog;
+        return nullptr;
+    }
+    return &it->second;
+}
+
+Control* Kit::ctl(int control) {
+    Dialog* d = cur();
+    if (!d) return nullptr;
+    Control* c = d->control(control);
+    if (!c) error_ = kErrNoControl;
+    return c;
+}
+
+const Control* Kit::ctl(int control) const {
+    auto it = loaded_.find(current_);
+    if (it == loaded_.end()) {
+        error_ = kErrNoDialog;
+        return nullptr;
+    }
+    const Control* c = it->second.control(control);
+    if (!c) error_ = kErrNoControl;
+    return c;
+}
+
+const Dialog* Kit::dialog(int id) const {
+    auto it = loaded_.find(id);
+    return it == loaded_.end() ? nullptr : &it->second;
+}
+
+void Kit::changed(int control) {
+    Dialog* d = cur();
+    if (d && d->shown) backend().dialog_changed(*d, control);
+}
+
+void Kit::dialog_load(int id) {
+    auto t = resource_dialog(id);
+    if (!t) {
+        error_ = kErrNoResource;
+        return;
+    }
+    auto it = loaded_.find(id);
+    if (it != loaded_.end() && it->second.shown) backend().dialog_hidden(it->second);
+    loaded_[id] = std::move(*t);
+    current_ = id;
+}
+
+void Kit::dialog_select(int id) {
+    if (!loaded_.count(id)) {
+        error_ = kErrNoDialog;
+        return;
+    }
+    current_ = id;
+}
+
+void Kit::dialog_title(std::string_view caption) {
+    Dialog* d = cur();
+    if (!d) return;
+    d->caption = std::string(caption);
+    if (d->shown) backend().dialog_changed(*d, 0);
+}
+
+void Kit::dialog_show(int x, int y, int focus, ShowType type) {
+    Dialog* d = cur();
+    if (!d) return;
+    d->x = x;
+    d->y = y;
+    d->focus = focus;
+    d->type = type;
+    if (type == ShowType::Modal) {
+        if (d->shown) backend().dialog_hidden(*d);
+        d->shown = true;
+        int id = d->id;
+        int b = backend().run_modal(*d);
+        exit_button_ = b;
+        // The modal dialog is gone from the screen once a button closed it.
+        auto it = loaded_.find(id);
+        if (it != loaded_.end()) it->second.shown = false;
+        return;
+    }
+    d->shown = true;
+    backend().dialog_shown(*d);
+}
+
+void Kit::dialog_hide() {
+    Dialog* d = cur();
+    if (!d) return;
+    if (d->shown) {
+        d->shown = false;
+        backend().dialog_hidden(*d);
+    }
+}
+
+void Kit::dialog_unload() {
+    Dialog* d = cur();
+    if (!d) return;
+    if (d->shown) backend().dialog_hidden(*d);
+    loaded_.erase(current_);
+    current_ = 0;
+}
+
+void Kit::put_string(int control, std::string_view text) {
+    if (Control* c = ctl(control)) {
+        c->text = std::string(text);
+        changed(control);
+    }
+}
+
+std::string Kit::get_string(int control) const {
+    const Control* c = ctl(control);
+    return c ? c->text : std::string();
+}
+
+void Kit::put_range(int control, int lo, int hi) {
+    if (Control* c = ctl(control)) {
+        c->lo = lo;
+        c->hi = hi;
+        if (c->pos < lo) c->pos = lo;
+        if (c->pos > hi) c->pos = hi;
+        changed(control);
+    }
+}
+
+void Kit::put_progress(int control, int pos) {
+    if (Control* c = ctl(control)) {
+        c->pos = pos < c->lo ? c->lo : (pos > c->hi ? c->hi : pos);
+        changed(control);
+    }
+}
+
+void Kit::put_checked(int control, bool on) {
+    Control* c = ctl(control);
+    if (!c) return;
+    if (on && c->kind == ControlKind::Radio) {
+        // Radio buttons of a dialog form one group.
+        for (auto& o : cur()->controls)
+            if (o.kind == ControlKind::Radio) o.checked = false;
+    }
+    c->checked = on;
+    changed(control);
+}
+
+bool Kit::get_checked(int control) const {
+    const Control* c = ctl(control);
+    return c && c->checked;
+}
+
+void Kit::put_list(int control, std::vector<std::string> items, int selected) {
+    if (Control* c = ctl(control)) {
+        c->items = std::move(items);
+        c->selected = selected;
+        changed(control);
+    }
+}
+
+int Kit::get_list_selection(int control) const {
+    const Control* c = ctl(control);
+    return c ? c->selected : 0;
+}
+
+void Kit::enable(int control, bool on) {
+    if (Control* c = ctl(control)) {
+        c->enabled = on;
+        changed(control);
+    }
+}
+
+int Kit::message_box(Buttons buttons, Icon icon, int default_button, std::string_view message,
+                     std::string_view title) {
+    MessageBox box{buttons, icon, default_button, std::string(message), std::string(title)};
+    exit_button_ = backend().message_box(box);
+    return exit_button_;
+}
+
+void Kit::beep() {
+    if (beep_on_) backend().beep();
+}
+
+std::optional<Event> Kit::peek_event() { return backend().peek_event(); }
+
+}  // namespace platform

@@ -1,0 +1,290 @@
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/backends.hpp"
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_cancel = 0;
+
+extern "C" void on_sigint(int) {
+    if (g_cancel) {
+        // The program did not look in time: a second Ctrl-C ends it.
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+        return;
+    }
+    g_cancel = 1;
+}
+
+std::string plain(std::string_view caption) {
+    std::string s;
+    for (char c : caption)
+        if (c != '&') s.push_back(c);
+    return s;
+}
+
+char key_of(const Control* b) {
+    std::string s = plain(b->text);
+    char c = s.empty() ? '?' : s[0];
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+class Terminal : public Backend {
+public:
+    ~Terminal() override {
+        restore_sigint();
+        if (tty_ >= 0) ::close(tty_);
+    }
+
+    int run_modal(Dialog& d) override {
+        erase();
+        bool had_handler = handler_;
+        restore_sigint();  // Ctrl-C at a question ends the program
+        int b = ask(d);
+        if (had_handler) install_sigint();
+        if (status_) draw(true);
+        return b;
+    }
+
+    int message_box(const MessageBox& box) override {
+        Dialog d;
+        d.caption = box.title;
+        Control t;
+        t.text = box.message;
+        d.controls.push_back(t);
+        auto add = [&](int id, const char* text) {
+            Control c;
+            c.id = id;
+            c.kind = id == box.default_button ? ControlKind::DefaultButton : ControlKind::PushButton;
+            c.text = text;
+            d.controls.push_back(c);
+        };
+        switch (box.buttons) {
+            case Buttons::OK: add(kOK, "OK"); break;
+            case Buttons::OKCancel: add(kOK, "OK"), add(kCancel, "Cancel"); break;
+            case Buttons::YesNo: add(kYes, "Yes"), add(kNo, "No"); break;
+            case Buttons::YesNoCancel: add(kYes, "Yes"), add(kNo, "No"), add(kCancel, "Cancel"); break;
+        }
+        d.focus = box.default_button;
+        return run_modal(d);
+    }
+
+    void dialog_shown(const Dialog& d) override {
+        status_ = d;
+        if (d.control(kCancel)) install_sigint();
+        draw(true);
+    }
+
+    void dialog_changed(const Dialog& d, int) override {
+        if (!status_ || status_->id != d.id) return;
+        status_ = d;
+        draw(false);
+    }
+
+    void dialog_hidden(const Dialog& d) override {
+        if (!status_ || status_->id != d.id) return;
+        erase();
+        status_.reset();
+        restore_sigint();
+        g_cancel = 0;
+    }
+
+    std::optional<Event> peek_event() override {
+        if (!g_cancel) return std::nullopt;
+        g_cancel = 0;
+        return Event{Event::Type::PushButton, status_ ? status_->id : 0, kCancel};
+    }
+
+    void beep() override {
+        std::fputs("\a", stderr);
+        std::fflush(stderr);
+    }
+
+    void note(std::string_view line) override {
+        erase();
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        if (status_) draw(true);
+        std::fflush(stderr);
+    }
+
+private:
+    void install_sigint() {
+        if (handler_) return;
+        struct sigaction sa {};
+        sa.sa_handler = on_sigint;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        sigaction(SIGINT, &sa, &old_);
+        handler_ = true;
+    }
+
+    void restore_sigint() {
+        if (!handler_) return;
+        sigaction(SIGINT, &old_, nullptr);
+        handler_ = false;
+    }
+
+    // The status line: caption, phase texts, counter, progress bar.
+    void draw(bool force) {
+        if (!status_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (!force && drawn_ && now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        std::string s = plain(status_->caption);
+        const Control* bar = nullptr;
+        for (const auto& c : status_->controls) {
+            if (c.kind == ControlKind::ProgressBar) {
+                bar = &c;
+                continue;
+            }
+            if (c.kind != ControlKind::Text && c.kind != ControlKind::Edit) continue;
+            auto lines = text_lines(c.text);
+            std::string t = lines.empty() ? std::string() : lines.front();
+            std::size_t a = t.find_first_not_of(' ');
+            if (a == std::string::npos) continue;
+            s += " | " + t.substr(a);
+        }
+        if (bar) {
+            constexpr int kWidth = 30;
+            int span = bar->hi - bar->lo;
+            int done = span > 0 ? static_cast<int>(static_cast<long long>(bar->pos - bar->lo) * kWidth / span) : 0;
+            if (done < 0) done = 0;
+            if (done > kWidth) done = kWidth;
+            s += " [" + std::string(static_cast<std::size_t>(done), '#') +
+                 std::string(static_cast<std::size_t>(kWidth - done), '.') + "] " + std::to_string(bar->pos) + "/" +
+                 std::to_string(bar->hi);
+        }
+        if (status_->control(kCancel)) s += "  (Ctrl-C: Cancel)";
+        std::fprintf(stderr, "\r\x1b[K%s", s.c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    void erase() {
+        if (!drawn_) return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+
+    int tty() {
+        if (tty_ == -1) {
+            tty_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+            if (tty_ < 0) tty_ = -2;
+        }
+        return tty_;
+    }
+
+    // Reads one line from the terminal; nullopt at end of input or without one.
+    std::optional<std::string> read_line() {
+        int fd = tty();
+        if (fd < 0) return std::nullopt;
+        std::string line;
+        char c;
+        for (;;) {
+            ssize_t r = ::read(fd, &c, 1);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+            if (c == '\n') return line;
+            if (c != '\r') line.push_back(c);
+        }
+    }
+
+    int ask(Dialog& d) {
+        std::string out = "\n== " + plain(d.caption) + " ==\n";
+        const Control* list = nullptr;
+        std::vector<const Control*> radios;
+        for (const auto& c : d.controls) {
+            switch (c.kind) {
+                case ControlKind::Text:
+                case ControlKind::Edit:
+                case ControlKind::GroupBox:
+                    if (!c.enabled) break;
+                    for (const auto& l : text_lines(c.text))
+                        if (!l.empty()) out += l + "\n";
+                    break;
+                case ControlKind::List: list = &c; break;
+                case ControlKind::Radio: radios.push_back(&c); break;
+                default: break;
+            }
+        }
+        auto buttons = d.buttons();
+        int dflt = default_button(d);
+        for (;;) {
+            std::string page = out;
+            if (list)
+                for (std::size_t i = 0; i < list->items.size(); ++i)
+                    page += std::string(static_cast<int>(i) + 1 == list->selected ? " > " : "   ") + list->items[i] +
+                            "\n";
+            for (std::size_t i = 0; i < radios.size(); ++i)
+                if (radios[i]->enabled)
+                    page += "  r" + std::to_string(i + 1) + (radios[i]->checked ? " (*) " : " ( ) ") +
+                            radios[i]->text + "\n";
+            std::string prompt;
+            if (list) prompt += "number selects an entry; ";
+            if (!radios.empty() && radios.front()->enabled) prompt += "r1.. an option; ";
+            for (const Control* b : buttons) {
+                std::string name = plain(b->text);
+                prompt += "[" + std::string(1, key_of(b)) + "]" + name.substr(1) + " ";
+            }
+            std::string dname;
+            for (const Control* b : buttons)
+                if (b->id == dflt) dname = plain(b->text);
+            prompt += "(Enter = " + dname + "): ";
+            std::fputs((page + prompt).c_str(), stderr);
+            std::fflush(stderr);
+            auto line = read_line();
+            if (!line) {
+                std::fputs("\n", stderr);
+                return dflt;
+            }
+            std::string a;
+            for (char c : *line)
+                if (c != ' ' && c != '\t') a.push_back(c);
+            if (a.empty()) return dflt;
+            if (list && a.find_first_not_of("0123456789") == std::string::npos) {
+                int n = std::stoi(a.substr(0, 6));
+                if (n >= 1 && n <= static_cast<int>(list->items.size())) {
+                    d.control(list->id)->selected = n;
+                    list = d.control(list->id);
+                }
+                continue;
+            }
+            if ((a[0] == 'r' || a[0] == 'R') && a.size() > 1 &&
+                a.find_first_not_of("0123456789", 1) == std::string::npos) {
+                std::size_t n = static_cast<std::size_t>(std::stoi(a.substr(1, 6)));
+                if (n >= 1 && n <= radios.size() && radios[n - 1]->enabled) {
+                    for (auto& c : d.controls)
+                        if (c.kind == ControlKind::Radio) c.checked = c.id == radios[n - 1]->id;
+                }
+                continue;
+            }
+            char k = a[0];
+            if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+            for (const Control* b : buttons)
+                if (key_of(b) == k) return b->id;
+        }
+    }
+
+    std::optional<Dialog> status_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_{};
+    bool handler_ = false;
+    struct sigaction old_ {};
+    int tty_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_terminal_backend() { return std::make_unique<Terminal>(); }
+
+}  // namespace platform

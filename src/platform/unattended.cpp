@@ -1,0 +1,83 @@
+#include <cstdio>
+#include <string>
+
+#include "platform/backends.hpp"
+
+namespace platform {
+
+namespace {
+
+std::string caption_of(const Control* b) {
+    std::string s;
+    for (char c : b->text)
+        if (c != '&') s.push_back(c);
+    return s;
+}
+
+class Unattended : public Backend {
+public:
+    int run_modal(Dialog& d) override {
+        show(d.caption, dialog_text(d));
+        int b = default_button(d);
+        auto buttons = d.buttons();
+        if (buttons.size() > 1) {
+            std::string name = std::to_string(b);
+            for (const Control* c : buttons)
+                if (c->id == b) name = caption_of(c);
+            answered(d.caption, name);
+        }
+        return b;
+    }
+
+    int message_box(const MessageBox& box) override {
+        show(box.title, box.message);
+        int b = box.default_button;
+        const char* name = "OK";
+        switch (box.buttons) {
+            case Buttons::OK: b = kOK; break;
+            case Buttons::OKCancel:
+                if (b != kCancel) b = kOK;
+                name = b == kOK ? "OK" : "Cancel";
+                break;
+            case Buttons::YesNo:
+                if (b != kNo) b = kYes;
+                name = b == kYes ? "Yes" : "No";
+                break;
+            case Buttons::YesNoCancel:
+                if (b != kNo && b != kCancel) b = kYes;
+                name = b == kYes ? "Yes" : (b == kNo ? "No" : "Cancel");
+                break;
+        }
+        if (box.buttons != Buttons::OK) answered(box.title, name);
+        return b;
+    }
+
+    std::optional<Event> peek_event() override { return std::nullopt; }
+
+    void note(std::string_view line) override {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(stderr);
+    }
+
+private:
+    void show(const std::string& caption, const std::string& text) {
+        auto lines = text_lines(text);
+        std::fprintf(stderr, "%s:", caption.c_str());
+        for (const auto& l : lines) std::fprintf(stderr, " %s\n", l.c_str());
+        std::fflush(stderr);
+        for (const auto& l : lines) log(l);
+    }
+
+    void answered(const std::string& caption, const std::string& name) {
+        std::string line = caption + ": " + name + " (default answer, unattended run)";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        log(line);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_unattended_backend() { return std::make_unique<Unattended>(); }
+
+}  // namespace platform
