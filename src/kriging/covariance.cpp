@@ -1,0 +1,159 @@
+// Covariance model: derived values of the variogram model, COVPP, COVPPZ.
+#include <cmath>
+#include <string>
+
+#include "kriging/kriging.hpp"
+
+namespace kriging {
+
+std::string model_error(const VariogramModel& m, std::int32_t IACC) {
+    if (m.NUMVGMS < 1 || m.NUMVGMS > kMaxStructures)
+        return "ERROR: Number of variogram structures must be 1 to 10";
+    if (m.NUMANIS < 0 || m.NUMANIS > kMaxSets)
+        return "ERROR: Number of anisotropy sets must be 0 to 5";
+    const int max_set = m.NUMANIS > 0 ? m.NUMANIS : 1;
+    for (int i = 0; i < m.NUMVGMS; ++i) {
+        if (m.VMODEL[i] < Spherical || m.VMODEL[i] > Gaussian)
+            return "ERROR: Variogram model type of structure " + std::to_string(i + 1) +
+                   " must be 1 to 4";
+        if (m.ANISO[i] < 1 || m.ANISO[i] > max_set)
+            return "ERROR: Anisotropy set of structure " + std::to_string(i + 1) +
+                   " must be 1 to " + std::to_string(max_set);
+    }
+    for (int k = 0; k < m.NUMANIS; ++k)
+        for (int a = 0; a < 3; ++a)
+            if (!(m.AX[k][a] > 0.0f))
+                return "ERROR: Axis lengths of anisotropy set " + std::to_string(k + 1) +
+                       " must be greater than 0";
+    if (IACC < 0 || IACC > kMaxIacc) return "ERROR: IACC must be 0 to 5";
+    return {};
+}
+
+void axis_ratios(VariogramModel& m) {
+    if (m.NUMANIS > 0) {
+        for (int k = 0; k < m.NUMANIS; ++k) {
+            m.AX[k][1] = m.AX[k][1] / m.AX[k][0];
+            m.AX[k][2] = m.AX[k][2] / m.AX[k][0];
+            m.AX[k][0] = 1.0f;
+        }
+    } else {
+        m.AX[0] = {1.0f, 1.0f, 1.0f};
+        m.AROT = {0.0f, 0.0f, 0.0f};
+    }
+}
+
+void prepare_model(VariogramModel& m) {
+    if (m.ZONEVAR > 0.0f) {
+        m.S = m.ZONEVAR - m.NUGGET;
+    } else {
+        float s = 0.0f;
+        for (int i = 0; i < m.NUMVGMS; ++i) s = s + m.SILL[i];
+        m.S = s;
+    }
+    m.C0 = m.NUGGET + m.S;
+    frame::Mat3 back{};
+    for (int k = 0; k < m.NUMANIS; ++k) {
+        if (m.TILTTYPE == 1)
+            frame::ROTMAT(m.AROT[0], m.AROT[1], m.AROT[2], m.AX[k][0], m.AX[k][1], m.AX[k][2],
+                          m.T[k], back);
+        else
+            frame::ROTMAT2(m.AROT[0], m.AROT[1], m.AROT[2], m.AX[k][0], m.AX[k][1], m.AX[k][2],
+                           m.T[k], back);
+    }
+}
+
+namespace {
+
+inline float length3(float u, float v, float w) { return std::sqrt(u * u + v * v + w * w); }
+
+}  // namespace
+
+void Engine::set_distances(float dx, float dy, float dz, std::array<float, kMaxSets>& h) const {
+    if (model.NUMANIS == 0) {
+        h[0] = length3(dx, dy, dz);
+        return;
+    }
+    for (int k = 0; k < model.NUMANIS; ++k) {
+        float u = dx, v = dy, w = dz;
+        frame::ROTATE3(model.T[k], u, v, w);
+        h[k] = length3(u, v, w);
+    }
+}
+
+float Engine::sum_structures(const std::array<float, kMaxSets>& h) const {
+    float sum = 0.0f;
+    for (int i = 0; i < model.NUMVGMS; ++i) {
+        // Structures name set 1 when there are no sets; model_error() keeps
+        // the set number within the sets formed.
+        const int set = model.NUMANIS > 0 ? model.ANISO[i] - 1 : 0;
+        const float d = h[set];
+        const float a = model.RANGE[i];
+        const float c = model.SILL[i];
+        float term = 0.0f;
+        switch (model.VMODEL[i]) {
+            case Spherical:
+                if (a > d) {
+                    const float r = d / a;
+                    term = c * r * (1.5f - 0.5f * (r * r));
+                } else {
+                    term = c;
+                }
+                break;
+            case Linear:
+                term = a > d ? c * d / a : c;
+                break;
+            case Exponential:
+                // A range of 0 reaches the sill at once, as for the other types.
+                term = a > 0.0f ? c * (1.0f - std::exp(-d / a)) : c;
+                break;
+            case Gaussian:
+                if (a > 0.0f) {
+                    const float q = d / a;
+                    term = c * (1.0f - std::exp(-(q * q)));
+                } else {
+                    term = c;
+                }
+                break;
+            default:
+                break;
+        }
+        sum = sum + term;
+    }
+    return sum;
+}
+
+float Engine::COVPP(float x1, float y1, float z1, float x2, float y2, float z2) const {
+    std::array<float, kMaxSets> h{};
+    set_distances(x2 - x1, y2 - y1, z2 - z1, h);
+    return model.S - sum_structures(h);
+}
+
+float Engine::COVPPZ(float x1, float y1, float z1, float uk1, float x2, float y2, float z2,
+                     float uk2, std::int32_t mode) const {
+    if (mode < 2 || mode > 4) return COVPP(x1, y1, z1, x2, y2, z2);
+    const float dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    const float dv = uk2 - uk1;
+    std::array<float, kMaxSets> h{};
+    if (model.NUMANIS == 0) {
+        float d[3] = {dx, dy, dz};
+        d[mode - 2] = dv;
+        h[0] = length3(d[0], d[1], d[2]);
+    } else {
+        // The divisors are always the start-up ratios of set 1.
+        const float* ax = model.AX[0].data();
+        for (int k = 0; k < model.NUMANIS; ++k) {
+            float u = dx, v = dy, w = dz;
+            frame::ROTATE3(model.T[k], u, v, w);
+            if (mode == 2)
+                u = dv / ax[1];
+            else if (mode == 3)
+                v = dv / ax[0];
+            else
+                w = dv / ax[2];
+            h[k] = length3(u, v, w);
+        }
+    }
+    return model.S - sum_structures(h);
+}
+
+}  // namespace kriging

@@ -1,0 +1,121 @@
+// Kriging system: KSETUP, KSOLVE and the sums formed from a solution.
+#include <cmath>
+
+#include "frame/boxes.hpp"
+#include "kriging/kriging.hpp"
+
+namespace kriging {
+
+void Engine::KSETUP(std::span<const float> X, std::span<const float> Y, std::span<const float> Z,
+                    std::span<const float> U, float x0, float y0, float z0, float u0, int n,
+                    KMatrix& A, KVector& B, std::int32_t mode) const {
+    // U.K. values are read only when a drift or a substitution uses them.
+    const bool uses_uk = mode >= 1 && mode <= 4;
+    auto uk = [&](int i) { return uses_uk ? U[i] : 0.0f; };
+
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const float c = COVPPZ(X[j], Y[j], Z[j], uk(j), X[i], Y[i], Z[i], uk(i), mode);
+            A(i, j) = c;
+            A(j, i) = c;
+        }
+    for (int i = 0; i < n; ++i) A(i, i) = model.C0;
+
+    const bool block = IACC >= 1 && IACC <= kMaxIacc;
+    for (int i = 0; i < n; ++i) {
+        B[i] = block ? PBCOV(x0, y0, z0, X[i], Y[i], Z[i])
+                     : COVPPZ(x0, y0, z0, u0, X[i], Y[i], Z[i], uk(i), mode);
+        A(i, n) = 1.0f;
+        A(n, i) = 1.0f;
+    }
+    A(n, n) = 0.0f;
+    B[n] = 1.0f;
+
+    if (mode == 1 && run.NUK >= 1) {
+        const int d = n + 1;
+        for (int i = 0; i < n; ++i) {
+            A(i, d) = U[i];
+            A(d, i) = U[i];
+        }
+        A(d, n) = 0.0f;
+        A(n, d) = 0.0f;
+        A(d, d) = 0.0f;
+        B[d] = u0;
+    }
+}
+
+std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int N) {
+    const int m = N + 1;
+    KMatrix& w = work_;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) w(i, j) = A(i, j);
+    for (int i = 0; i < m; ++i) W[i] = B[i];
+
+    // A pivot that is not finite counts as singular as well.
+    auto singular = [] {
+        frame::ERRBOX(kSingularMessage);
+        return 1;
+    };
+
+    // Forward elimination on the lower triangle; symmetry stands in for the
+    // entries above the diagonal.
+    for (int k = 0; k < m - 1; ++k) {
+        const float p = w(k, k);
+        if (!std::isfinite(p) || std::fabs(p) <= 1.0e-6f) return singular();
+        const float r = 1.0f / p;
+        for (int j = k + 1; j < m; ++j) {
+            const float f = w(j, k) * r;
+            for (int q = j; q < m; ++q) w(q, j) = w(q, j) - w(q, k) * f;
+            W[j] = W[j] - W[k] * f;
+        }
+    }
+    // The last pivot passes at exactly 1e-6.
+    const float last = w(m - 1, m - 1);
+    if (!std::isfinite(last) || std::fabs(last) < 1.0e-6f) return singular();
+
+    for (int q = m - 1; q >= 0; --q) {
+        W[q] = W[q] / w(q, q);
+        for (int j = 0; j < q; ++j) W[j] = W[j] - W[q] * w(q, j);
+    }
+    return 0;
+}
+
+float Engine::KRGVAR(const KVector& W, const KVector& B, int N, float V) {
+    float s = 0.0f;
+    for (int i = 0; i <= N; ++i) s = s + W[i] * B[i];
+    return V - s;
+}
+
+float Engine::WTMEAN(std::span<const float> W, std::span<const float> V, int N) {
+    float sw = 0.0f, swv = 0.0f;
+    for (int i = 0; i < N; ++i) {
+        swv = swv + W[i] * V[i];
+        sw = sw + W[i];
+    }
+    return swv / sw;
+}
+
+float Engine::KWTVAR(std::span<const float> W, std::span<const float> V, int NV, int NQ,
+                     const KMatrix& A) const {
+    float sq = 0.0f, cross = 0.0f;
+    for (int i = 0; i < NQ; ++i) {
+        sq = sq + W[i] * W[i];
+        for (int j = i + 1; j < NQ; ++j) cross = cross + W[i] * W[j] * A(i, j);
+    }
+    const float Q = model.C0 * sq + 2.0f * cross;
+    const float mean = WTMEAN(W, V, NV);
+    return std::exp(mean + (model.C0 - Q) / 2.0f) - run.log_constant;
+}
+
+float Engine::WTERR(std::span<const float> W, const KVector& B, int N, float V,
+                    const KMatrix& A) const {
+    float sq = 0.0f, cross = 0.0f, wb = 0.0f;
+    for (int i = 0; i < N; ++i) {
+        sq = sq + W[i] * W[i];
+        wb = wb + W[i] * B[i];
+        for (int j = i + 1; j < N; ++j) cross = cross + W[i] * W[j] * A(j, i);
+    }
+    return model.C0 * sq + V + 2.0f * cross - 2.0f * wb;
+}
+
+}  // namespace kriging
