@@ -1,7 +1,7 @@
 // PROJINFO.DAT (fixed-column text), the old binary PROJINFO and the
 // PROJINFO.V40 copy.
-#include <cmath>
-#include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
+#include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/boxes.hpp"
@@ -27,19 +28,8 @@ constexpr int kLines = 712;
 // columns with 4 decimals, integers 8 columns (5 for INTYPE), texts their
 // full width.
 
-std::string put_real(double v) {
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%15.4f", v);
-    if (n > 15) return std::string(15, '*');
-    return buf;
-}
-
-std::string put_int(std::int32_t v, int w) {
-    char buf[32];
-    int n = std::snprintf(buf, sizeof buf, "%*d", w, static_cast<int>(v));
-    if (n > w) return std::string(static_cast<std::size_t>(w), '*');
-    return buf;
-}
+std::string put_real(double v) { return fortio::fmt_f(v, 15, 4); }
+std::string put_int(std::int32_t v, int w) { return fortio::fmt_i(v, w); }
 
 // Field text of columns [pos, pos+w) with blanks where the line is short.
 std::string field(std::string_view line, std::size_t pos, std::size_t w) {
@@ -75,50 +65,21 @@ bool get_int(std::string_view f, std::int32_t& v) {
 
 // A real field of 4 decimals: a field without a decimal point has the last
 // four digits as its fraction.
-template <class T>
-bool get_real(std::string_view f, T& v) {
+bool get_real(std::string_view f, double& v) {
     std::string s = squeeze(f);
     if (s.empty()) {
         v = 0;
         return true;
     }
-    std::size_t i = 0;
-    std::string mant;
-    if (s[i] == '+' || s[i] == '-') mant += s[i++];
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (c >= '0' && c <= '9') {
-            mant += c;
-            digits = true;
-        } else if (c == '.' && !point) {
-            mant += c;
-            point = true;
-        } else {
-            break;
-        }
+    return fortio::decode_real(s, 4, &v, nullptr);
+}
+bool get_real(std::string_view f, float& v) {
+    std::string s = squeeze(f);
+    if (s.empty()) {
+        v = 0;
+        return true;
     }
-    if (!digits) return false;
-    std::string expo;
-    if (i < s.size()) {
-        char c = s[i];
-        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
-        else if (c != '+' && c != '-') return false;
-        std::size_t j = i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        if (i == s.size()) return false;
-        for (std::size_t k = i; k < s.size(); ++k)
-            if (s[k] < '0' || s[k] > '9') return false;
-        expo = s.substr(j);
-    }
-    int scale = expo.empty() ? 0 : std::atoi(expo.c_str());
-    if (!point) scale -= 4;
-    std::string text = mant + "e" + std::to_string(scale);
-    if constexpr (std::is_same_v<T, float>)
-        v = std::strtof(text.c_str(), nullptr);
-    else
-        v = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(v);
+    return fortio::decode_real(s, 4, nullptr, &v);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,8 +114,8 @@ public:
         pos_ = 1;
         return *this;
     }
-    LineReader& real(double& v) { return num(get_real<double>(take(15), v)); }
-    LineReader& real(float& v) { return num(get_real<float>(take(15), v)); }
+    LineReader& real(double& v) { return num(get_real(take(15), v)); }
+    LineReader& real(float& v) { return num(get_real(take(15), v)); }
     LineReader& i8(std::int32_t& v) { return num(get_int(take(8), v)); }
     LineReader& i5(std::int32_t& v) { return num(get_int(take(5), v)); }
     LineReader& text(std::string& s, std::size_t w) {
