@@ -1,0 +1,166 @@
+// Nearest search: the ISECTPT nearest candidates inside the search shape,
+// at most MAXPTHOLE of them from one hole.
+#include <algorithm>
+#include <cmath>
+
+#include "frame/boxes.hpp"
+#include "frame/rotation.hpp"
+#include "presort/grid.hpp"
+#include "presort/search.hpp"
+#include "presort/search_detail.hpp"
+
+namespace presort {
+
+namespace {
+
+// Holes of the kept entries back at 0 (the tables are zero between calls).
+void clear_kept(Context& ctx, int kept) {
+    for (int k = 0; k < kept; ++k) {
+        const auto h = static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.NIARRAY[k])]);
+        ctx.HOLEPTS[h] = 0;
+        ctx.HOLEDIST[h] = 0.0f;
+    }
+}
+
+}  // namespace
+
+SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
+    SearchResult res;
+    const SearchSettings& set = ctx.settings;
+    const int want = q.ISECTPT;
+    if (want < 1 || want > kNearMax) {
+        frame::ERRBOX("ERROR: ISECTPT must be 1 to 64 in S/R CLOSE_NB");
+        res.abort = true;
+        return res;
+    }
+    const float range = q.RANGE;
+    const float r2 = range * range;
+    auto& dist = ctx.NSARRAY;
+    auto& idx = ctx.NIARRAY;
+    std::fill(dist.begin(), dist.begin() + want, kHuge);
+    std::fill(idx.begin(), idx.begin() + want, 0);
+    int kept = 0;
+    ctx.nwrit = 0;
+
+    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, range);
+    if (cr.empty) {
+        out.entry(ctx.written());
+        return res;
+    }
+    float cx = q.x, cy = q.y, cz = q.z;
+    if (set.DOONTHEFLY == 1) frame::ROTATE3(set.MYROT, cx, cy, cz);
+
+    const float halfx = 0.5f * q.xsize, halfy = 0.5f * q.ysize, halfz = 0.5f * q.zsize;
+    const int shape = q.SQUARECHECK;
+    const int maxpthole = set.MAXPTHOLE;
+    auto hole_of = [&](int k) { return static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(idx[k])]); };
+    bool overflow = false;
+
+    for_each_candidate(ctx, cr, [&](std::int32_t jj) {
+        if (overflow) return;
+        const auto j = static_cast<std::size_t>(jj);
+        if (q.UKRIGE == 1 && std::fabs(ctx.bu[j] - q.u) > q.UKSLIM) return;
+        float dx, dy, dz;
+        detail::offset(ctx, j, cx, cy, cz, dx, dy, dz);
+        if (set.seam == 1 && std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
+
+        float d2;
+        switch (shape) {
+            case 1:
+                if (std::fabs(dx) > range || std::fabs(dy) > range || std::fabs(dz) > range) return;
+                d2 = dx * dx + dy * dy + dz * dz;
+                break;
+            case 2:
+                d2 = dx * dx + dy * dy;
+                if (std::fabs(dz) > range || d2 > r2) return;
+                break;
+            case 3:
+                if (std::fabs(dx) > halfx || std::fabs(dy) > halfy || std::fabs(dz) > halfz) return;
+                d2 = dx * dx + dy * dy + dz * dz;
+                break;
+            default:
+                d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 > r2) return;
+                if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[j]) &&
+                    detail::outside_high_range(set, dx, dy, dz))
+                    return;
+                break;
+        }
+        if (d2 >= dist[want - 1]) return;
+
+        const std::int32_t hn = ctx.bhole[j];
+        const auto h = static_cast<std::size_t>(hn);
+        if (ctx.HOLEPTS[h] >= maxpthole) {
+            if (d2 >= ctx.HOLEDIST[h]) return;
+            // The hole's farthest kept entry makes room.
+            const float w = ctx.HOLEDIST[h];
+            ctx.HOLEDIST[h] = 0.0f;
+            bool removed = false;
+            int k = 0;
+            while (k < kept) {
+                if (hole_of(k) == h) {
+                    if (!removed && dist[k] == w) {
+                        for (int m = k; m < kept - 1; ++m) {
+                            dist[m] = dist[m + 1];
+                            idx[m] = idx[m + 1];
+                        }
+                        --kept;
+                        dist[kept] = kHuge;
+                        idx[kept] = 0;
+                        ctx.HOLEPTS[h] -= 1;
+                        removed = true;
+                        continue;  // the entry that moved up is examined too
+                    }
+                    ctx.HOLEDIST[h] = std::max(ctx.HOLEDIST[h], dist[k]);
+                }
+                ++k;
+            }
+        }
+
+        int pos = 0;
+        while (pos < kept && dist[pos] < d2) ++pos;
+        if (pos >= want) {
+            frame::ERRBOX("INSERT > ISECTPT in S/R CLOSE_NB");
+            overflow = true;
+            return;
+        }
+        if (kept < want) {
+            ++kept;
+        } else {
+            const std::size_t hl = hole_of(want - 1);
+            ctx.HOLEPTS[hl] -= 1;
+            ctx.HOLEDIST[hl] = 0.0f;
+            if (ctx.HOLEPTS[hl] > 0)
+                for (int m = 0; m < want - 1; ++m)
+                    if (hole_of(m) == hl) ctx.HOLEDIST[hl] = std::max(ctx.HOLEDIST[hl], dist[m]);
+        }
+        for (int m = kept - 1; m > pos; --m) {
+            dist[m] = dist[m - 1];
+            idx[m] = idx[m - 1];
+        }
+        dist[pos] = d2;
+        idx[pos] = jj;
+        ctx.HOLEPTS[h] += 1;
+        ctx.HOLEDIST[h] = std::max(ctx.HOLEDIST[h], d2);
+    });
+    if (overflow) {
+        clear_kept(ctx, kept);
+        res.abort = true;
+        return res;
+    }
+
+    for (int k = 0; k < kept; ++k) {
+        ctx.IWRIT[static_cast<std::size_t>(ctx.nwrit++)] = ctx.bnum[static_cast<std::size_t>(idx[k])];
+        const std::size_t h = hole_of(k);
+        if (ctx.HOLEPTS[h] > 0) {
+            ++res.holes;
+            ctx.HOLEPTS[h] = 0;
+            ctx.HOLEDIST[h] = 0.0f;
+        }
+    }
+    res.points = ctx.nwrit;
+    out.entry(ctx.written());
+    return res;
+}
+
+}  // namespace presort

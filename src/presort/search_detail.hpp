@@ -1,0 +1,53 @@
+// Pieces shared by the sector and the nearest search (internal).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "frame/rotation.hpp"
+#include "presort/context.hpp"
+
+namespace presort::detail {
+
+// Starts a new search call for the hole-membership stamps.
+inline std::uint32_t next_stamp(Context& ctx) {
+    if (++ctx.stamp == 0) {
+        std::fill(ctx.hole_stamp.begin(), ctx.hole_stamp.end(), 0u);
+        ctx.stamp = 1;
+    }
+    return ctx.stamp;
+}
+
+// True when the grade v lies in the band of the shorter high-grade search.
+inline bool is_high_grade(const SearchSettings& s, float v) {
+    return (v >= s.HICUT && s.ABOVE == 0) || (v <= s.HICUT && s.ABOVE == 1);
+}
+
+// True when an offset lies outside the high-grade box or ellipsoid.
+inline bool outside_high_range(const SearchSettings& s, float dx, float dy, float dz) {
+    const float h1 = s.HIRANGE[0], h2 = s.HIRANGE[1], h3 = s.HIRANGE[2];
+    const float ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
+    if (ax > h1 || ay > h2 || az > h3) return true;
+    const float ty = ay * h1 / h2;
+    const float tz = az * h1 / h3;
+    return std::sqrt(dx * dx + ty * ty + tz * tz) > h1;
+}
+
+// Offset of the bucket point j from the centre (already turned on the fly).
+inline void offset(const Context& ctx, std::size_t j, float cx, float cy, float cz, float& dx, float& dy,
+                   float& dz) {
+    if (ctx.settings.DOONTHEFLY == 1) {
+        float px = ctx.bx[j], py = ctx.by[j], pz = ctx.bz[j];
+        frame::ROTATE3(ctx.settings.MYROT, px, py, pz);
+        dx = px - cx;
+        dy = py - cy;
+        dz = pz - cz;
+    } else {
+        dx = ctx.bx[j] - cx;
+        dy = ctx.by[j] - cy;
+        dz = ctx.bz[j] - cz;
+    }
+}
+
+}  // namespace presort::detail
