@@ -99,6 +99,9 @@ public:
     }
 
     std::optional<Event> peek_event() override {
+        // The program looks once per item: a good moment for a change that
+        // came too soon after the last drawing.
+        if (dirty_) draw(false);
         if (!g_cancel) return std::nullopt;
         g_cancel = 0;
         return Event{Event::Type::PushButton, status_ ? status_->id : 0, kCancel};
@@ -137,8 +140,12 @@ private:
     void draw(bool force) {
         if (!status_) return;
         auto now = std::chrono::steady_clock::now();
-        if (!force && drawn_ && now - last_ < std::chrono::milliseconds(200)) return;
+        if (!force && drawn_ && now - last_ < std::chrono::milliseconds(200)) {
+            dirty_ = true;
+            return;
+        }
         last_ = now;
+        dirty_ = false;
         std::string s = plain(status_->caption);
         const Control* bar = nullptr;
         for (const auto& c : status_->controls) {
@@ -277,6 +284,7 @@ private:
 
     std::optional<Dialog> status_;
     bool drawn_ = false;
+    bool dirty_ = false;
     std::chrono::steady_clock::time_point last_{};
     bool handler_ = false;
     struct sigaction old_ {};
