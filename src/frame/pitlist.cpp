@@ -1,0 +1,136 @@
+#include "frame/pitlist.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <thread>
+#include <unistd.h>
+
+#include "fortio/channels.hpp"
+#include "fortio/path.hpp"
+#include "frame/boxes.hpp"
+
+namespace frame {
+
+namespace {
+
+using Record = std::array<std::byte, PitRecord::kLength>;
+
+constexpr int kCreateTries = 3;
+
+void write_empty(fortio::DirectFile& f, std::int32_t rec) {
+    Record r{};
+    PitRecord::encode_empty(r);
+    f.write(rec, r);
+}
+
+}  // namespace
+
+void PitRecord::encode(const PitEntry& e, fortio::Bytes r) {
+    std::fill(r.begin(), r.begin() + kLength, std::byte{0});
+    fortio::put_i32(r, kStart, e.start);
+    fortio::put_text(r, kStamp, kStampLen, e.stamp);
+    fortio::put_f32(r, kRounding, e.rounding);
+    fortio::put_f32(r, kMinProfit, e.min_profit);
+    fortio::put_text(r, kText, kTextLen, e.text);
+    fortio::put_text(r, kTitle, kTitleLen, e.title);
+    fortio::put_f32(r, kTotalBlocks, e.total_blocks);
+    fortio::put_f32(r, kOreBlocks, e.ore_blocks);
+    fortio::put_f32(r, kAvgProfit, e.avg_profit);
+    fortio::put_f32(r, kStripRatio, e.strip_ratio);
+}
+
+PitEntry PitRecord::decode(fortio::CBytes r) {
+    PitEntry e;
+    e.start = fortio::get_i32(r, kStart);
+    e.stamp = fortio::get_text(r, kStamp, kStampLen);
+    e.rounding = fortio::get_f32(r, kRounding);
+    e.min_profit = fortio::get_f32(r, kMinProfit);
+    e.text = fortio::get_text(r, kText, kTextLen);
+    e.title = fortio::get_text(r, kTitle, kTitleLen);
+    e.total_blocks = fortio::get_f32(r, kTotalBlocks);
+    e.ore_blocks = fortio::get_f32(r, kOreBlocks);
+    e.avg_profit = fortio::get_f32(r, kAvgProfit);
+    e.strip_ratio = fortio::get_f32(r, kStripRatio);
+    return e;
+}
+
+void PitRecord::encode_empty(fortio::Bytes r) {
+    std::fill(r.begin(), r.begin() + kLength, std::byte{0});
+    fortio::put_i32(r, kStart, -1);
+}
+
+void CONEGET(std::int32_t pit, PitEntry& e, std::int32_t unit) {
+    if (!fortio::exists_any_case(kPitListFile)) {
+        CONEPUT(0, PitEntry{}, unit);
+        e.start = -1;
+        return;
+    }
+    fortio::Channels& ch = fortio::channels();
+    fortio::DirectFile* f = nullptr;
+    try {
+        f = &ch.open_direct(unit, kPitListFile, fortio::Status::Old, PitRecord::kLength);
+    } catch (const fortio::FileError&) {
+        e.start = -1;
+        return;
+    }
+    Record r{};
+    if (f->read(pit, r))
+        e = PitRecord::decode(r);
+    else
+        e.start = -1;
+    try {
+        ch.close(unit);
+    } catch (const fortio::FileError&) {
+    }
+}
+
+std::int32_t CONEPUT(std::int32_t pit, const PitEntry& e, std::int32_t unit) {
+    if (pit < 0 || pit > PitRecord::kRecords) {
+        ERRBOX("ERROR: Illegal pit number in CONEPUT");
+        return 1;
+    }
+    fortio::Channels& ch = fortio::channels();
+    fortio::DirectFile* f = nullptr;
+    const auto existing = fortio::find_existing(kPitListFile);
+    if (existing) {
+        // The stored pits are never given up: a file we cannot write is
+        // reported and left as it is.
+        try {
+            if (::access(existing->c_str(), W_OK) != 0) throw fortio::FileError(*existing, "not writable");
+            f = &ch.open_direct(unit, *existing, fortio::Status::Old, PitRecord::kLength);
+        } catch (const fortio::FileError&) {
+            ERRBOX("ERROR: Cannot open pit list file CONEPITS.DAT");
+            return 1;
+        }
+    } else {
+        for (int attempt = 1; attempt <= kCreateTries && !f; ++attempt) {
+            try {
+                f = &ch.open_direct(unit, kPitListFile, fortio::Status::New, PitRecord::kLength);
+            } catch (const fortio::FileError&) {
+                ch.close(unit);
+                if (attempt < kCreateTries) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        if (!f) {
+            ERRBOX("ERROR: Cannot create pit list file CONEPITS.DAT");
+            return 1;
+        }
+    }
+
+    // Records the file holds before this write; an older list holds 20.
+    const std::int64_t had = existing ? f->records() : 0;
+
+    if (pit != 0) {
+        Record r{};
+        PitRecord::encode(e, r);
+        f->write(pit, r);
+    }
+    for (std::int64_t rec = had + 1; rec <= PitRecord::kRecords; ++rec)
+        if (rec != pit) write_empty(*f, static_cast<std::int32_t>(rec));
+    ch.close(unit);
+    return 0;
+}
+
+}  // namespace frame
