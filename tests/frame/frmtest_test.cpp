@@ -178,6 +178,21 @@ TEST_F(FrmtestScripted, FileErrorInTheBodyEndsTheRun) {
     EXPECT_FALSE(fortio::channels().is_open(2));
 }
 
+TEST_F(FrmtestScripted, ReportThatCannotBeWrittenOutIsAnError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", "X.PRN");
+    char a0[] = "x", a1[] = "FL=DONE.FLG";
+    char* argv[] = {a0, a1};
+    // The report's buffered lines fail only when the end sequence closes it.
+    int rc = frame::run_program(2, argv, frame::ProgramInfo{"X"}, [](frame::Run& r) {
+        r.output = "X.PRN";
+        fortio::channels().open_text(2, "X.PRN", fortio::Status::Unknown).write_line(" line");
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(script->contains("modal 10520 \"Strativa Error\" at 51,51 focus 1: ERROR: ")) << script->text();
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+}
+
 TEST_F(FrmtestScripted, StopNowSkipsTheEndSequence) {
     char a0[] = "x", a1[] = "FL=DONE.FLG", a2[] = "TF=NONE";
     char* argv[] = {a0, a1, a2};
