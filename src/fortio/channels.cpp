@@ -13,41 +13,44 @@ bool Channels::is_open(int n) const { return units_.count(n) != 0; }
 
 std::optional<int> Channels::find(std::string_view path) const {
     std::string key = canonical_key(resolve_path(path));
-    for (const auto& [n, u] : units_)
-        if (canonical_key(u->path()) == key) return n;
+    for (const auto& [n, e] : units_)
+        if (e.key == key) return n;
     return std::nullopt;
 }
 
 std::string Channels::name(int n) const {
     auto it = units_.find(n);
-    return it == units_.end() ? std::string() : it->second->path();
+    return it == units_.end() ? std::string() : it->second.unit->path();
 }
 
+// The key is taken once the file exists, so that a later change of the
+// working folder does not change which file a channel holds.
 template <class F>
-static F& bind(std::map<int, std::unique_ptr<Unit>>& units, int n, std::unique_ptr<F> f) {
+F& Channels::bind(int n, std::unique_ptr<F> f) {
     F& ref = *f;
-    units[n] = std::move(f);
+    std::string key = canonical_key(f->path());
+    units_[n] = Entry{std::move(f), std::move(key)};
     return ref;
 }
 
 DirectFile& Channels::open_direct(int n, std::string_view path, Status st, std::size_t recl) {
     close(n);
-    return bind(units_, n, std::make_unique<DirectFile>(std::string(path), st, recl));
+    return bind(n, std::make_unique<DirectFile>(std::string(path), st, recl));
 }
 
 SeqFile& Channels::open_seq(int n, std::string_view path, Status st) {
     close(n);
-    return bind(units_, n, std::make_unique<SeqFile>(std::string(path), st));
+    return bind(n, std::make_unique<SeqFile>(std::string(path), st));
 }
 
 TextFile& Channels::open_text(int n, std::string_view path, Status st) {
     close(n);
-    return bind(units_, n, std::make_unique<TextFile>(std::string(path), st));
+    return bind(n, std::make_unique<TextFile>(std::string(path), st));
 }
 
 Unit* Channels::unit(int n) {
     auto it = units_.find(n);
-    return it == units_.end() ? nullptr : it->second.get();
+    return it == units_.end() ? nullptr : it->second.unit.get();
 }
 
 template <class F>
@@ -71,7 +74,7 @@ TextFile& Channels::text_or_default(int n) {
 void Channels::close(int n, bool remove) {
     auto it = units_.find(n);
     if (it == units_.end()) return;
-    std::unique_ptr<Unit> u = std::move(it->second);
+    std::unique_ptr<Unit> u = std::move(it->second.unit);
     units_.erase(it);
     u->close(remove);
 }
@@ -79,7 +82,7 @@ void Channels::close(int n, bool remove) {
 void Channels::close_range(int first, int last) {
     std::string failed;
     for (auto it = units_.lower_bound(first); it != units_.end() && it->first <= last;) {
-        std::unique_ptr<Unit> u = std::move(it->second);
+        std::unique_ptr<Unit> u = std::move(it->second.unit);
         it = units_.erase(it);
         try {
             u->close();
@@ -91,9 +94,9 @@ void Channels::close_range(int first, int last) {
 }
 
 void Channels::close_all() {
-    for (auto& [n, u] : units_) {
+    for (auto& [n, e] : units_) {
         try {
-            u->close();
+            e.unit->close();
         } catch (const FileError&) {
         }
     }

@@ -46,7 +46,13 @@ public:
     void close_all();
 
 private:
-    std::map<int, std::unique_ptr<Unit>> units_;
+    struct Entry {
+        std::unique_ptr<Unit> unit;
+        std::string key;  // canonical name, taken when opened
+    };
+    std::map<int, Entry> units_;
+    template <class F>
+    F& bind(int n, std::unique_ptr<F> f);
 };
 
 // The process's channel table.

@@ -1,6 +1,7 @@
 #include "fortio/files.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,7 @@ void DirectFile::seek(std::int64_t off, Last next) {
 
 bool DirectFile::read(std::int64_t rec, Bytes out) {
     if (rec < 1 || out.size() > recl_) return false;
+    if (out.empty()) return rec <= records();
     std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
     if (last_ == Last::Write) std::fflush(fp_);
     seek(off, Last::Read);
@@ -129,7 +131,7 @@ void DirectFile::write(std::int64_t rec, CBytes in) {
     if (in.size() > recl_) throw FileError(path_, "record longer than its length");
     std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
     seek(off, Last::Write);
-    if (std::fwrite(in.data(), 1, in.size(), fp_) != in.size()) throw FileError(path_, std::strerror(errno));
+    if (!in.empty() && std::fwrite(in.data(), 1, in.size(), fp_) != in.size()) throw FileError(path_, std::strerror(errno));
     if (in.size() < recl_) {
         std::size_t rest = recl_ - in.size();
         if (std::fwrite(pad_.data(), 1, rest, fp_) != rest) throw FileError(path_, std::strerror(errno));
@@ -140,30 +142,59 @@ void DirectFile::write(std::int64_t rec, CBytes in) {
 // ---------------------------------------------------------------- sequential
 
 SeqFile::SeqFile(std::string path, Status st) : Unit(std::move(path), st) {
-    if (st == Status::Append) std::fseek(fp_, 0, SEEK_END);
+    if (st == Status::Append) {
+        std::fseek(fp_, 0, SEEK_END);
+        last_ = Last::Write;
+    }
 }
 
 void SeqFile::write_record(CBytes data) {
+    if (data.size() > static_cast<std::size_t>(INT32_MAX)) throw FileError(path_, "record too long");
+    if (last_ != Last::Write) {
+        // stdio needs a positioning call between reading and writing; the
+        // records after this one are gone.
+        off_t here = ftello(fp_);
+        if (here < 0 || fseeko(fp_, here, SEEK_SET) != 0 || ::ftruncate(fileno(fp_), here) != 0)
+            throw FileError(path_, std::strerror(errno));
+        last_ = Last::Write;
+    }
     std::int32_t n = static_cast<std::int32_t>(data.size());
     std::byte len[4];
     std::memcpy(len, &n, 4);
-    if (std::fwrite(len, 1, 4, fp_) != 4 || std::fwrite(data.data(), 1, data.size(), fp_) != data.size() ||
+    if (std::fwrite(len, 1, 4, fp_) != 4 ||
+        (!data.empty() && std::fwrite(data.data(), 1, data.size(), fp_) != data.size()) ||
         std::fwrite(len, 1, 4, fp_) != 4)
         throw FileError(path_, std::strerror(errno));
 }
 
 bool SeqFile::read_record(std::vector<std::byte>& out) {
+    if (last_ == Last::Write) {
+        if (fseeko(fp_, 0, SEEK_CUR) != 0) throw FileError(path_, std::strerror(errno));
+    }
+    last_ = Last::Read;
     std::int32_t n1 = 0, n2 = 0;
     std::size_t got = std::fread(&n1, 1, 4, fp_);
     if (got == 0) return false;
     if (got != 4 || n1 < 0) throw FileError(path_, "broken record framing");
+    // A length beyond the end of the file is broken framing, not a request
+    // for a huge buffer.
+    // (fstat, not size(): flushing a read stream would drop its buffer.)
+    struct stat sb {};
+    off_t here = ftello(fp_);
+    if (here < 0 || ::fstat(fileno(fp_), &sb) != 0 ||
+        static_cast<std::int64_t>(n1) + 4 > static_cast<std::int64_t>(sb.st_size) - static_cast<std::int64_t>(here))
+        throw FileError(path_, "broken record framing");
     out.resize(static_cast<std::size_t>(n1));
-    if (std::fread(out.data(), 1, out.size(), fp_) != out.size() || std::fread(&n2, 1, 4, fp_) != 4 || n1 != n2)
+    if ((!out.empty() && std::fread(out.data(), 1, out.size(), fp_) != out.size()) ||
+        std::fread(&n2, 1, 4, fp_) != 4 || n1 != n2)
         throw FileError(path_, "broken record framing");
     return true;
 }
 
-void SeqFile::rewind() { std::rewind(fp_); }
+void SeqFile::rewind() {
+    std::rewind(fp_);
+    last_ = Last::None;
+}
 
 // ---------------------------------------------------------------- text
 
@@ -179,7 +210,7 @@ bool TextFile::read_line(std::string& line) {
     if (writing_) return false;
     int c;
     bool any = false;
-    while ((c = std::getc(fp_)) != EOF) {
+    while ((c = getc_unlocked(fp_)) != EOF) {
         any = true;
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
@@ -211,12 +242,17 @@ void TextFile::rewind() {
 }
 
 std::vector<std::byte> read_all_bytes(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     in.seekg(0, std::ios::end);
-    std::vector<std::byte> v(static_cast<std::size_t>(in.tellg()));
+    std::streamoff len = in.tellg();
+    if (len <= 0) return {};
+    std::vector<std::byte> v(static_cast<std::size_t>(len));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size()));
+    v.resize(static_cast<std::size_t>(in.gcount()));
     return v;
 }
 

@@ -88,11 +88,16 @@ private:
 class SeqFile : public Unit {
 public:
     SeqFile(std::string path, Status st);
+    // Appends a record; a write after reading makes it the last record of
+    // the file (Fortran sequential rule).
     void write_record(CBytes data);
     // Next record into `out`; false at the end of the file. A record whose
     // framing is broken is a FileError.
     bool read_record(std::vector<std::byte>& out);
     void rewind();
+
+private:
+    enum class Last { None, Read, Write } last_ = Last::None;
 };
 
 class TextFile : public Unit {

@@ -416,7 +416,7 @@ struct Record {
         if (pos > text.size()) text.resize(pos, ' ');
         std::size_t end = pos + s.size();
         if (end > text.size()) text.resize(end);
-        std::memcpy(text.data() + pos, s.data(), s.size());
+        if (!s.empty()) std::memcpy(text.data() + pos, s.data(), s.size());
         pos = end;
     }
     void move(const Item& it) {

@@ -37,11 +37,15 @@ std::optional<std::string> find_existing(std::string_view stored) {
     std::string leaf = fp.filename().string();
     if (leaf.empty()) return std::nullopt;
     fs::path scan = dir.empty() ? fs::path(".") : dir;
+    // Of several names differing only in case, the smallest is taken, so the
+    // choice does not depend on the order the folder lists them in.
+    std::optional<std::string> best;
     for (fs::directory_iterator it(scan, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (iequal(name, leaf)) return (dir.empty() ? fs::path(name) : dir / name).string();
+        if (iequal(name, leaf) && (!best || name < *best)) best = name;
     }
-    return std::nullopt;
+    if (!best) return std::nullopt;
+    return (dir.empty() ? fs::path(*best) : dir / *best).string();
 }
 
 std::string resolve_path(std::string_view stored) {
