@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine_builders.hpp"
+#include "support/box_recorder.hpp"
 
 using namespace kriging;
 using kriging_test::cov_at;
@@ -18,13 +20,13 @@ struct Samples {
     std::array<float, kMaxSamples> X{}, Y{}, Z{}, U{}, V{};
 };
 
-// Solves and returns the status; `box` receives what the error box showed.
+// Solves and returns the status; `box` receives the texts of the error
+// boxes shown.
 std::int32_t solve(Engine& e, const KMatrix& A, const KVector& B, KVector& W, int N,
-                   std::string* box = nullptr) {
-    testing::internal::CaptureStderr();
+                   std::vector<std::string>* box = nullptr) {
+    support::BoxRecorder boxes;
     const std::int32_t status = e.KSOLVE(A, B, W, N);
-    const std::string shown = testing::internal::GetCapturedStderr();
-    if (box) *box = shown;
+    if (box) *box = boxes.errors();
     return status;
 }
 
@@ -175,14 +177,14 @@ TEST(KrigingSystem, CoincidentSamplesWithoutNuggetAreSingular) {
         KMatrix A;
         KVector B{}, W{};
         e.KSETUP(s.X, s.Y, s.Z, s.U, 0, 0, 0, 0, 2, A, B, 0);
-        std::string box;
+        std::vector<std::string> box;
         const std::int32_t status = solve(e, A, B, W, 2, &box);
         if (nugget == 0.0f) {
             EXPECT_EQ(status, 1);
-            EXPECT_NE(box.find(kSingularMessage), std::string::npos) << box;
+            EXPECT_EQ(box, std::vector<std::string>{kSingularMessage});
         } else {
             EXPECT_EQ(status, 0);
-            EXPECT_EQ(box, "");
+            EXPECT_TRUE(box.empty());
             EXPECT_FLOAT_EQ(W[0], 0.5f);
         }
     }
@@ -231,7 +233,9 @@ TEST(KrigingSystem, PivotThreshold) {
         KVector B{}, W{};
         B[0] = 2e-6f;
         B[1] = 3e-6f;
-        ASSERT_EQ(solve(e, A, B, W, c.N), c.status);
+        std::vector<std::string> box;
+        ASSERT_EQ(solve(e, A, B, W, c.N, &box), c.status);
+        EXPECT_EQ(box.size(), std::size_t(c.status));  // one box per singular system
         if (c.status == 0) {
             EXPECT_FLOAT_EQ(W[0], 2e-6f / c.a11);
         }
