@@ -1,0 +1,55 @@
+// Record layouts of the presort's point file and hole file, which block
+// estimation reads back by point number.
+//
+// Point file NBRBL<t><nn>.TMP: direct access, record n = point n, 16 bytes
+// (20 with one external value):
+//   0  X   grid-frame X of the interval's mid-depth (4-byte real)
+//   4  Y
+//   8  Z   (in a seam project (k - 0.5) x level size, k the interval's seam)
+//  12  V   grade
+//  16  U   external value, only in 20-byte records
+// Hole file NBRBL<t><nn>_DH.TMP: direct access, 24-byte records parallel to
+// the point file:
+//   0  hole name (12 characters)   12 FROM   16 TO   20 rock code (reals)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "frame/record_layout.hpp"
+
+namespace presort {
+
+struct PointRec {
+    static constexpr std::size_t kSize = 16;
+    static constexpr std::size_t kExternalOffset = 16;  // U, when present
+    float x = 0, y = 0, z = 0, v = 0;
+};
+template <class R, class F>
+    requires frame::layout::same_record<R, PointRec>
+void visit_fields(R& r, F&& f) {
+    f(0, r.x);
+    f(4, r.y);
+    f(8, r.z);
+    f(12, r.v);
+}
+
+// Record length of the point file with `n_external` external values.
+constexpr std::size_t point_recl(int n_external) { return PointRec::kSize + 4 * static_cast<std::size_t>(n_external); }
+
+struct HoleRec {
+    static constexpr std::size_t kSize = 24;
+    std::string name = std::string(12, ' ');
+    float from = 0, to = 0, rock = 0;
+};
+template <class R, class F>
+    requires frame::layout::same_record<R, HoleRec>
+void visit_fields(R& r, F&& f) {
+    f(0, r.name, 12);
+    f(12, r.from);
+    f(16, r.to);
+    f(20, r.rock);
+}
+
+}  // namespace presort
