@@ -57,7 +57,7 @@ public:
     //   window X,Y WxH flags F            modal ID "CAPTION" at X,Y focus F: TEXT -> B
     //   show ID modeless|semi-modeless "CAPTION"    title ID "CAPTION"   hide ID
     //   box "TITLE" BUTTONS default D: MESSAGE -> B     beep    fill RRGGBB
-    //   note LINE
+    //   note LINE                          help PATH
     // A "(default)" after the button marks an answer nobody queued.
     const std::vector<std::string>& transcript() const { return lines_; }
     std::string text() const;
@@ -75,6 +75,7 @@ public:
     void beep() override;
     void window_filled(const MainWindow& w) override;
     void note(std::string_view line) override;
+    void show_help(const std::string& path) override;  // "help PATH"
 
 private:
     struct Pending {

@@ -10,9 +10,16 @@ std::vector<std::string>& args_slot() {
     static std::vector<std::string> a;
     return a;
 }
+std::string& name_slot() {
+    static std::string n;
+    return n;
+}
 }  // namespace
 
+const std::string& program_name() { return name_slot(); }
+
 void set_command_line(int argc, char** argv) {
+    name_slot() = argc > 0 && argv[0] ? argv[0] : "";
     std::vector<std::string> a;
     for (int i = 1; i < argc; ++i) a.emplace_back(argv[i]);
     args_slot() = std::move(a);

@@ -1,6 +1,11 @@
 #include "platform/kit.hpp"
 
+#include <sys/statvfs.h>
+
 #include "platform/backends.hpp"
+#include "platform/cmdline.hpp"
+#include "platform/fileops.hpp"
+#include "platform/process.hpp"
 #include "platform/resources.hpp"
 
 namespace platform {
@@ -22,6 +27,14 @@ std::vector<const Control*> Dialog::buttons() const {
     for (const auto& c : controls)
         if (c.kind == ControlKind::DefaultButton || c.kind == ControlKind::PushButton) out.push_back(&c);
     return out;
+}
+
+void Backend::show_help(const std::string& path) {
+    if (!file_exists(path)) {
+        note("Help page not found: " + path);
+        return;
+    }
+    if (!open_viewer(path)) note("Help page: " + path);
 }
 
 Kit& kit() {
@@ -252,6 +265,36 @@ int Kit::message_box(Buttons buttons, Icon icon, int default_button, std::string
 
 void Kit::beep() {
     if (beep_on_) backend().beep();
+}
+
+int Kit::graphics_info(int code) const {
+    if (code == 30) return display_.colours;
+    if (code == 42) return display_.true_colour ? 1 : 0;
+    return 0;
+}
+
+void Kit::define_palette(int entry, int red, int green, int blue) {
+    if (entry < 0 || entry >= static_cast<int>(palette_.size())) return;
+    auto lim = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    palette_[static_cast<std::size_t>(entry)] = (lim(red) << 16) | (lim(green) << 8) | lim(blue);
+}
+
+int Kit::os_info(int code) const {
+    if (code == 2) return static_cast<int>(arguments().size());
+    if (code == 17) {
+        struct statvfs vs {};
+        if (::statvfs(".", &vs) != 0) return 0;
+        unsigned long long kb = static_cast<unsigned long long>(vs.f_bavail) * vs.f_frsize / 1024;
+        return kb > 2147483647ULL ? 2147483647 : static_cast<int>(kb);
+    }
+    return 0;
+}
+
+std::string Kit::os_text(int code) const {
+    if (code == 0) return program_name();
+    const auto& a = arguments();
+    if (code >= 1 && code <= static_cast<int>(a.size())) return a[static_cast<std::size_t>(code - 1)];
+    return {};
 }
 
 std::optional<Event> Kit::peek_event() { return backend().peek_event(); }

@@ -137,6 +137,9 @@ public:
     // A line for the user outside any dialog (log lines when no log file
     // is named).
     virtual void note(std::string_view line) = 0;
+    // Shows a help page: a viewer when there is a display, else its path as
+    // a note.
+    virtual void show_help(const std::string& path);
     // Where backends that record boxes and answers write log lines.
     void set_log(std::function<void(std::string_view)> log) { log_ = std::move(log); }
 
@@ -147,6 +150,12 @@ protected:
 
 private:
     std::function<void(std::string_view)> log_;
+};
+
+// What the kit reports about the display (graphics information 30 and 42).
+struct Display {
+    int colours = 16777216;
+    bool true_colour = true;
 };
 
 class Kit {
@@ -200,6 +209,26 @@ public:
     // The pending event, without waiting.
     std::optional<Event> peek_event();
 
+    void show_help(const std::string& path) { backend().show_help(path); }
+
+    // Graphics information: 30 the colour count, 42 1 for a true-colour
+    // display; 0 for other codes.
+    int graphics_info(int code) const;
+    Display& display() { return display_; }
+    // Colour model: 24-bit (true colour) or the 8-bit palette, whose 256
+    // entries hold 0xRRGGBB.
+    void colour_model(bool true_colour) { true_colour_model_ = true_colour; }
+    bool true_colour_model() const { return true_colour_model_; }
+    void define_palette(int entry, int red, int green, int blue);
+    const std::vector<std::uint32_t>& palette() const { return palette_; }
+
+    // Operating-system information: 2 the number of command-line arguments,
+    // 17 the free space of the working folder's file system in kilobytes;
+    // 0 for other codes. Text: code 0 the program, n the n-th argument,
+    // blank past the last.
+    int os_info(int code) const;
+    std::string os_text(int code) const;
+
     int last_error() const { return error_; }
     void clear_error() { error_ = 0; }
 
@@ -217,6 +246,9 @@ private:
     int exit_button_ = 0;
     bool beep_on_ = false;
     mutable int error_ = 0;
+    Display display_;
+    bool true_colour_model_ = true;
+    std::vector<std::uint32_t> palette_ = std::vector<std::uint32_t>(256, 0);
 };
 
 // The process's kit.

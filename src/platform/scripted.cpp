@@ -152,6 +152,8 @@ void ScriptedBackend::window_filled(const MainWindow& w) {
     lines_.push_back(std::string("fill ") + buf);
 }
 
+void ScriptedBackend::show_help(const std::string& path) { lines_.push_back("help " + path); }
+
 void ScriptedBackend::note(std::string_view line) { lines_.push_back("note " + std::string(line)); }
 
 }  // namespace platform

@@ -1,0 +1,65 @@
+#include "platform/process.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+bool executable(const std::string& p) {
+    struct stat sb {};
+    return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+ChildResult run_child(const std::vector<std::string>& argv, const std::string& folder) {
+    ChildResult r;
+    if (argv.empty() || argv[0].empty()) return r;
+    std::string exe = argv[0];
+    bool search = exe.find('/') == std::string::npos;
+    if (search && !folder.empty() && executable(folder + "/" + exe)) {
+        exe = folder + "/" + exe;
+        search = false;
+    }
+    std::vector<std::string> args = argv;
+    std::vector<char*> cargv;
+    for (auto& a : args) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int rc = search ? ::posix_spawnp(&pid, exe.c_str(), &fa, nullptr, cargv.data(), environ)
+                    : ::posix_spawn(&pid, exe.c_str(), &fa, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return r;
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0) {
+        if (errno != EINTR) return r;
+    }
+    // A child that could not exec reports 127 from the spawn helper.
+    if (WIFEXITED(st) && WEXITSTATUS(st) == 127) return r;
+    r.started = true;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+}
+
+bool open_viewer(const std::string& path) {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    if (!(d && *d) && !(w && *w)) return false;
+    ChildResult r = run_child({"xdg-open", path});
+    return r.started && r.status == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Child processes: started from an argument vector (never through a shell)
+// and waited for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ChildResult {
+    bool started = false;  // false: the program could not be started
+    int status = -1;       // exit status; 128 + signal when killed
+};
+
+// Runs argv[0] with the arguments and waits for it to end. A program name
+// without "/" is looked for in `folder` first (when given), then on PATH.
+// Standard input is /dev/null; output and errors go where the caller's go.
+ChildResult run_child(const std::vector<std::string>& argv, const std::string& folder = {});
+
+// Starts a viewer for a file (xdg-open when a display is there) and waits
+// for the launcher; false when none could be started.
+bool open_viewer(const std::string& path);
+
+}  // namespace platform
