@@ -17,6 +17,7 @@
 #include "frame/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
+#include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -116,7 +117,9 @@ std::string dbcheck_size_message(const std::string& trimmed) {
 }
 
 TEST_F(ModelFiles, DbcheckAcceptsExactSizesOnly) {
-    support::set_grid(frame::project(), 100, 80, 30);
+    // the grid as the program reads it from the project file
+    support::write_project(support::grid_project(100, 80, 30));
+    frame::PROJLOAD();
     struct Case {
         int type;
         std::int64_t bytes;  // -1: no file

@@ -1,0 +1,21 @@
+#include "frame/freeunit.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "fortio/channels.hpp"
+#include "frame/boxes.hpp"
+#include "frame/stop.hpp"
+
+namespace frame {
+
+int FREEUNIT(int start) {
+    constexpr int kLast = 99;
+    for (int c = std::max(start, 1); c <= kLast; ++c)
+        if (!fortio::channels().is_open(c)) return c;
+    const std::string message = "ERROR: No free file channel from " + std::to_string(start) + " to 99 (FREEUNIT)";
+    ERRBOX(message);
+    stop_run(message);
+}
+
+}  // namespace frame

@@ -1,0 +1,52 @@
+// Report page heading and page line, label texts, time and date texts and
+// the number format chosen by magnitude. Times come from the one clock
+// (platform/clock.hpp).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "frame/project.hpp"
+
+namespace frame {
+
+// The suite's version as printed (the 4-byte real 7.0 with two decimals).
+constexpr float kVersion = 7.0f;
+// When this file is in the working folder no page lines are written.
+inline constexpr const char* kNoPrintHeadFile = "QX_NoPrintHeadFlagFile.FLG";
+
+// First-page heading of a report on `channel`: banner, time, project and run
+// titles, the label lists with the grade label descriptions (read anew from
+// the project file), seam line, origin, rotation, grid and counts. The
+// grid, labels and counts come from `p` (as a rule project()).
+void RPTHEAD(const Project& p, std::string_view run_title, int channel);
+
+// Page line (form feed, version, page number) and an empty line; advances
+// `page`. Nothing at all when QX_NoPrintHeadFlagFile.FLG exists.
+void PRTHEAD(int channel, int& page);
+
+// Reloads the project file and fills `desc` with the grade label
+// descriptions (blanks beyond the grade label count); returns the seam flag.
+int LABCOPY(LabelTable& desc);
+
+// 30-character text naming a label of a type (1 samples, 2 surfaces, 3 rock
+// models, 4 composites, 5 grade models, 6 pit surfaces, 15 grade labels) and
+// sub-type. `label` is limited to 0..100 (pit surfaces to 99; label 0 of a
+// thickness or seam surface becomes 1) and returned so. Where the type and
+// label define no text, `text` keeps what it held.
+void MODLABEL(int type, int& label, int sub, std::string_view name, std::string& text);
+
+// " 3:07 PM" (8 characters).
+std::string TIMEGET();
+// " 8-JUL-2012" (11 characters).
+std::string DATEGET();
+// " 08-Jul-12 03:07 PM" blank-padded (or cut) to `field` characters.
+std::string QXTIME(std::size_t field = 64);
+// 64 blanks.
+std::string BLANK64();
+// The format for a value by its magnitude: "(F10.3)", "(E11.2)", ...,
+// blank-padded to 12 characters.
+std::string rfmt(float value);
+
+}  // namespace frame
