@@ -2,6 +2,7 @@
 // formats.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,7 +60,8 @@ TEST(TimeTexts, TimeDateAndStamp) {
 }
 
 TEST(TimeTexts, SourceDateEpochFixesTheClock) {
-    // The test environment sets SOURCE_DATE_EPOCH to 2012-07-08 15:07.
+    // As the test environment sets it: 2012-07-08 15:07.
+    ::setenv("SOURCE_DATE_EPOCH", "1341760020", 1);
     platform::ScopedClock clock(std::make_unique<platform::SystemClock>());
     EXPECT_EQ(frame::TIMEGET(), " 3:07 PM");
     EXPECT_EQ(frame::DATEGET(), " 8-JUL-2012");

@@ -1,2 +1,0 @@
-// placeholder so the library is never empty
-namespace strativa_variogram { int placeholder = 0; }
