@@ -301,8 +301,7 @@ void convert_old_project(const std::string& old_path) {
     project() = p;
     write_project_dat(p);
     std::error_code ec;
-    std::filesystem::path from(old_path);
-    std::filesystem::rename(from, from.parent_path() / kV40ProjectFile, ec);
+    std::filesystem::rename(old_path, fortio::resolve_path(kV40ProjectFile), ec);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/backends.hpp"
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
+#include "support/answers_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -22,8 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// FRMTEST.ANS with a run title that names the copy FRMCOPY.
+void write_answers(const fs::path& dir) {
+    frame::AnswerRecord r(frmtest::frmtest_answers());
+    r.set_text("ANSNAME", "Frame test &FRMCOPY&");
+    r.set_int("NLEVS", 1);
+    support::write_answer_set(dir / "FRMTEST.ANS", {r});
+}
+
 TEST(FrmtestProcess, UnattendedRunCompletes) {
     support::ScratchDir dir;
+    write_answers(dir.path());
     auto r = support::run_process(support::bin("frmtest"), {"FL=DONE.FLG", "BO=run.log", "TF=NONE"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " FRMTEST.PRN\r\n");
@@ -46,6 +56,7 @@ TEST(FrmtestProcess, UnattendedRunCompletes) {
 
 TEST(FrmtestProcess, UnattendedRunWithoutLogWritesToStderr) {
     support::ScratchDir dir;
+    write_answers(dir.path());
     auto r = support::run_process(support::bin("frmtest"), {"TF=NONE"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(" Running program FRMTEST\n"), std::string::npos) << r.err;
@@ -55,6 +66,7 @@ TEST(FrmtestProcess, UnattendedRunWithoutLogWritesToStderr) {
 
 TEST(FrmtestProcess, ReportThatCannotBeOverwritten) {
     support::ScratchDir dir;
+    write_answers(dir.path());
     fs::create_directory("FRMTEST.PRN");
     auto r = support::run_process(support::bin("frmtest"), {"FL=DONE.FLG", "BO=run.log", "TF=NONE"}, dir.path());
     EXPECT_NE(r.status, 0);
@@ -67,6 +79,7 @@ TEST(FrmtestProcess, ReportThatCannotBeOverwritten) {
 
 TEST(FrmtestProcess, LogThatCannotBeOpened) {
     support::ScratchDir dir;
+    write_answers(dir.path());
     fs::create_directory("run.log");
     auto r = support::run_process(support::bin("frmtest"), {"FL=DONE.FLG", "BO=run.log", "TF=NONE"}, dir.path());
     EXPECT_NE(r.status, 0);
@@ -78,6 +91,7 @@ TEST(FrmtestProcess, LogThatCannotBeOpened) {
 TEST(FrmtestProcess, FullDiskEndsTheRunNotCompleted) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     support::ScratchDir dir;
+    write_answers(dir.path());
     fs::create_symlink("/dev/full", "full.log");
     auto r = support::run_process(support::bin("frmtest"), {"FL=DONE.FLG", "BO=full.log", "TF=NONE"}, dir.path());
     EXPECT_NE(r.status, 0);
@@ -92,6 +106,7 @@ protected:
         auto b = std::make_unique<platform::ScriptedBackend>();
         script = b.get();
         platform::kit().set_backend(std::move(b));
+        write_answers(dir.path());
     }
     void TearDown() override { platform::kit().set_backend(platform::make_unattended_backend()); }
     int run(std::vector<std::string> args) {

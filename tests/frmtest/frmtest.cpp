@@ -3,8 +3,10 @@
 #include <string>
 
 #include "fortio/channels.hpp"
+#include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "frame/boxes.hpp"
+#include "frame/project.hpp"
 #include "frame/runframe.hpp"
 #include "frame/stop.hpp"
 #include "platform/clock.hpp"
@@ -12,18 +14,42 @@
 
 namespace frmtest {
 
+const frame::AnswerTable& frmtest_answers() {
+    namespace ans = frame::ans;
+    static const frame::AnswerTable t{"FRMTEST", 160, {
+        ans::text("ANSNAME", 4, 64),
+        ans::integer("NLEVS", 68, ans::lim(1, "1"), ans::NLEV),
+        ans::real("FACTOR", 72, ans::lim(0, "0."), ans::NONE),
+        ans::integer("JCODE", 76, ans::lim(-1, "-1"), ans::lim(99, "99")).array(20),
+    }};
+    return t;
+}
+
 void body(frame::Run& run) {
     auto& k = platform::kit();
     run.output = "FRMTEST.PRN";
     if (!frame::DELOLD(run.output)) frame::stop_run("cannot overwrite " + run.output);
 
-    run.title = fortio::pad("Frame test &FRMCOPY&", 64);
+    frame::PROJLOAD();
+    const frame::Project& p = frame::project();
+    const frame::AnswerRecord answers = frame::load_answers(frmtest_answers(), kAnswers, "FRMTEST.ANS",
+                                                            "ERROR: Answerfile FRMTEST.ANS does not exist");
+    run.title = answers.get_text("ANSNAME");
     std::string printable;
     frame::STRIPAMP(run.title, printable);
 
     auto& report = fortio::channels().open_text(kReport, run.output, fortio::Status::New);
     report.write_line(" FRAME TEST");
     report.write_line(" RUNTIME TITLE : " + printable);
+    report.write_line(" PROJECT : " + p.title);
+    report.write_line(" GRID    : " + std::to_string(p.NCOL) + " x " + std::to_string(p.NROW) + " x " +
+                      std::to_string(p.NLEV) + " BLOCKS OF " + std::string(fortio::trim(fortio::fmt_f(p.col_size, 12, 2))) +
+                      " x " + std::string(fortio::trim(fortio::fmt_f(p.row_size, 12, 2))) + " x " +
+                      std::string(fortio::trim(fortio::fmt_f(p.lev_size, 12, 2))) + " " + std::string(fortio::rtrim(p.unit)));
+    report.write_line(" NLEVS = " + std::to_string(answers.get_int("NLEVS")));
+    report.write_line(" FACTOR = " + std::string(fortio::trim(fortio::fmt_f(answers.get_real("FACTOR"), 15, 4))));
+    for (int i = 1; i <= 3; ++i)
+        report.write_line(" JCODE(" + std::to_string(i) + ") = " + std::to_string(answers.get_int("JCODE", i)));
     report.write_line("");
 
     if (run.interactive) frame::PROGOPEN(' ', "Frame Test");
