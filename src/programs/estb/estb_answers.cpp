@@ -1,0 +1,128 @@
+#include "programs/estb/estb_answers.hpp"
+
+#include "fortio/channels.hpp"
+#include "frame/run.hpp"
+#include "frame/stop.hpp"
+
+namespace estb {
+
+namespace ans = frame::ans;
+using ans::lim;
+using ans::NONE;
+
+const frame::AnswerTable& estb_answers() {
+    // Batch fields in the order the setter compares their names, then the
+    // fields the template cannot set.
+    static const frame::AnswerTable t{"ESTB", kAnswerRecordLength, {
+        ans::text("ANSNAME", 4, 64),
+        ans::integer("NUMANIS", 96, lim(0, "0"), lim(5, "5")),
+        // AX(k,i): axis k of anisotropy set i, first subscript fastest.
+        ans::real("AX", 276, lim(0, "0."), NONE).array(3, 5),
+        ans::real("AROT(1)", 264, lim(0, "0."), lim(360, "360.")),
+        ans::real("AROT(2)", 268, lim(0, "0."), lim(90, "90.")),
+        ans::real("AROT(3)", 272, lim(-90, "-90."), lim(90, "90.")),
+        ans::integer("TILTTYPE", 432, lim(1, "1"), lim(2, "2")),
+        ans::integer("INTERPL", 72, lim(0, "0"), lim(1, "1")),
+        ans::real("POWER", 80, lim(0, "0."), NONE),
+        ans::integer("NUMVGMS", 92, lim(1, "1"), lim(10, "10")),
+        // Ten slots per structure; the template reaches the first five.
+        ans::integer("ANISO", 100, lim(1, "1"), lim(5, "5")).array(10).batch(5),
+        ans::integer("VMODEL", 140, lim(1, "1"), lim(4, "4")).array(10).batch(5),
+        ans::real("SILL", 180, lim(0, "0."), NONE).array(10).batch(5),
+        ans::real("RANGE", 224, lim(0, "0."), NONE).array(10).batch(5),
+        ans::real("NUGGET", 220, lim(0, "0."), NONE),
+        ans::integer("MINPT", 412, lim(1, "1"), NONE),
+        ans::real("ZONEVAR", 428, lim(0, "0."), NONE),
+        ans::integer("UKLABNUM", 416, lim(1, "1"), lim(99, "99")).array(1),
+        ans::integer("NUMUKLAB", 420, lim(1, "1"), lim(99, "99")),
+        ans::integer("UKVINTRP", 424, lim(1, "1"), lim(99, "99")).array(1),
+        ans::integer("NODETAIL", 436, lim(0, "0"), lim(1, "1")),
+        ans::integer("IRESET", 336, lim(0, "0"), lim(1, "1")),
+        ans::integer("UPDATE", 440, lim(0, "0"), lim(2, "2")),
+        ans::integer("STOREPASS", 444, lim(0, "0"), lim(1, "1")),
+        ans::integer("PASSLABEL", 448, lim(1, "1"), lim(99, "99")),
+        ans::integer("PASSMODEL", 452, lim(1, "1"), lim(6, "6")),
+        ans::integer("PASSNUMBER", 456, NONE, NONE),
+        ans::integer("INITPASS", 460, lim(0, "0"), lim(1, "1")),
+        ans::integer("INITPASSVALUE", 464, NONE, NONE),
+        ans::integer("DEBUGROW", 468, lim(1, "1"), NONE),
+        ans::integer("DEBUGCOLUMN", 472, lim(1, "1"), NONE),
+        ans::integer("DEBUGLEVEL", 476, lim(1, "1"), NONE),
+        ans::integer("ROT1LAB", 480, lim(0, "0"), lim(99, "99")),
+        ans::integer("ROT2LAB", 484, lim(0, "0"), lim(99, "99")),
+        ans::integer("ROT3LAB", 488, lim(0, "0"), lim(99, "99")),
+        ans::integer("AR2LAB", 492, lim(0, "0"), lim(99, "99")),
+        ans::integer("AR3LAB", 496, lim(0, "0"), lim(99, "99")),
+        ans::integer("ROT1MOD", 500, lim(0, "0"), lim(99, "99")),
+        ans::integer("ROT2MOD", 504, lim(0, "0"), lim(99, "99")),
+        ans::integer("ROT3MOD", 508, lim(0, "0"), lim(99, "99")),
+        ans::integer("AR2MOD", 512, lim(0, "0"), lim(6, "6")),
+        ans::integer("AR3MOD", 516, lim(0, "0"), lim(6, "6")),
+        ans::integer("DOONTHEFLY", 520, lim(0, "0"), lim(1, "1")),
+        ans::integer("USE_ROT1", 524, lim(0, "0"), lim(1, "1")),
+        ans::integer("USE_ROT2", 528, lim(0, "0"), lim(1, "1")),
+        ans::integer("USE_ROT3", 532, lim(0, "0"), lim(1, "1")),
+        ans::integer("USE_AR2", 536, lim(0, "0"), lim(1, "1")),
+        ans::integer("USE_AR3", 540, lim(0, "0"), lim(1, "1")),
+        ans::integer("ITSORT", 2332, lim(1, "1"), lim(4, "4")),
+        ans::integer("INPUTLABEL", 2340, lim(0, "0"), lim(99, "99")),
+        ans::integer("OUTPUTLABEL", 2336, lim(0, "0"), lim(99, "99")),
+
+        ans::integer("RESINT", 68).no_batch(),
+        ans::integer("SECONDOUT", 76).no_batch(),
+        ans::integer("LOGFLAG", 84).no_batch(),
+        ans::real("LOGCONST", 88).no_batch(),
+        ans::integer("IACC", 340).no_batch(),
+        ans::real("RESREAL", 344).no_batch(),
+        ans::text("RUNTITLE", 348, 64).no_batch(),
+        ans::text("RESTEXT", 544, 1000).no_batch(),
+        ans::real("RESREALS", 1544).array(100).no_batch(),
+        ans::integer("RESINTS", 1944).array(97).no_batch(),
+    }};
+    return t;
+}
+
+frame::AnswerRecord read_estb_answers(int channel) {
+    std::int32_t current = 1;
+    frame::AnswerRecord rec = frame::read_current_answers(estb_answers(), channel, &current);
+    rec.set_pointer(current);
+    return rec;
+}
+
+frame::AnswerRecord load_estb_answers() {
+    const frame::AnswerTable& table = estb_answers();
+    frame::open_answer_set(table, kAnswerChannel, "ESTB.ANS", "ERROR: Answerfile ESTB.ANS does not exist");
+    if (!frame::run().interactive) {
+        int errors = -1;
+        frame::CHECKFLXX(errors, kAnswerChannel, table);
+        if (errors >= 1) {
+            frame::log_line("Batch Override Found one or more Errors ");
+            frame::stop_now(1, "batch override errors");
+        }
+        if (errors == 0) frame::log_line("Batch Override Successful");
+    }
+    frame::AnswerRecord rec = read_estb_answers(kAnswerChannel);
+    fortio::channels().close(kAnswerChannel);
+    return rec;
+}
+
+kriging::VariogramModel variogram_model(const frame::AnswerRecord& rec) {
+    kriging::VariogramModel m;
+    m.NUMVGMS = rec.get_int("NUMVGMS");
+    for (int i = 0; i < kriging::kMaxStructures; ++i) {
+        m.VMODEL[i] = rec.get_int("VMODEL", i + 1);
+        m.ANISO[i] = rec.get_int("ANISO", i + 1);
+        m.SILL[i] = rec.get_real("SILL", i + 1);
+        m.RANGE[i] = rec.get_real("RANGE", i + 1);
+    }
+    m.NUGGET = rec.get_real("NUGGET");
+    m.ZONEVAR = rec.get_real("ZONEVAR");
+    m.NUMANIS = rec.get_int("NUMANIS");
+    m.AROT = {rec.get_real("AROT(1)"), rec.get_real("AROT(2)"), rec.get_real("AROT(3)")};
+    for (int set = 0; set < kriging::kMaxSets; ++set)
+        for (int axis = 0; axis < 3; ++axis) m.AX[set][axis] = rec.get_real("AX", axis + 1, set + 1);
+    m.TILTTYPE = rec.get_int("TILTTYPE");
+    return m;
+}
+
+}  // namespace estb
