@@ -391,6 +391,23 @@ TEST(BatchTemplate, TableOfLines) {
     frame::project() = frame::Project();
 }
 
+TEST(BatchTemplate, ReadFailureStopsReadingAndCountsAnError) {
+    support::ScratchDir dir;
+    AnswerRecord rec = start_record();
+    int k = 0, errors = -1;
+    auto log = logged(dir, [&] {
+        errors = frame::apply_template(table(), rec, [&](std::string& l) {
+            if (k++ == 0) {
+                l = "FACTOR = 3";
+                return true;
+            }
+            throw fortio::FileError("T.TPL", "read error");
+        });
+    });
+    EXPECT_EQ(errors, 1);  // never reported as success with the rest unread
+    EXPECT_EQ(log, (std::vector<std::string>{" FACTOR set to    3.000000    ", "  Error reading Template file"}));
+}
+
 // ---------------------------------------------------------------------------
 // The whole override on files
 
