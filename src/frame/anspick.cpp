@@ -14,14 +14,6 @@
 
 namespace frame {
 
-template <class R, class F>
-    requires layout::same_record<R, AnswerSetHead>
-void visit_fields(R& r, F&& f) {
-    f(0, r.pointer);
-    f(4, r.title, 64);
-    f(68, r.reclen);
-}
-
 namespace {
 
 constexpr int kList = 7001;

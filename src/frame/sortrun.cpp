@@ -47,12 +47,12 @@ void RUNSORT(std::string_view command, int, int& err) {
     if (argv.size() >= 3 && argv[argv.size() - 2][0] != '/') {
         std::string& in = argv[argv.size() - 2];
         std::string& out = argv.back();
-        auto found = fortio::find_existing(in);
-        if (!found) return failed();
-        in = *found;
         out = fortio::resolve_path(out);
         // A sorted file of an earlier run must never pass for this one.
         if (platform::delete_file(out) != platform::kOk) return failed();
+        auto found = fortio::find_existing(in);
+        if (!found) return failed();
+        in = *found;
     }
     platform::ChildResult r = platform::run_child(argv, platform::program_folder());
     if (!r.started || r.status != 0) failed();
