@@ -64,10 +64,12 @@ std::string widened_i(std::int64_t v, int w) {
 }
 
 // An 8-byte real at full precision: the shortest text that reads back as the
-// same value.
+// same value, without exponent for map coordinates of ordinary size.
 void append_real(std::string& s, double v) {
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[400];
+    const double a = v < 0 ? -v : v;
+    const bool plain = a == 0 || (a >= 1e-5 && a < 1e16);
+    auto r = std::to_chars(buf, buf + sizeof buf, v, plain ? std::chars_format::fixed : std::chars_format::scientific);
     s.append(buf, r.ptr);
 }
 
