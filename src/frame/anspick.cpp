@@ -165,8 +165,6 @@ void ANSPICK(int channel, std::string_view file, int reclen, int& chosen, bool& 
             k.enable(1002, true);
             k.put_string(1003, fortio::rtrim(texts.files));
             k.put_string(1004, fortio::rtrim(texts.program));
-            k.enable(1003, false);  // read-only
-            k.enable(1004, false);
         }
         int selected = current <= static_cast<int>(entries.size()) ? current : 1;
         k.put_list(kList, entries, selected);

@@ -209,12 +209,15 @@ private:
     int ask(Dialog& d) {
         std::string out = "\n== " + plain(d.caption) + " ==\n";
         const Control* list = nullptr;
+        const Control* group = nullptr;  // shown above the radio buttons
         std::vector<const Control*> radios;
         for (const auto& c : d.controls) {
             switch (c.kind) {
+                case ControlKind::GroupBox:
+                    if (c.enabled) group = &c;
+                    break;
                 case ControlKind::Text:
                 case ControlKind::Edit:
-                case ControlKind::GroupBox:
                     if (!c.enabled) break;
                     for (const auto& l : text_lines(c.text))
                         if (!l.empty()) out += l + "\n";
@@ -232,6 +235,7 @@ private:
                 for (std::size_t i = 0; i < list->items.size(); ++i)
                     page += std::string(static_cast<int>(i) + 1 == list->selected ? " > " : "   ") + list->items[i] +
                             "\n";
+            if (group && !radios.empty()) page += group->text + "\n";
             for (std::size_t i = 0; i < radios.size(); ++i)
                 if (radios[i]->enabled)
                     page += "  r" + std::to_string(i + 1) + (radios[i]->checked ? " (*) " : " ( ) ") +
