@@ -37,7 +37,7 @@ inline MapTrace trace(const plot::Field16& label, std::vector<std::pair<double, 
     return MapTrace{label, std::move(points)};
 }
 
-inline void write_bytes(const std::filesystem::path& p, const std::vector<std::byte>& b) {
+inline void write_file_bytes(const std::filesystem::path& p, const std::vector<std::byte>& b) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
@@ -54,7 +54,7 @@ inline void write_map_names(const std::filesystem::path& dir, const std::vector<
         plot::MapNameRecord::encode(e, r);
         out.insert(out.end(), r.begin(), r.end());
     }
-    write_bytes(dir / file, out);
+    write_file_bytes(dir / file, out);
 }
 
 // TSRXnnnn.TR1 and .TR2 of map `map`; `lower` writes the names in small
@@ -100,8 +100,8 @@ inline void write_map(const std::filesystem::path& dir, int map, const std::vect
         for (auto* s : {&stem, &e1, &e2})
             for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    write_bytes(dir / (stem + e1), tr1);
-    write_bytes(dir / (stem + e2), tr2);
+    write_file_bytes(dir / (stem + e1), tr1);
+    write_file_bytes(dir / (stem + e2), tr2);
 }
 
 }  // namespace support
