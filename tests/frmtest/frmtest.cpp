@@ -7,6 +7,7 @@
 #include "fortio/text.hpp"
 #include "frame/boxes.hpp"
 #include "frame/project.hpp"
+#include "frame/report.hpp"
 #include "frame/runframe.hpp"
 #include "frame/stop.hpp"
 #include "platform/clock.hpp"
@@ -39,8 +40,10 @@ void body(frame::Run& run) {
     frame::STRIPAMP(run.title, printable);
 
     auto& report = fortio::channels().open_text(kReport, run.output, fortio::Status::New);
+    frame::RPTHEAD(p, printable, kReport);
+    int page = 1;
+    frame::PRTHEAD(kReport, page);
     report.write_line(" FRAME TEST");
-    report.write_line(" RUNTIME TITLE : " + printable);
     report.write_line(" PROJECT : " + p.title);
     report.write_line(" GRID    : " + std::to_string(p.NCOL) + " x " + std::to_string(p.NROW) + " x " +
                       std::to_string(p.NLEV) + " BLOCKS OF " + std::string(fortio::trim(fortio::fmt_f(p.col_size, 12, 2))) +
