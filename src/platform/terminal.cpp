@@ -41,6 +41,7 @@ char key_of(const Control* b) {
 class Terminal : public Backend {
 public:
     ~Terminal() override {
+        erase();  // a program stopped at once leaves no status line behind
         restore_sigint();
         if (tty_ >= 0) ::close(tty_);
     }
