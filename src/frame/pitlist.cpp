@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
-#include <thread>
 #include <unistd.h>
 
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
 #include "frame/boxes.hpp"
+#include "platform/clock.hpp"
 
 namespace frame {
 
@@ -110,7 +109,7 @@ std::int32_t CONEPUT(std::int32_t pit, const PitEntry& e, std::int32_t unit) {
                 f = &ch.open_direct(unit, kPitListFile, fortio::Status::New, PitRecord::kLength);
             } catch (const fortio::FileError&) {
                 ch.close(unit);
-                if (attempt < kCreateTries) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (attempt < kCreateTries) platform::clock().sleep(0.2);
             }
         }
         if (!f) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/pitlist.hpp"
+#include "platform/clock.hpp"
 #include "support/scratch_dir.hpp"
 
 using frame::PitEntry;
@@ -196,12 +198,16 @@ TEST(PitList, ExistingListThatCannotBeOpenedIsNotRecreated) {
 
 TEST(PitList, CreationFailureIsReportedNotRetriedForever) {
     // A working folder that has been removed: nothing can be created in it,
-    // whatever the rights of the user.
+    // whatever the rights of the user. A few tries, with waits on the clock.
+    auto fake = std::make_unique<platform::FakeClock>();
+    platform::FakeClock* clock = fake.get();
+    platform::ScopedClock scoped(std::move(fake));
     support::ScratchDir dir;
     std::filesystem::create_directory("GONE");
     std::filesystem::current_path("GONE");
     std::filesystem::remove(dir.path() / "GONE");
     EXPECT_EQ(frame::CONEPUT(1, entry(0, "X"), kUnit), 1);
+    EXPECT_EQ(clock->sleeps(), 2);
     PitEntry e = entry(4, "T");
     frame::CONEGET(1, e, kUnit);
     EXPECT_EQ(e.start, -1);
