@@ -1,0 +1,247 @@
+// Experimental variogram engine: the points of a run, the frame of one
+// direction, the sort along it (QSORTV), the bound search (BINSER), the pair
+// search with its window tests, the lag sums and the data statistics.
+//
+// One direction d (1..32) of a run:
+//
+//     variogram::Limits lim = variogram::setup_direction(dir);   // before the points are loaded
+//     ... load pts (X, Y, Z, V, RCK; N points) ...
+//     if (variogram::search_direction(pts, dir, lim, settings, sums, d, &progress) == SearchResult::Aborted) ...
+//     ... after every direction:
+//     variogram::DataStats st = variogram::data_statistics(pts.V.data(), pts.N, mean_offset);
+//     variogram::LagTable t = variogram::lag_results(sums, d);
+//
+// Coordinates, values and the window tests are 4-byte reals; the lag sums
+// are 8-byte reals and 64-bit pair counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace variogram {
+
+constexpr std::int32_t kMaxPoints = 500000;
+constexpr int kMaxDirections = 32;
+constexpr int kMaxLags = 25;
+constexpr int kMaxCodes = 20;
+
+// Variogram kinds (IVTYPE); any other value is the ordinary semivariogram.
+constexpr std::int32_t kRelative = 1;
+constexpr std::int32_t kCorrelogram = 2;
+
+// The point arrays of a run, slots 0..capacity-1 (point i of the run is
+// slot i-1). Z and RCK start at 0 in every slot.
+struct Points {
+    std::vector<float> X, Y, Z, V;
+    std::vector<std::int32_t> RCK;        // rock index 1..20
+    std::vector<float> DHD;               // depth down the hole of the interval's middle
+    std::vector<float> DHCOLX, DHCOLY;    // world east and north of the hole's collar
+    std::int32_t N = 0;
+
+    explicit Points(std::int32_t capacity = kMaxPoints);
+    std::int32_t capacity() const { return static_cast<std::int32_t>(X.size()); }
+};
+
+// QSORTV: sorts key[0..count-1] ascending in place with the iterative
+// quicksort of the variogram program (middle pivot, exchanges only where the
+// keys differ, the larger part pushed, no cut-over for short ranges); the
+// four companion arrays are moved with the key as raw 4-byte words. The
+// order of equal keys is the one this procedure leaves.
+template <class A, class B, class C, class D>
+void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count);
+
+// BINSER: R[0..N-1] ascending (R(k) = R[k-1]), I a start index 1..N, T a
+// target: 0 when R(I) > T, N when R(N) <= T, else the largest k from I to
+// N - 1 with R(k) <= T.
+std::int32_t BINSER(const float* R, std::int32_t N, std::int32_t I, float T);
+
+// The answers of one direction slot, as the run holds them in memory.
+struct Direction {
+    float ANG = 0, DIP = 0, TILT = 0;  // bearing, plunge, tilt or rake (degrees)
+    float CLASS = 1;                   // lag width
+    std::int32_t KLAG = 1;             // number of lags
+    float XWIN = 90, XBAND = 0;        // primary window half-angle (degrees) and band
+    float ZWIN = 90, ZBAND = 0;        // normal window
+    std::int32_t DOWNHOLE = 0;         // 1: down-hole direction
+};
+
+// The direction's limits, set before its points are loaded.
+struct Limits {
+    float min_distance = 0;  // pairs closer than this count at this distance
+    float L = 0, L2 = 0;     // maximum lag distance and its square
+    float x_slope = 0, x_band = 0;
+    float z_slope = 0, z_band = 0;
+    bool usable = true;      // false for a lag width of 0 or less: the lags stay empty
+};
+
+// Direction set-up: KLAG above 25 becomes 25; a down-hole direction gets
+// windows 0.01, bands 0, bearing 0 and plunge 90. Both are stored back into
+// `dir`, so that the results file and the report show them.
+Limits setup_direction(Direction& dir);
+
+// Run-wide settings of the pair search.
+struct SearchSettings {
+    std::int32_t TILTTYPE = 1;  // 1 tilt, otherwise rake
+    // MATCH[i-1][j-1]: a tail of rock index i may pair with a head of rock index j.
+    std::array<std::array<bool, kMaxCodes>, kMaxCodes> MATCH{};
+    std::int32_t IVTYPE = 0;
+    float rotation = 0;         // the project's rotation angle (degrees)
+};
+
+// Progress of the pair search (the run's status dialog and abort check).
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void sorting() {}                        // before the sort
+    virtual void search_started() {}                 // before the first point
+    virtual bool step(int /*percent*/) { return false; }  // true: abort confirmed
+};
+
+// Lag sums of every direction of a run.
+class LagSums {
+public:
+    struct Lag {
+        std::int64_t ICUM = 0;  // pairs
+        double D = 0;           // pair distances
+        double Q = 0, Q2 = 0, DXQ2 = 0, AVGGRADE = 0;  // ordinary and relative kinds
+        double TM = 0, HM = 0, TV = 0, HV = 0, GAM = 0;  // correlogram
+    };
+
+    explicit LagSums(std::int32_t IVTYPE = 0) : IVTYPE_(IVTYPE) {}
+    void clear();
+    std::int32_t IVTYPE() const { return IVTYPE_; }
+
+    // A pair of direction d (1..32), lag k (1..25): tail value t, head value h.
+    void add(int d, int k, float t, float h, float dist) {
+        Lag& s = lags_[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(k - 1)];
+        s.D += dist;
+        s.ICUM += 1;
+        if (IVTYPE_ == kCorrelogram) {
+            s.TM += t;
+            s.HM += h;
+            s.TV += t * t;
+            s.HV += h * h;
+            s.GAM += t * h;
+            return;
+        }
+        const float diff = t - h;
+        float sq = diff * diff;
+        if (IVTYPE_ == kRelative) {
+            const float m = (t + h) * 0.5f;
+            sq = sq / (m * m);
+        }
+        s.Q += diff;
+        s.Q2 += sq;
+        s.DXQ2 += dist * sq;
+        s.AVGGRADE = s.AVGGRADE + static_cast<double>(t) + static_cast<double>(h);
+    }
+
+    const Lag& lag(int d, int k) const {
+        return lags_[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(k - 1)];
+    }
+
+private:
+    std::int32_t IVTYPE_;
+    std::array<std::array<Lag, kMaxLags>, kMaxDirections> lags_{};
+};
+
+// The results of one lag: VAR(k, 1..4) (average distance, drift,
+// semivariogram value, moment centre or correlogram value), the pair count
+// and the average pair value.
+struct LagResult {
+    std::array<float, 4> VAR{};
+    std::int64_t ICUM = 0;
+    double average = 0;  // AVGGRADE x 0.5 / ICUM, 0 without pairs
+};
+using LagTable = std::array<LagResult, kMaxLags>;
+
+// Lag results of direction d, lags 1..25.
+LagTable lag_results(const LagSums& sums, int d);
+
+// Mean and sample variance of V[0..N-1] (8-byte sums, 4-byte results);
+// `mean_offset` is added to the mean (the origin elevation of a topography
+// run of surface kind 1). Fewer than 2 values give a variance of 0.
+struct DataStats {
+    float mean = 0, variance = 0;
+};
+DataStats data_statistics(const float* V, std::int32_t N, double mean_offset = 0);
+
+enum class SearchResult { Done, Aborted };
+
+// Direction frame (the points turned into the direction's frame), QSORTV
+// along the direction and the pair search of direction d, adding every
+// accepted pair to `sums`. Needs N >= 2. A direction whose limits are not
+// usable leaves its lags empty.
+SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
+                              LagSums& sums, int d, Progress* progress = nullptr);
+
+// The steps of search_direction one by one.
+void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s);
+void sort_along_direction(Points& pts);
+SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
+                         LagSums& sums, int d, Progress* progress = nullptr);
+
+// ---------------------------------------------------------------------------
+
+template <class A, class B, class C, class D>
+void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count) {
+    static_assert(sizeof(A) == 4 && sizeof(B) == 4 && sizeof(C) == 4 && sizeof(D) == 4,
+                  "companions are arrays of 4-byte words");
+    auto exchange = [](auto* a, std::int32_t i, std::int32_t j) {
+        std::uint32_t wi, wj;
+        std::memcpy(&wi, a + i, 4);
+        std::memcpy(&wj, a + j, 4);
+        std::memcpy(a + i, &wj, 4);
+        std::memcpy(a + j, &wi, 4);
+    };
+    // Ranges are 1-based; entry k of an array is element k - 1.
+    std::int32_t STACKL[32], STACKR[32];
+    int sp = 0;
+    STACKL[0] = 1;
+    STACKR[0] = count;
+    sp = 1;
+    while (sp > 0) {
+        --sp;
+        std::int32_t lo = STACKL[sp], hi = STACKR[sp];
+        while (lo < hi) {
+            const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+            const float x = key[m - 1];
+            std::int32_t i = lo, j = hi;
+            do {
+                while (key[i - 1] < x) ++i;
+                while (x < key[j - 1]) --j;
+                if (i <= j) {
+                    if (key[i - 1] > key[j - 1]) {
+                        exchange(key, i - 1, j - 1);
+                        exchange(c1, i - 1, j - 1);
+                        exchange(c2, i - 1, j - 1);
+                        exchange(c3, i - 1, j - 1);
+                        exchange(c4, i - 1, j - 1);
+                    }
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (j - lo < hi - i) {
+                if (i < hi) {
+                    STACKL[sp] = i;
+                    STACKR[sp] = hi;
+                    ++sp;
+                }
+                hi = j;
+            } else {
+                if (lo < j) {
+                    STACKL[sp] = lo;
+                    STACKR[sp] = j;
+                    ++sp;
+                }
+                lo = i;
+            }
+        }
+    }
+}
+
+}  // namespace variogram

@@ -1,0 +1,58 @@
+#include "variogram/results.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fortio/format.hpp"
+#include "fortio/text.hpp"
+
+namespace variogram {
+
+std::string free_int(std::int64_t v) { return fortio::fmt_i(v, 12); }
+
+std::string free_real(float v) {
+    const double d = v;
+    if (d == 0.0) return fortio::fmt_f(0.0, 11, 7) + "    ";
+    if (std::isfinite(d)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.6e", std::fabs(d));
+        // Decimal exponent of the value as rounded to seven digits: 0.1 <= v / 10^e < 1.
+        const int e = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+        if (e >= 0 && e <= 7) return fortio::fmt_f(d, 11, 7 - e) + "    ";
+    }
+    return fortio::fmt_e(d, 15, 7);
+}
+
+std::string results_title_line(std::string_view VTITL, bool samples, std::string_view label_name) {
+    return " " + fortio::pad(VTITL, 64) + (samples ? " SAMP " : " COMP ") + fortio::pad(label_name, 6);
+}
+
+std::string results_mean_line(float mean) { return free_real(mean); }
+std::string results_variance_line(float variance) { return free_real(variance); }
+
+std::string results_count_line(std::int64_t N, std::int32_t KLAG, float ANG, float DIP, float TILT) {
+    return free_int(N) + free_int(KLAG) + free_real(ANG) + free_real(DIP) + free_real(TILT);
+}
+
+std::string results_lag_line(int k, const LagResult& r) {
+    static const fortio::Format f("(I5,4E15.5,I10,E15.5)");
+    return f.line({k, r.VAR[0], r.VAR[1], r.VAR[2], r.VAR[3], static_cast<long long>(r.ICUM), r.average});
+}
+
+std::string report_lag_header() {
+    return std::string(16, ' ') + "LAG DISTANCE" + std::string(15, ' ') + "AVERAGE DISTANCE" + std::string(10, ' ') +
+           "DRIFT" + std::string(14, ' ') + "GAMMA(H)" + std::string(9, ' ') + "MOMENT CENTER" + std::string(4, ' ') +
+           "# OF PAIRS";
+}
+
+std::string report_lag_row(int k, float CLASS, const LagResult& r) {
+    static const fortio::Format f("(1X,F15.5,'  -  ',5(F15.5,5X),I8)");
+    const float upper = (static_cast<float>(k) - 0.5f) * CLASS;
+    float lower = upper - CLASS;
+    if (lower < 0.0f) lower = 0.0f;
+    return f.line({lower, upper, r.VAR[0], r.VAR[1], r.VAR[2], r.VAR[3], static_cast<long long>(r.ICUM)});
+}
+
+}  // namespace variogram
