@@ -194,7 +194,8 @@ void TBDATE(std::string& d);
 
 // --- clipping and window geometry ---
 // Clips A-B to LO <= coordinate K (1 x, 2 y, 3 z) <= HI in place; false
-// when the segment lies wholly outside (then it is left as it was).
+// when the segment lies wholly outside (then it is not clipped, but its ends
+// are exchanged when A's coordinate K was the greater).
 bool ORDSEG(float& xa, float& ya, float& za, float& xb, float& yb, float& zb, float lo, float hi, int k);
 inline bool ORDSEGE(float& xa, float& ya, float& za, float& xb, float& yb, float& zb, float lo, float hi,
                     int k) {

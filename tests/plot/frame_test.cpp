@@ -464,9 +464,12 @@ TEST(Plt2png, RendersTheFramedDemo) {
     EXPECT_NE(second.at(120, 10), plt2png::kWhite);
     EXPECT_TRUE(white(second, 0, 0, 9, 80));
     EXPECT_TRUE(white(second, 251, 0, 260, 80));
-    // A large picture for looking at.
+    // A large picture for looking at (kept in the folder STRATIVA_KEEP_PNG
+    // names).
     EXPECT_EQ(run({tool, "--dpi=100", "FRAME.PLT", "look.png"}), 0);
-    if (const char* keep = std::getenv("STRATIVA_KEEP_PNG")) std::filesystem::copy_file("look.png", keep);
+    if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
+        std::filesystem::copy_file("look.png", std::string(keep) + "/FRAME.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST(Plt2png, RefusesBrokenPlotFiles) {
