@@ -87,12 +87,13 @@ struct MainWindow {
     int fills = 0;                    // times the drawing area was filled
 };
 
-enum class Buttons { OK, OKCancel, YesNo, YesNoCancel };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Icon { None, Information, Exclamation, Question, Stop };
 
 // Button values (the identifiers of the resource set's push buttons).
 constexpr int kOK = 1;
 constexpr int kCancel = 2;
+constexpr int kRetry = 4;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 // Exit button of a dialog that was closed by its window's close request.

@@ -22,6 +22,7 @@ const char* buttons_name(Buttons b) {
         case Buttons::OKCancel: return "OKCancel";
         case Buttons::YesNo: return "YesNo";
         case Buttons::YesNoCancel: return "YesNoCancel";
+        case Buttons::RetryCancel: return "RetryCancel";
     }
     return "?";
 }
@@ -44,6 +45,7 @@ int box_default(const MessageBox& box) {
         case Buttons::YesNo: return box.default_button == kNo ? kNo : kYes;
         case Buttons::YesNoCancel:
             return (box.default_button == kNo || box.default_button == kCancel) ? box.default_button : kYes;
+        case Buttons::RetryCancel: return box.default_button == kCancel ? kCancel : kRetry;
     }
     return kOK;
 }

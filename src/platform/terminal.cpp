@@ -74,6 +74,7 @@ public:
             case Buttons::OKCancel: add(kOK, "OK"), add(kCancel, "Cancel"); break;
             case Buttons::YesNo: add(kYes, "Yes"), add(kNo, "No"); break;
             case Buttons::YesNoCancel: add(kYes, "Yes"), add(kNo, "No"), add(kCancel, "Cancel"); break;
+            case Buttons::RetryCancel: add(kRetry, "Retry"), add(kCancel, "Cancel"); break;
         }
         d.focus = box.default_button;
         return run_modal(d);

@@ -47,6 +47,10 @@ public:
                 if (b != kNo && b != kCancel) b = kYes;
                 name = b == kYes ? "Yes" : (b == kNo ? "No" : "Cancel");
                 break;
+            case Buttons::RetryCancel:
+                if (b != kCancel) b = kRetry;
+                name = b == kRetry ? "Retry" : "Cancel";
+                break;
         }
         if (box.buttons != Buttons::OK) answered(box.title, name);
         return b;

@@ -1,7 +1,8 @@
 #include "plot/question.hpp"
 
-#include <cstdio>
 #include <string>
+
+#include "platform/kit.hpp"
 
 namespace plot {
 
@@ -20,13 +21,9 @@ RetryCancelHook set_retry_cancel_hook(RetryCancelHook h) {
 
 bool ask_retry_cancel(std::string_view message, std::string_view title) {
     if (hook()) return hook()(message, title);
-    // The window layer has no Retry/Cancel box yet: show the question and
-    // take its default answer, as an unattended run does.
-    std::string text(message);
-    for (char& c : text)
-        if (c == '\r') c = '\n';
-    std::fprintf(stderr, "%.*s\n%s\n(Retry)\n", static_cast<int>(title.size()), title.data(), text.c_str());
-    return true;
+    int b = platform::kit().message_box(platform::Buttons::RetryCancel, platform::Icon::Question, platform::kRetry,
+                                        message, title);
+    return b != platform::kCancel;
 }
 
 }  // namespace plot

@@ -177,6 +177,21 @@ TEST(Unattended, NeverBlocksAndLogsDefaults) {
     EXPECT_EQ(log, want);
 }
 
+TEST(Unattended, RetryCancelTakesRetry) {
+    // The "Cancel Run?" question of the number labels: an unattended run
+    // goes on (Retry) and says so.
+    auto b = platform::make_unattended_backend();
+    std::vector<std::string> log;
+    b->set_log([&](std::string_view l) { log.emplace_back(l); });
+    platform::MessageBox box{platform::Buttons::RetryCancel, platform::Icon::Question, platform::kRetry, "Too big",
+                             "Cancel Run?"};
+    EXPECT_EQ(b->message_box(box), platform::kRetry);
+    box.default_button = platform::kCancel;
+    EXPECT_EQ(b->message_box(box), platform::kCancel);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], "Cancel Run?: Retry (default answer, unattended run)");
+}
+
 TEST(TextLines, Breaks) {
     EXPECT_EQ(platform::text_lines("a\rb\r\nc  \nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(platform::text_lines(""), (std::vector<std::string>{""}));
