@@ -1,0 +1,437 @@
+#include "programs/gamvr/gamvr_run.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "fortio/channels.hpp"
+#include "fortio/format.hpp"
+#include "fortio/path.hpp"
+#include "fortio/text.hpp"
+#include "frame/answers.hpp"
+#include "frame/boxes.hpp"
+#include "frame/definitions.hpp"
+#include "frame/polygon.hpp"
+#include "frame/project.hpp"
+#include "frame/report.hpp"
+#include "frame/runframe.hpp"
+#include "frame/stop.hpp"
+#include "platform/kit.hpp"
+#include "programs/gamvr/gamvr_answers.hpp"
+#include "programs/gamvr/gamvr_data.hpp"
+#include "variogram/results.hpp"
+
+namespace gamvr {
+
+using fortio::fmt_f;
+using fortio::fmt_i;
+using fortio::pad;
+
+bool project_kind(std::int32_t itype, std::int32_t seam_flag, ProjectKind& out) {
+    switch (itype) {
+        case 2: out = {pad("GAMVRT.ANS", 15), pad("VARVALT", 15), "Calculate Topography Variogram"}; return true;
+        case 5:
+            out = {pad("GAMVR.ANS", 15), pad("VARVAL", 15),
+                   seam_flag != 0 ? "Calculate Quality Variogram" : "Calculate Grade Variogram"};
+            return true;
+        case 11: out = {pad("GAMVRK.ANS", 15), pad("VARVALK", 15), "Calculate I-K Variogram"}; return true;
+        default: return false;
+    }
+}
+
+std::string results_file_name(std::string_view base, std::int32_t set) {
+    return pad(std::string(fortio::rtrim(base)) + "." + fmt_i(set, 3, 3), 15);
+}
+
+namespace {
+
+constexpr int kMaxSet = 999;
+
+[[noreturn]] void fatal(const std::string& message) {
+    frame::ERRBOX(message);
+    frame::stop_run(message);
+}
+
+// The status dialog while a direction is searched (interactive runs).
+class DialogProgress : public variogram::Progress {
+public:
+    void sorting() override { platform::kit().put_string(frame::kStatusText, " Sorting data points"); }
+    void search_started() override { platform::kit().put_range(frame::kStatusBar, 0, 100); }
+    bool step(int percent) override {
+        platform::kit().put_progress(frame::kStatusBar, percent);
+        return frame::user_aborted();
+    }
+};
+
+class GamvrRun {
+public:
+    GamvrRun(frame::Run& run, const Options& opt) : run_(run), opt_(opt), pts_(opt.max_points) {}
+
+    void start();
+    void phase1();
+    void statistics();
+    void phase2();
+
+private:
+    void read_answers(const ProjectKind& kind);
+    void check_answers();
+    void open_outputs();
+    void report_opening();
+    void load_points(int d);
+    void write_direction(int d);
+    void parameter_block(int d);
+    void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
+    std::string label(std::int32_t k) const {
+        if (k < 1 || k > frame::kMaxLabels) return std::string(6, ' ');
+        return pad(LABNAM_[static_cast<std::size_t>(k - 1)], 6);
+    }
+    variogram::Direction& dir(int d) { return A_.dir[static_cast<std::size_t>(d - 1)]; }
+
+    frame::Run& run_;
+    const Options& opt_;
+    frame::Project P_;
+    Answers A_;
+    std::string title_;  // of the progress dialog
+    bool topo_ = false;
+    std::int32_t surface_kind_ = 0, surface_number_ = 0;
+    std::string results_name_;
+    frame::LabelTable LABNAM_;
+    std::int32_t nlabels_ = 0, nholes_ = 0;
+    frame::ClassState classes_;
+    std::string poly_title_ = std::string(64, ' ');
+    frame::SeamList seams_;
+    bool seams_read_ = false;
+    variogram::Points pts_;
+    variogram::LagSums sums_;
+    variogram::SearchSettings settings_;
+    std::array<variogram::Limits, variogram::kMaxDirections> limits_{};
+    // Down-hole directions of a topography run: not searched.
+    std::array<bool, variogram::kMaxDirections> not_searched_{};
+    variogram::DataStats stats_;
+    int page_ = 1;
+};
+
+void GamvrRun::start() {
+    frame::PROJLOAD();
+    P_ = frame::project();
+    ProjectKind kind;
+    if (!project_kind(P_.ITYPE, P_.seam_mode, kind)) fatal("ERROR: Itype must be surface or grade");
+    title_ = kind.title;
+    topo_ = P_.ITYPE == 2;
+
+    read_answers(kind);
+
+    if (A_.IPOLY == 1) {
+        std::int32_t status = 0;
+        std::array<float, 4> box{};
+        frame::RDPOLY(kPolygonChannel, fortio::rtrim(A_.POLYNAM), P_.origin_east, P_.origin_north, P_.rotation,
+                      poly_title_, status, box);
+    }
+    A_.ITITL = A_.ANSNAME;
+    run_.title = A_.ANSNAME;
+    if (topo_) {
+        surface_kind_ = A_.ILOG;
+        surface_number_ = A_.IMATCH_word;
+        A_.ILOG = 0;
+        A_.IMATCH_word = 0;
+        A_.IMATCH = false;
+    }
+    results_name_ = results_file_name(kind.results_base, A_.ISET);
+
+    const int ncode = std::clamp(A_.NCODE, 0, variogram::kMaxCodes);
+    if (!A_.IMATCH) {
+        for (int i = 0; i < ncode; ++i)
+            for (int j = 0; j < ncode; ++j) A_.MATCH[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = true;
+        if (ncode == 0) A_.MATCH[0][0] = true;
+    }
+    if (A_.IDTYPE == 1) {
+        LABNAM_ = P_.LABSNAM;
+        nlabels_ = P_.n_sample_labels;
+        nholes_ = P_.sample_holes;
+    } else {
+        LABNAM_ = P_.LABCNAM;
+        nlabels_ = P_.n_composite_labels;
+        nholes_ = P_.composite_holes;
+    }
+    check_answers();
+
+    open_outputs();
+    frame::RPTHEAD(P_, A_.ITITL, kReportChannel);
+    if (!topo_) {
+        classes_ = frame::CLASSLOAD(kAnswerChannel, kReportChannel, P_.sample_holes, P_.composite_holes);
+        frame::DLGSHOW();
+    }
+    if (run_.interactive) frame::PROGOPEN(' ', title_);
+    report_opening();
+
+    settings_.TILTTYPE = A_.TILTTYPE;
+    settings_.MATCH = A_.MATCH;
+    settings_.IVTYPE = A_.IVTYPE;
+    settings_.rotation = P_.rotation;
+    sums_ = variogram::LagSums(A_.IVTYPE);
+}
+
+void GamvrRun::read_answers(const ProjectKind& kind) {
+    const frame::AnswerTable& table = gamvr_answers();
+    const std::string file(fortio::rtrim(kind.answer_set));
+    frame::open_answer_set(table, kAnswerChannel, file, "ERROR: Answer file " + kind.answer_set + " does not exist");
+    if (!run_.interactive) {
+        int errors = -1;
+        frame::CHECKFLXX(errors, kAnswerChannel, table);
+        if (errors >= 1) {
+            frame::log_line("Batch Override Found one or more Errors ");
+            frame::stop_now(1, "batch override errors");
+        }
+        if (errors == 0) frame::log_line("Batch Override Successful");
+    }
+    auto& f = fortio::channels().direct(kAnswerChannel);
+    frame::AnswerRecord rec(table);
+    if (!f.read(1, rec.bytes())) fatal("ERROR: Answer file " + kind.answer_set + " holds no answers");
+    const std::int32_t n = rec.pointer();
+    if (n < 1) fatal("ERROR: Answer set number " + std::to_string(n) + " must be 1 or more");
+    if (n > kMaxSet) fatal("Too many answers for variogram program");
+    if (n != 1) {
+        frame::AnswerRecord cur(table);
+        if (!f.read(n, cur.bytes()))
+            fatal("ERROR: Answer set " + std::to_string(n) + " does not exist in " + file);
+        cur.set_pointer(n);  // the number read from record 1 stays
+        rec = cur;
+    }
+    fortio::channels().close(kAnswerChannel);
+    A_ = decode_answers(rec);
+}
+
+// Answers the run cannot work with are refused before any output is touched.
+void GamvrRun::check_answers() {
+    if (A_.NUMDIR > variogram::kMaxDirections)
+        fatal("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
+              std::to_string(variogram::kMaxDirections) + " directions of the answer set");
+    if (topo_) return;
+    auto check = [&](const char* what, std::int32_t k) {
+        if (k >= 1 && k <= nlabels_) return;
+        fatal(std::string("ERROR: ") + what + " = " + std::to_string(k) + " is not a label of the data base (1 to " +
+              std::to_string(nlabels_) + ")");
+    };
+    check("IVALAB", A_.IVALAB);
+    const bool rock_label_used = A_.NCODE != 0 || A_.IMATCH;
+    if (rock_label_used && A_.IRKLAB != 0) check("IRKLAB", A_.IRKLAB);
+}
+
+void GamvrRun::open_outputs() {
+    auto& ch = fortio::channels();
+    if (!frame::DELOLD(fortio::rtrim(results_name_))) frame::stop_run("cannot overwrite the results file");
+    ch.open_text(kResultsChannel, fortio::rtrim(results_name_), fortio::Status::New);
+    if (!frame::DELOLD(kReportFile)) frame::stop_run("cannot overwrite the report");
+    ch.open_text(kReportChannel, kReportFile, fortio::Status::New);
+    // Only this run's report is copied and named in the flag file.
+    run_.output = kReportFile;
+}
+
+void GamvrRun::report_opening() {
+    if (A_.ILIMIT == 1) {
+        out("");
+        out("Variogram calculations are limited to samples falling within the following model limits:");
+        if (P_.rotation == 0.0f) {
+            static const fortio::Format f("(A25,I4,1X,F15.3)");
+            auto edge = [](double origin, std::int32_t cells, float size) {
+                return origin + static_cast<double>(static_cast<float>(cells) * size);
+            };
+            out(f.line({"   Minimum Row/Northing =", A_.IROW1, edge(P_.origin_north, A_.IROW1 - 1, P_.row_size)}));
+            out(f.line({"   Maximum Row/Northing =", A_.IROW2, edge(P_.origin_north, A_.IROW2, P_.row_size)}));
+            out(f.line({" Minimum Column/Easting =", A_.ICOL1, edge(P_.origin_east, A_.ICOL1 - 1, P_.col_size)}));
+            out(f.line({" Maximum Column/Easting =", A_.ICOL2, edge(P_.origin_east, A_.ICOL2, P_.col_size)}));
+            out(f.line({"Minimum Level/Elevation =", A_.ILEV1, edge(P_.origin_elev, A_.ILEV1 - 1, P_.lev_size)}));
+            out(f.line({"Maximum Level/Elevation =", A_.ILEV2, edge(P_.origin_elev, A_.ILEV2, P_.lev_size)}));
+        } else {
+            out("   Minimum Row = " + fmt_i(A_.IROW1, 4));
+            out("   Maximum Row = " + fmt_i(A_.IROW2, 4));
+            out("Minimum Column = " + fmt_i(A_.ICOL1, 4));
+            out("Maximum Column = " + fmt_i(A_.ICOL2, 4));
+            out(" Minimum Level = " + fmt_i(A_.ILEV1, 4));
+            out(" Maximum Level = " + fmt_i(A_.ILEV2, 4));
+        }
+    }
+    if (A_.IPOLY == 1) {
+        out("");
+        out("Variogram calculations are limited to samples falling within the following polygon file limit:");
+        out("     " + std::string(fortio::rtrim(poly_title_)));
+    }
+}
+
+void GamvrRun::load_points(int d) {
+    if (topo_) {
+        if (surface_kind_ == 3 && !seams_read_) {
+            frame::SEAMREAD(kSeamChannel, seams_);
+            seams_read_ = true;
+        }
+        const std::string name = surface_file_name(surface_kind_, surface_number_, seams_);
+        if (fortio::len_trim(name) > 0) {
+            const std::string source = " *** Calculate Variogram from Prepared";
+            out("");
+            if (surface_kind_ == 1 && surface_number_ == 0)
+                out(source + " Data for Original Topography");
+            else if (surface_kind_ == 1)
+                out(source + " Data for Surface Number " + fmt_i(surface_number_, 2));
+            else if (surface_kind_ == 2)
+                out(source + " Data for Thickness Number " + fmt_i(surface_number_, 2));
+            else {
+                out(source);
+                const bool listed = surface_number_ >= 1 && surface_number_ <= frame::defs::kMaxSeams;
+                out(pad(listed ? seams_.names[static_cast<std::size_t>(surface_number_ - 1)] : std::string(), 64));
+            }
+        }
+        read_surface_points(name, A_, opt_.max_points, pts_);
+        settings_.MATCH[0][0] = true;
+        return;
+    }
+    if (d == 1) {
+        DataSource src;
+        src.n_holes = nholes_;
+        src.n_labels = nlabels_;
+        src.classes = &classes_;
+        src.max_points = opt_.max_points;
+        if (RDATA(A_, P_, src, pts_) != 0) frame::stop_run("data selection failed");
+        write_work_file(pts_);
+    } else {
+        read_work_file(pts_);
+    }
+    if (dir(d).DOWNHOLE == 1) use_down_hole_coordinates(pts_);
+}
+
+void GamvrRun::phase1() {
+    DialogProgress dialog;
+    variogram::Progress* progress = run_.interactive ? &dialog : nullptr;
+    for (int d = 1; d <= A_.NUMDIR; ++d) {
+        limits_[static_cast<std::size_t>(d - 1)] = variogram::setup_direction(dir(d));
+        load_points(d);
+        if (pts_.N < 2) fatal("Insufficient data found to calculate variogram");
+        // Surface points have no collar or depth: a down-hole direction of a
+        // topography run stays empty (its block says so).
+        if (topo_ && dir(d).DOWNHOLE == 1) {
+            not_searched_[static_cast<std::size_t>(d - 1)] = true;
+            continue;
+        }
+        if (variogram::search_direction(pts_, dir(d), limits_[static_cast<std::size_t>(d - 1)], settings_, sums_, d,
+                                        progress) == variogram::SearchResult::Aborted)
+            frame::stop_run("aborted");
+    }
+}
+
+void GamvrRun::statistics() {
+    fortio::channels().close(kWorkChannel);
+    if (run_.interactive) platform::kit().put_string(frame::kStatusText, " Calculate Statistics");
+    const double offset = topo_ && surface_kind_ == 1 ? P_.origin_elev : 0.0;
+    stats_ = variogram::data_statistics(pts_.V.data(), pts_.N, offset);
+}
+
+void GamvrRun::phase2() {
+    for (int d = 1; d <= A_.NUMDIR; ++d) write_direction(d);
+}
+
+void GamvrRun::write_direction(int d) {
+    frame::PRTHEAD(kReportChannel, page_);
+    const variogram::LagTable lags = variogram::lag_results(sums_, d);
+    const variogram::Direction& D = dir(d);
+    auto& res = fortio::channels().text(kResultsChannel);
+    res.write_line(variogram::results_title_line(A_.VTITL[static_cast<std::size_t>(d - 1)], !topo_ && A_.IDTYPE == 1,
+                                                 label(A_.IVALAB)));
+    res.write_line(variogram::results_mean_line(stats_.mean));
+    res.write_line(variogram::results_variance_line(stats_.variance));
+    res.write_line(variogram::results_count_line(pts_.N, D.KLAG, D.ANG, D.DIP, D.TILT));
+    parameter_block(d);
+    out(variogram::report_lag_header());
+    out("");
+    for (int k = 1; k <= D.KLAG; ++k) {
+        const variogram::LagResult& r = lags[static_cast<std::size_t>(k - 1)];
+        res.write_line(variogram::results_lag_line(k, r));
+        out(variogram::report_lag_row(k, D.CLASS, r));
+    }
+}
+
+void GamvrRun::parameter_block(int d) {
+    const variogram::Direction& D = dir(d);
+    out("");
+    out(" VARIOGRAM TITLE    : " + pad(A_.VTITL[static_cast<std::size_t>(d - 1)], 64));
+    if (A_.IVTYPE == variogram::kRelative) out(" ***NOTE: PAIR-WISE RELATIVE VARIOGRAM HAS BEEN CALCULATED***");
+    if (not_searched_[static_cast<std::size_t>(d - 1)])
+        out(" ***WARNING: DOWN-HOLE DIRECTION NOT CALCULATED FOR TOPOGRAPHIC DATA***");
+    if (topo_) {
+        out("");
+        out(" TYPE OF INPUT DATA : TOPOGRAPHIC DATA");
+    } else if (A_.IDTYPE == 1) {
+        out("");
+        out(" TYPE OF INPUT DATA : SAMPLE " + label(A_.IVALAB));
+    } else if (A_.IDTYPE == 4) {
+        out("");
+        out(" TYPE OF INPUT DATA : COMPOSITED " + label(A_.IVALAB));
+    }
+    if (A_.TILTTYPE == 1 || A_.TILTTYPE == 2) {
+        out("");
+        out(" VARIOGRAM ORIENTATION");
+        out("  " + std::string(" BEARING     = ") + fmt_f(D.ANG, 6, 2) + "   " + " PLUNGE      = " +
+            fmt_f(D.DIP, 6, 2) + "   " + (A_.TILTTYPE == 1 ? " TILT        = " : " RAKE        = ") +
+            fmt_f(D.TILT, 6, 2));
+    }
+    out(" VARIOGRAM WINDOW PARAMETERS");
+    out("   PRIMARY (X) = " + fmt_f(D.XWIN, 6, 2) + " ANGLE " + fmt_f(D.XBAND, 7, 2) + " BAND");
+    if (!topo_) out("   NORMAL  (Z) = " + fmt_f(D.ZWIN, 6, 2) + " ANGLE " + fmt_f(D.ZBAND, 7, 2) + " BAND");
+    out("");
+
+    const int ncode = std::clamp(A_.NCODE, 0, variogram::kMaxCodes);
+    auto codes_line = [&] {
+        std::string s(8, ' ');
+        for (int i = 0; i < ncode; ++i) s += fmt_i(A_.ICODE[static_cast<std::size_t>(i)], 5);
+        return s;
+    };
+    auto label_line = [&] {
+        out(" ROCK CODE COMES FROM LABEL " + (A_.IRKLAB != 0 ? label(A_.IRKLAB) : std::string("ROCK  ")));
+    };
+    if (A_.IMATCH) {
+        out(" ROCK TYPE MATCHING PARAMETERS");
+        out(codes_line());
+        for (int i = 0; i < ncode; ++i) {
+            std::string row = " " + fmt_i(A_.ICODE[static_cast<std::size_t>(i)], 6);
+            for (int j = 0; j < ncode; ++j)
+                row += A_.MATCH[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] ? "    T" : "    F";
+            out(row);
+        }
+        label_line();
+    } else if (A_.NCODE < 1) {
+        out(" NO ROCK CODE LIMITS WERE USED");
+        out("");
+    } else {
+        out(P_.ITYPE == 5 && P_.seam_mode == 1 ? " INPUT SEAM CODES MUST MATCH ONE OF THE FOLLOWING"
+                                               : " INPUT ROCK CODES MUST MATCH ONE OF THE FOLLOWING");
+        out(codes_line());
+        label_line();
+    }
+
+    if (A_.ICOG == 0) out(" NO CUT-OFF VALUES WERE ENTERED");
+    if (A_.ICOG == 1) {
+        out(" LOWER CUT-OFF VALUE = " + fmt_f(A_.COGMIN, 15, 5));
+        out(" UPPER CUT-OFF VALUE = " + fmt_f(A_.COGMAX, 15, 5));
+    }
+    if (A_.ILOG == 0) out(" NO LOG TRANSFORMATIONS WERE SELECTED");
+    if (A_.ILOG == 1) out(" LOG TRANSFORMATIONS WERE SELECTED - THIRD PARAMETER = " + fmt_f(A_.THIRD, 15, 5));
+
+    out("");
+    out(" MEAN VALUE OF VARIOGRAM DATA = " + fmt_f(stats_.mean, 15, 5));
+    out(" VARIANCE OF VARIOGRAM DATA   = " + fmt_f(stats_.variance, 15, 5));
+    out(" NUMBER OF DATA VALUES USED   = " + fmt_i(pts_.N, 9));
+    out("");
+}
+
+}  // namespace
+
+void body(frame::Run& run, const Options& opt) {
+    GamvrRun g(run, opt);
+    g.start();
+    g.phase1();
+    g.statistics();
+    g.phase2();
+}
+
+int GAMVR(int argc, char** argv, const Options& opt) {
+    return frame::run_program(argc, argv, frame::ProgramInfo{"GAMVR"}, [&opt](frame::Run& run) { body(run, opt); });
+}
+
+}  // namespace gamvr

@@ -1,0 +1,3 @@
+#include "programs/gamvr/gamvr_run.hpp"
+
+int main(int argc, char** argv) { return gamvr::GAMVR(argc, argv); }

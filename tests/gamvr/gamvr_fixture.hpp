@@ -1,0 +1,132 @@
+// Fixtures of the GAMVR tests: answer records with plain defaults, grade
+// and topography project folders, surface point files, in-process runs with
+// recorded boxes and a fixed clock, golden-file comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fortio/codec.hpp"
+#include "fortio/files.hpp"
+#include "fortio/text.hpp"
+#include "frame/answers.hpp"
+#include "frame/project.hpp"
+#include "platform/clock.hpp"
+#include "programs/gamvr/gamvr_answers.hpp"
+#include "programs/gamvr/gamvr_run.hpp"
+#include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
+#include "support/dh_builder.hpp"
+#include "support/project_builder.hpp"
+
+namespace gamvrtest {
+
+// One direction along local north with open windows in every slot, lag
+// width 1, 5 lags; samples, value label 1, no rock codes, no cut-offs.
+inline frame::AnswerRecord default_answers(int numdir = 1) {
+    frame::AnswerRecord r(gamvr::gamvr_answers());
+    r.set_pointer(1);
+    r.set_text("ANSNAME", "Variogram test");
+    r.set_int("IDTYPE", 1);
+    r.set_int("NUMDIR", numdir);
+    for (int i = 1; i <= 32; ++i) {
+        r.set_real("CLASS", 1.0f, i);
+        r.set_int("KLAG", 5, i);
+        r.set_real("XWIN", 90.0f, i);
+        r.set_real("ZWIN", 90.0f, i);
+        r.set_text("VTITL", "Direction " + std::to_string(i), i);
+    }
+    r.set_int("TILTTYPE", 1);
+    r.set_int("IVALAB", 1);
+    return r;
+}
+
+// Writes the answer set `file` with `rec` as record 1 (its pointer 1).
+inline void write_answers(const frame::AnswerRecord& rec, const std::string& file = "GAMVR.ANS") {
+    support::write_answer_set(file, {rec});
+}
+
+// A grade project (10 x 10 x 5 blocks of 10 x 10 x 10 at 1000, 2000, 300)
+// with the labels and holes of `db` as its samples and composites.
+inline frame::Project grade_project(const support::DhDatabase& db, std::int32_t itype = 5) {
+    frame::Project p = support::grid_project(10, 10, 5, 10, 10, 10);
+    p.ITYPE = itype;
+    p.origin_east = 1000;
+    p.origin_north = 2000;
+    p.origin_elev = 300;
+    p.title = fortio::pad("Variogram project", 64);
+    db.apply_samples(p);
+    db.apply_composites(p);
+    return p;
+}
+
+// One horizontal hole along local north: intervals [i, i+1) whose
+// midpoints lie at local north i (i = 0..n-1), east 0, elevation 5,
+// with the values `v`.
+inline support::DhDatabase transect(const std::vector<float>& v, std::vector<std::string> labels = {"AU"}) {
+    support::DhDatabase db(std::move(labels));
+    auto& h = db.hole("T1", 1000, 1999.5, 305, 0, 0);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        std::vector<float> values(db.n_labels(), v[i]);
+        h.interval(static_cast<float>(i), static_cast<float>(i + 1), 1, values);
+    }
+    return db;
+}
+
+// A surface point file: records of x, y and value.
+struct SurfacePoint {
+    float x, y, v;
+};
+inline void write_surface_points(const std::string& name, const std::vector<SurfacePoint>& pts) {
+    std::vector<std::byte> bytes(pts.size() * 12);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        fortio::put_f32(bytes, i * 12, pts[i].x);
+        fortio::put_f32(bytes, i * 12 + 4, pts[i].y);
+        fortio::put_f32(bytes, i * 12 + 8, pts[i].v);
+    }
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }
+
+// The file's bytes equal the golden file's. With STRATIVA_UPDATE_GOLDEN set
+// the golden file is rewritten from the file instead (then inspect the diff).
+inline void expect_golden(const std::filesystem::path& file, const std::string& name) {
+    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/gamvr/golden/" + name;
+    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
+        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    EXPECT_EQ(slurp(file), slurp(golden)) << file << " differs from " << name;
+}
+
+// In-process runs of the program in a project folder.
+class GamvrTest : public ::testing::Test {
+protected:
+    void make_project(const frame::Project& p) { folder_ = std::make_unique<support::ProjectFolder>(p); }
+    const std::filesystem::path& dir() const { return folder_->path(); }
+
+    int run(std::vector<std::string> args = {}, const gamvr::Options& opt = {}) {
+        std::vector<std::string> argv_s{"gamvr"};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        return gamvr::GAMVR(static_cast<int>(argv.size()), argv.data(), opt);
+    }
+    std::vector<std::string> errors() const { return boxes_.errors(); }
+    platform::ScriptedBackend& script() { return boxes_.script(); }
+
+    std::unique_ptr<support::ProjectFolder> folder_;
+    support::BoxRecorder boxes_;
+    platform::ScopedClock clock_{std::make_unique<platform::FakeClock>()};
+};
+
+}  // namespace gamvrtest
