@@ -42,7 +42,7 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
     int kept = 0;
     ctx.nwrit = 0;
 
-    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, range);
+    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
     if (cr.empty) {
         out.entry(ctx.written());
         return res;

@@ -37,6 +37,11 @@ struct BlockQuery {
     int UKRIGE = 0;
     int SQUARECHECK = 0;        // nearest search: 0 sphere, 1 cube, 2 cylinder, 3 the block
     float xsize = 0, ysize = 0, zsize = 0;  // block sizes (shape 3)
+    // Radius of the cells visited around the unturned centre when it must
+    // exceed RANGE: on the fly a block's matrix may stretch its search
+    // ellipsoid beyond RANGE in the grid frame.
+    float reach = 0;
+    float cell_radius() const { return reach > RANGE ? reach : RANGE; }
 };
 
 struct SearchResult {

@@ -71,7 +71,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
     reset_sectors(ctx);
     ctx.nwrit = 0;
 
-    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.RANGE);
+    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
     if (cr.empty) {
         out.entry(ctx.written());
         return res;

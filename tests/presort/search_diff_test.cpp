@@ -157,6 +157,7 @@ std::vector<Pt> hole_points(std::mt19937& rng, int n, int holes) {
 
 struct Config {
     bool seam, fly, high, uk;
+    bool stretch = false;  // on the fly with a ratio above 1: cells visited beyond RANGE
 };
 
 void run(bool nearest, std::uint32_t seed) {
@@ -164,22 +165,27 @@ void run(bool nearest, std::uint32_t seed) {
     const int holes = 300;
     int compared = 0, nonempty = 0;
     for (const Config cfg : {Config{false, false, false, false}, Config{false, false, true, false},
-                             Config{false, true, false, true}, Config{true, false, true, false}}) {
+                             Config{false, true, false, true}, Config{true, false, true, false},
+                             Config{false, true, true, false, true}}) {
         for (int layout = 0; layout < 2; ++layout) {
             auto pts = layout == 0 ? presort::test::random_points(rng, 10000, holes) : hole_points(rng, 10000, holes);
             if (cfg.seam)
                 for (auto& p : pts) p.z = (std::floor(p.z / 250.0f) + 0.5f) * 250.0f;
             std::uniform_real_distribution<float> u01(0.0f, 1.0f);
             // The grid is built for the largest range used with it.
-            const float grid_range = 300.0f;
+            const float grid_range = cfg.stretch ? 480.0f : 300.0f;
             auto ctx = presort::test::make_context(pts, grid_range, holes);
             SearchSettings& s = ctx.settings;
             s.seam = cfg.seam ? 1 : 0;
             if (cfg.fly) {
                 frame::Mat3 b;
                 // Ratios at most 1: the search frame only stretches, so every
-                // point in range lies within the range in the grid frame too.
-                frame::ROTMAT(37.0f, 20.0f, -15.0f, 1.0f, 0.7f, 0.4f, s.MYROT, b);
+                // point in range lies within the range in the grid frame too;
+                // a ratio of 1.6 needs cells up to 1.6 x RANGE.
+                if (cfg.stretch)
+                    frame::ROTMAT(-70.0f, 35.0f, 10.0f, 1.0f, 1.6f, 0.7f, s.MYROT, b);
+                else
+                    frame::ROTMAT(37.0f, 20.0f, -15.0f, 1.0f, 0.7f, 0.4f, s.MYROT, b);
                 s.DOONTHEFLY = 1;
             }
             presort::test::VectorSink out;
@@ -202,6 +208,7 @@ void run(bool nearest, std::uint32_t seed) {
                         q.RANGE = std::max({q.xsize, q.ysize, q.zsize}) * 0.5f * 1.4142135f;
                     }
                 }
+                if (cfg.stretch) q.reach = q.RANGE * 1.6f;
                 s.HICUTRANGE = cfg.high ? 1 : 0;
                 s.HICUT = 5.0f;
                 s.ABOVE = qn % 2;

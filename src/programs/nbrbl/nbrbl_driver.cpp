@@ -1,0 +1,761 @@
+#include "nbrbl_driver.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/format.hpp"
+#include "fortio/text.hpp"
+#include "frame/answers.hpp"
+#include "frame/boxes.hpp"
+#include "frame/definitions.hpp"
+#include "frame/freeunit.hpp"
+#include "frame/modelfile.hpp"
+#include "frame/project.hpp"
+#include "frame/report.hpp"
+#include "frame/runframe.hpp"
+#include "frame/sortstream.hpp"
+#include "frame/stop.hpp"
+#include "nbrbl_answers.hpp"
+#include "nbrbl_report.hpp"
+#include "platform/kit.hpp"
+#include "presort/context.hpp"
+#include "presort/grid.hpp"
+#include "presort/loader.hpp"
+#include "presort/point_files.hpp"
+#include "presort/search.hpp"
+
+namespace nbrbl {
+
+namespace {
+
+using fortio::fmt_i;
+
+// Channels by role.
+constexpr int kAnswerUnit = 2;
+constexpr int kRockUnit = 5;
+constexpr int kStreamUnit = 6;
+constexpr int kPointUnit = 7;  // first the external-value flag file
+constexpr int kReportUnit = 8;
+constexpr int kDhCountUnit = 9;
+constexpr int kPtCountUnit = 10;
+constexpr int kTopUnit = 11;
+constexpr int kBottomUnit = 12;
+constexpr int kHoleUnit = 13;
+constexpr int kExternalUnit = 14;
+constexpr int kSeamUnit = 16;
+constexpr int kRotationUnit = 3051;  // 3051..3055
+
+constexpr const char* kReport = "NBRBL.PRN";
+constexpr const char* kUkFlag = "NBRBLUK.FLG";
+
+// Writes each searched block's entry to the sort stream.
+class StreamSink : public presort::EntrySink {
+public:
+    explicit StreamSink(frame::SortStream& s) : s_(s) {}
+    void entry(std::span<const std::int32_t> points) override {
+        s_.SORTOUT(static_cast<std::int32_t>(points.size()));
+        for (std::int32_t p : points) s_.SORTOUT(p);
+    }
+
+private:
+    frame::SortStream& s_;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    frame::ERRBOX(message);
+    frame::stop_run(message);
+}
+
+// A labelled file: type, sub-type (model type), label, extra number.
+struct Model {
+    int type = 0, sub = 0, label = 0, extra = 0;
+    std::string name() const { return std::string(fortio::rtrim(frame::DBNAME(type, sub, label, extra))); }
+};
+
+frame::Mat3 search_matrix(int tilttype, std::array<float, 3> arot, float r1, float r2, float r3) {
+    frame::Mat3 a, b;
+    if (tilttype == 1)
+        frame::ROTMAT(arot[0], arot[1], arot[2], r1, r2, r3, a, b);
+    else
+        frame::ROTMAT2(arot[0], arot[1], arot[2], r1, r2, r3, a, b);
+    return a;
+}
+
+class Driver {
+public:
+    Driver(frame::Run& run, const Options& opt) : run_(run), opt_(opt) {}
+    ~Driver() {
+        // The per-block models lie outside the channels the end sequence
+        // closes by range.
+        for (int u = kRotationUnit; u < kRotationUnit + 5; ++u) {
+            try {
+                fortio::channels().close(u);
+            } catch (const fortio::FileError&) {
+            }
+        }
+    }
+
+    bool execute();
+    // An early end: a stream without its end mark is of no use to anyone.
+    void discard_stream() {
+        if (!stream_open_ || stream_ended_) return;
+        try {
+            fortio::channels().close(kStreamUnit, true);
+        } catch (const fortio::FileError&) {
+        }
+    }
+
+private:
+    void start();
+    void geometry();
+    void search_window();
+    void coordinate_window();
+    bool load_points();
+    void level_loop();
+    void closing();
+
+    int SEAMCHK();
+    void save_project();
+    void open_checked(int unit, const Model& m);
+    void read_row(int unit, std::vector<float>& row, std::int64_t rec);
+    void write_row(int unit, const std::vector<float>& row, std::int64_t rec);
+    void check_count_models(int level);
+    void prepare_count_model(int unit, int check, int model, int label, int init, int level);
+    std::vector<std::string> input_models(int level) const;
+    float largest_ratio();
+    Model rock_model() const;
+    Model external_model(int level) const;
+    int seam_code(int level) const;
+    void no_neighbours(const std::string& why);
+
+    frame::Run& run_;
+    Options opt_;
+    frame::Project p_;
+    Answers a_;
+    frame::SeamList seams_;
+    frame::ClassState classes_;
+    bool seam_ = false;
+    int mtype_ = 5;
+    frame::LabelTable LABNAM_;
+    std::string ANSNEW_;
+    std::string start_date_, start_time_;
+    OutputNames names_;
+    std::size_t recl_ = 16;
+    int nlabels_ = 1;
+    std::int32_t nholes_ = 0;
+    fortio::TextFile* report_ = nullptr;
+    std::unique_ptr<presort::Context> ctx_;
+    frame::SortStream stream_;
+    bool stream_open_ = false, stream_ended_ = false;
+    frame::Mat3 FROT_{1, 0, 0, 0, 1, 0, 0, 0, 1}, DEFAULTROT_{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float grid_range_ = 0;
+    presort::Window window_;
+    bool wrote_lists_ = false;
+};
+
+// ------------------------------------------------------------------ start
+
+bool Driver::execute() {
+    run_.output = kReport;
+    start();
+    geometry();
+    if (load_points()) level_loop();
+    closing();
+    return wrote_lists_;
+}
+
+void Driver::start() {
+    frame::PROJLOAD();
+    p_ = frame::project();
+    seam_ = p_.seam_mode == 1;
+    if (seam_) {
+        frame::SEAMREAD(kSeamUnit, seams_);
+        if (SEAMCHK() != 0) frame::stop_run("seam check failed");
+    }
+    mtype_ = 10 * (seam_ ? 1 : 0) + 5;
+    if (p_.ITYPE != 5 && p_.ITYPE != 11) fail("ERROR: Itype must be Grade");
+    start_time_ = frame::TIMEGET();
+    start_date_ = frame::DATEGET();
+
+    const std::int64_t ans_size = frame::FILESIZE(kAnswerFile);
+    if (ans_size < 0) fail("ERROR: Answerfile NBRBL.ANS does not exist");
+    if (ans_size < static_cast<std::int64_t>(kAnswerRecl) || ans_size % static_cast<std::int64_t>(kAnswerRecl) != 0)
+        fail("ERROR: Answerfile NBRBL.ANS does not hold records of 2328 bytes");
+
+    if (!frame::DELOLD(kReport)) frame::stop_run("cannot overwrite NBRBL.PRN");
+    report_ = &fortio::channels().open_text(kReportUnit, kReport, fortio::Status::New);
+    ReportWriter out(*report_);
+
+    const frame::AnswerRecord rec =
+        frame::load_answers(answer_table(), kAnswerUnit, kAnswerFile, "ERROR: Answerfile NBRBL.ANS does not exist");
+    a_ = read_answers(rec);
+    run_.title = a_.ANSNAME;
+    if (const std::string bad = check_answers(a_); !bad.empty()) fail(bad);
+
+    if (a_.ABOVE < 0 || a_.ABOVE > 1) a_.ABOVE = 0;
+    names_ = output_names(a_.ITSORT, a_.INPUTLABEL);
+    if (!frame::DELOLD(names_.stream)) frame::stop_run("cannot overwrite " + names_.stream);
+    a_.IC2 = std::min(a_.IC2, p_.NCOL);
+    a_.IR2 = std::min(a_.IR2, p_.NROW);
+    a_.IL2 = std::min(a_.IL2, p_.NLEV);
+    // Six sectors of more than five points would overrun the entry of a
+    // block; every sector search is capped, whatever IOPT says.
+    if (a_.IOPT != 1 && a_.ISECTPT >= 6) {
+        write_cap_warning(out);
+        a_.ISECTPT = 5;
+    }
+    frame::STRIPAMP(a_.ANSNAME, ANSNEW_);
+    if (seam_) {
+        a_.AROT[1] = 0;
+        a_.AROT[2] = 0;
+        a_.NCODE = 0;
+        a_.MCODE = 0;
+    }
+    if (a_.SQUARECHECK < 0 || a_.SQUARECHECK > 3) a_.SQUARECHECK = 0;
+    a_.NUMUKLAB = 1;
+    if (a_.UKRIGE >= 2) {
+        a_.UKSEARCH = 0;
+        a_.UKSLIM = 1.0e11f;
+    }
+
+    frame::RPTHEAD(p_, ANSNEW_, kReportUnit);
+    classes_ = frame::CLASSLOAD(kAnswerUnit, kReportUnit, p_.sample_holes, p_.composite_holes);
+    if (run_.interactive) frame::PROGOPEN(' ', "Grade Modeling Presort");
+
+    const bool composites = a_.ITSORT != 1;
+    nlabels_ = composites ? p_.n_composite_labels : p_.n_sample_labels;
+    nholes_ = composites ? p_.composite_holes : p_.sample_holes;
+    p_.INTYPE[static_cast<std::size_t>(a_.INPUTLABEL - 1)][5] = composites ? 1 : 0;
+    LABNAM_ = composites ? p_.LABCNAM : p_.LABSNAM;
+    save_project();
+
+    int page = 1;
+    frame::PRTHEAD(kReportUnit, page);
+    SummaryInput sum;
+    sum.p = &p_;
+    sum.LABNAM = &LABNAM_;
+    sum.seams = &seams_;
+    sum.title = ANSNEW_;
+    sum.date = start_date_;
+    sum.time = start_time_;
+    sum.seam = seam_;
+    if (!write_summary(out, sum, a_)) fail("ERROR: Current label same as U.K. label");
+    if (a_.DOONTHEFLY == 1 && a_.RANGEISOMAX < a_.RANGE)
+        out.free(" WARNING: Isotropic presearch range is below the search range; the search range is used");
+
+    if (a_.UKRIGE == 1) recl_ = presort::point_recl(a_.NUMUKLAB);
+    if (!frame::DELOLD(kUkFlag)) frame::stop_run("cannot overwrite NBRBLUK.FLG");
+    if (recl_ == presort::point_recl(1)) {
+        auto& flag = fortio::channels().open_text(kPointUnit, kUkFlag, fortio::Status::New);
+        flag.write_line("  UK FLAG for ESTB");
+        fortio::channels().close(kPointUnit);
+    }
+    if (!frame::DELOLD(names_.points)) frame::stop_run("cannot overwrite " + names_.points);
+    fortio::channels().open_direct(kPointUnit, names_.points, fortio::Status::New, recl_);
+    if (!frame::DELOLD(names_.holes)) frame::stop_run("cannot overwrite " + names_.holes);
+    fortio::channels().open_direct(kHoleUnit, names_.holes, fortio::Status::New, presort::HoleRec::kSize);
+}
+
+int Driver::SEAMCHK() {
+    const int unit = frame::FREEUNIT(15);
+    frame::SeamList s;
+    frame::SEAMREAD(unit, s);
+    if (frame::DBCHECK(unit, 2, 2, 0, 0) != 0) return 1;
+    for (int i = 2; i <= s.count; ++i)
+        if (frame::DBCHECK(unit, 13, 2, 0, s.codes[static_cast<std::size_t>(i - 1)]) != 0) return 1;
+    return 0;
+}
+
+void Driver::save_project() {
+    const frame::Project& p = p_;
+    frame::PROJCONV(p.title, p.origin_east, p.origin_north, p.origin_elev, p.rotation, p.NCOL, p.NROW, p.NLEV,
+                    p.col_size, p.row_size, p.lev_size, p.unit, p.n_sample_labels, p.LABSNAM, p.sample_holes,
+                    p.sample_assays, p.composite_assays, p.ITYPE, p.cur_sample_label, p.cur_composite_label,
+                    p.cur_grade_label, p.n_composite_labels, p.LABCNAM, p.composite_holes, p.n_grade_labels,
+                    p.LABGNAM, p.INTYPE);
+}
+
+// --------------------------------------------------------------- geometry
+
+void Driver::geometry() {
+    a_.AROT[0] -= p_.rotation;
+    if (a_.AROT[0] < 0.0f) a_.AROT[0] += 360.0f;
+    if (a_.ISO != 0) {
+        a_.AX[1] /= a_.AX[0];
+        a_.AX[2] /= a_.AX[0];
+        a_.AX[0] /= a_.AX[0];
+    } else {
+        a_.AX = {1.0f, 1.0f, 1.0f};
+    }
+    if (seam_) a_.AX[2] = a_.AX[0];
+
+    grid_range_ = a_.RANGE;
+    if (a_.DOONTHEFLY != 1) {
+        FROT_ = search_matrix(a_.TILTTYPE, a_.AROT, a_.AX[0], a_.AX[1], a_.AX[2]);
+    } else {
+        const struct {
+            int use, type, label;
+        } models[5] = {{a_.USE_ROT1, a_.ROT1MOD, a_.ROT1LAB}, {a_.USE_ROT2, a_.ROT2MOD, a_.ROT2LAB},
+                       {a_.USE_ROT3, a_.ROT3MOD, a_.ROT3LAB}, {a_.USE_AR2, a_.AR2MOD, a_.AR2LAB},
+                       {a_.USE_AR3, a_.AR3MOD, a_.AR3LAB}};
+        for (int i = 0; i < 5; ++i)
+            if (models[i].use == 1) open_checked(kRotationUnit + i, Model{5, models[i].type, models[i].label, 0});
+        FROT_ = search_matrix(a_.TILTTYPE, {0, 0, 0}, 1, 1, 1);
+        DEFAULTROT_ = search_matrix(a_.TILTTYPE, a_.AROT, 1.0f, a_.AX[1], a_.AX[2]);
+        // The window and the grid must reach every point that a block's own
+        // ellipsoid can take in: the isotropic presearch range, and never
+        // less than the search range stretched by the largest ratio.
+        grid_range_ = std::max(a_.RANGEISOMAX, a_.RANGE * largest_ratio());
+    }
+
+    if (stream_.BUFFINIT(frame::SortStream::Write, fortio::pad(names_.stream, 15), kStreamUnit) != 0)
+        fail("ERROR: Could not open sort file - NBRBL program.");
+    stream_open_ = true;
+    search_window();
+}
+
+float Driver::largest_ratio() {
+    float r = std::max({1.0f, a_.AX[1], a_.AX[2]});
+    std::vector<float> row(frame::kRowWidth);
+    for (int i = 3; i < 5; ++i) {
+        const int use = i == 3 ? a_.USE_AR2 : a_.USE_AR3;
+        if (use != 1) continue;
+        for (int L = a_.IL1; L <= a_.IL2; ++L)
+            for (int R = a_.IR1; R <= a_.IR2; ++R) {
+                read_row(kRotationUnit + i, row, seam_ ? R : frame::model_record(L, R, p_.NROW));
+                for (int K = a_.IC1; K <= a_.IC2; ++K) {
+                    const float v = row[static_cast<std::size_t>(K - 1)];
+                    if (v != frame::kMissing && v > r) r = v;
+                }
+            }
+    }
+    return r;
+}
+
+void Driver::search_window() {
+    const float margin = 0.1f * std::max({p_.col_size, p_.row_size, p_.lev_size});
+    const float widen = grid_range_ + margin;
+    if (a_.UKRIGE >= 2 && a_.UKRIGE <= 4) {
+        coordinate_window();
+    } else {
+        window_ = presort::Window{};
+        const float xs[2] = {static_cast<float>(a_.IC1 - 1) * p_.col_size, static_cast<float>(a_.IC2) * p_.col_size};
+        const float ys[2] = {static_cast<float>(a_.IR1 - 1) * p_.row_size, static_cast<float>(a_.IR2) * p_.row_size};
+        const float zs[2] = {static_cast<float>(a_.IL1 - 1) * p_.lev_size, static_cast<float>(a_.IL2) * p_.lev_size};
+        for (float x : xs)
+            for (float y : ys)
+                for (float z : zs) {
+                    float c[3] = {x, y, z};
+                    frame::ROTATE3(FROT_, c[0], c[1], c[2]);
+                    for (int k = 0; k < 3; ++k) {
+                        window_.lo[k] = std::min(window_.lo[k], c[k]);
+                        window_.hi[k] = std::max(window_.hi[k], c[k]);
+                    }
+                }
+    }
+    for (int k = 0; k < 3; ++k) {
+        window_.lo[k] -= widen;
+        window_.hi[k] += widen;
+    }
+}
+
+// The window of the block centres whose coordinate the external value
+// replaces.
+void Driver::coordinate_window() {
+    window_.lo = {1.0e15f, 1.0e15f, 1.0e15f};
+    window_.hi = {-1.0e15f, -1.0e15f, -1.0e15f};
+    std::vector<float> rock(frame::kRowWidth, 1.0f), ext(frame::kRowWidth);
+    if (!seam_) {
+        open_checked(kRockUnit, rock_model());
+        open_checked(kExternalUnit, external_model(1));
+    }
+    for (int L = a_.IL1; L <= a_.IL2; ++L) {
+        if (seam_) {
+            if (seam_code(L) == 0) continue;
+            open_checked(kExternalUnit, external_model(L));
+        }
+        for (int R = a_.IR1; R <= a_.IR2; ++R) {
+            const std::int64_t rec = seam_ ? R : frame::model_record(L, R, p_.NROW);
+            if (!seam_) read_row(kRockUnit, rock, rec);
+            read_row(kExternalUnit, ext, rec);
+            for (int K = a_.IC1; K <= a_.IC2; ++K) {
+                const auto k = static_cast<std::size_t>(K - 1);
+                if (rock[k] == 0.0f || ext[k] == frame::kMissing) continue;
+                if (a_.NCODE != 0) {
+                    const auto code = static_cast<std::int32_t>(rock[k] + 0.5f);
+                    bool in = false;
+                    for (int c = 0; c < a_.NCODE; ++c) in = in || a_.ICODE[static_cast<std::size_t>(c)] == code;
+                    if (!in) continue;
+                }
+                float c[3] = {(static_cast<float>(K) - 0.5f) * p_.col_size, (static_cast<float>(R) - 0.5f) * p_.row_size,
+                              (static_cast<float>(L) - 0.5f) * p_.lev_size};
+                frame::ROTATE3(FROT_, c[0], c[1], c[2]);
+                if (a_.UKRIGE == 2) c[0] = ext[k] / a_.AX[1];
+                if (a_.UKRIGE == 3) c[1] = ext[k] / a_.AX[0];
+                if (a_.UKRIGE == 4) c[2] = ext[k] / a_.AX[2];
+                for (int j = 0; j < 3; ++j) {
+                    window_.lo[j] = std::min(window_.lo[j], c[j]);
+                    window_.hi[j] = std::max(window_.hi[j], c[j]);
+                }
+            }
+        }
+    }
+    fortio::channels().close(kRockUnit);
+    fortio::channels().close(kExternalUnit);
+}
+
+// ----------------------------------------------------------------- points
+
+bool Driver::load_points() {
+    ReportWriter out(*report_);
+    ctx_ = std::make_unique<presort::Context>(opt_.max_points, nholes_);
+    ctx_->window = window_;
+    presort::LoadInput in;
+    in.point_channel = kPointUnit;
+    in.hole_channel = kHoleUnit;
+    in.ITSORT = a_.ITSORT;
+    in.nlabels = nlabels_;
+    in.FROT = FROT_;
+    in.seam = seam_ ? 1 : 0;
+    in.SCODES = std::span<const std::int32_t>(seams_.codes.data(), static_cast<std::size_t>(std::max(seams_.count, 0)));
+    in.lev_size = p_.lev_size;
+    in.IL1 = a_.IL1;
+    in.IL2 = a_.IL2;
+    in.AX = a_.AX;
+    in.INPUTLABEL = a_.INPUTLABEL;
+    in.INPUTROCKLABEL = a_.INPUTROCKLABEL;
+    in.UKRIGE = a_.UKRIGE;
+    in.UKLABNUM = a_.UKLABNUM;
+    in.MCODE = a_.MCODE;
+    in.JCODE = a_.JCODE;
+    in.DOONTHEFLY = a_.DOONTHEFLY;
+    in.DHBYNAME = a_.DHBYNAME;
+    in.hole_count = nholes_;
+    in.origin_east = p_.origin_east;
+    in.origin_north = p_.origin_north;
+    in.origin_elev = p_.origin_elev;
+    in.rotation = p_.rotation;
+    if (classes_.n_classes != 0)
+        in.class_test = [this](std::int32_t hole_class, bool& error) {
+            const frame::ClassTest t = frame::GETCLASS(classes_, hole_class);
+            error = t.error != 0;
+            return t.selected;
+        };
+    in.report = report_;
+    const presort::LoadResult r = presort::PREP3D_NB(*ctx_, in);
+    if (r.error != 0) {
+        no_neighbours("no data was loaded");
+        return false;
+    }
+    if (r.NPTS > opt_.max_points) {
+        write_limit_text(out, r.NPTS, opt_.max_points);
+        frame::ERRBOX("ERROR: Maximum sample limit exceeded");
+        no_neighbours("more points than a run can hold");
+        return false;
+    }
+    presort::build_grid(*ctx_, grid_range_);
+
+    presort::SearchSettings& s = ctx_->settings;
+    s.DOONTHEFLY = a_.DOONTHEFLY;
+    s.HICUTRANGE = a_.HICUTRANGE;
+    s.HICUT = a_.HICUT;
+    s.HIRANGE = a_.HIRANGE;
+    s.ABOVE = a_.ABOVE;
+    s.MAXPTHOLE = a_.MAXPTHOLE;
+    s.seam = seam_ ? 1 : 0;
+    return true;
+}
+
+// ------------------------------------------------------------- level loop
+
+Model Driver::rock_model() const {
+    if (a_.MODELROCKLABEL != 0) return Model{5, a_.MODELROCKTYPE, a_.MODELROCKLABEL, 0};
+    return Model{3, 2, 0, 0};
+}
+
+Model Driver::external_model(int level) const {
+    return Model{mtype_, a_.UKMODTYPE, a_.UKMODLAB, seam_ ? seam_code(level) : 0};
+}
+
+int Driver::seam_code(int level) const {
+    if (level < 1 || level > seams_.count || level > static_cast<int>(seams_.codes.size())) return 0;
+    return seams_.codes[static_cast<std::size_t>(level - 1)];
+}
+
+void Driver::open_checked(int unit, const Model& m) {
+    if (frame::DBCHECK(unit, m.type, m.sub, m.label, m.extra) != 0) frame::stop_run("model check failed: " + m.name());
+    frame::DBOPEN(unit, m.type, m.sub, m.label, m.extra, static_cast<int>(frame::model_recl(p_.NCOL)));
+}
+
+void Driver::read_row(int unit, std::vector<float>& row, std::int64_t rec) {
+    frame::MODRREC(unit, row, p_.NCOL, rec, 1);
+}
+
+void Driver::write_row(int unit, const std::vector<float>& row, std::int64_t rec) {
+    fortio::channels().direct(unit).write(
+        rec, fortio::CBytes(reinterpret_cast<const std::byte*>(row.data()), static_cast<std::size_t>(p_.NCOL) * 4));
+}
+
+std::vector<std::string> Driver::input_models(int level) const {
+    std::vector<std::string> names;
+    if (!seam_) names.push_back(rock_model().name());
+    if (a_.UKRIGE >= 1) names.push_back(external_model(level).name());
+    if (a_.DOONTHEFLY == 1) {
+        const struct {
+            int use, type, label;
+        } models[5] = {{a_.USE_ROT1, a_.ROT1MOD, a_.ROT1LAB}, {a_.USE_ROT2, a_.ROT2MOD, a_.ROT2LAB},
+                       {a_.USE_ROT3, a_.ROT3MOD, a_.ROT3LAB}, {a_.USE_AR2, a_.AR2MOD, a_.AR2LAB},
+                       {a_.USE_AR3, a_.AR3MOD, a_.AR3LAB}};
+        for (const auto& m : models)
+            if (m.use == 1) names.push_back(Model{5, m.type, m.label, 0}.name());
+    }
+    return names;
+}
+
+// The counts never overwrite a model the run reads, nor each other, nor a
+// model of another size; all is checked before either count model is
+// touched.
+void Driver::check_count_models(int level) {
+    const int extra = seam_ ? seam_code(level) : 0;
+    const std::string dh = a_.CHECKSTORENUMDH == 1 ? Model{mtype_, a_.MODELNUMDH, a_.LABELNUMDH, extra}.name() : "";
+    const std::string pt = a_.CHECKSTORENUMSAMP == 1 ? Model{mtype_, a_.MODELNUMSAMP, a_.LABELNUMSAMP, extra}.name() : "";
+    const std::int64_t want = frame::model_bytes(p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV);
+    for (const std::string& name : {dh, pt}) {
+        if (name.empty()) continue;
+        for (const std::string& input : input_models(level))
+            if (fortio::same_field(input, name))
+                fail("ERROR: Count model " + name + " is also an input of this run.  Choose another label.");
+        const std::int64_t size = frame::FILESIZE(name);
+        if (size >= 0 && size != want)
+            fail(" ERROR: The file size for " + name + " is not compatible with the current project limits.");
+    }
+    if (!dh.empty() && fortio::same_field(dh, pt))
+        fail("ERROR: Drillhole and sample counts cannot be stored in the same model " + dh);
+}
+
+void Driver::prepare_count_model(int unit, int check, int model, int label, int init, int level) {
+    if (check != 1) return;
+    const Model m{mtype_, model, label, seam_ ? seam_code(level) : 0};
+    const bool exists = frame::FILESIZE(m.name()) >= 0;
+    frame::DBOPEN(unit, m.type, m.sub, m.label, m.extra, static_cast<int>(frame::model_recl(p_.NCOL)));
+    if (!exists || init == 1) {
+        const std::vector<float> fill(static_cast<std::size_t>(p_.NCOL), frame::kMissing);
+        const std::int64_t records = static_cast<std::int64_t>(p_.NROW) * (seam_ ? 1 : p_.NLEV);
+        for (std::int64_t rec = 1; rec <= records; ++rec) write_row(unit, fill, rec);
+    }
+}
+
+void Driver::level_loop() {
+    auto& ch = fortio::channels();
+    auto& kit = platform::kit();
+    const bool fly = a_.DOONTHEFLY == 1;
+    const int ncol = p_.NCOL;
+    const auto uw = static_cast<std::size_t>(frame::kRowWidth);
+    std::vector<float> ROCK(uw, 1.0f), UKZONE(uw, 0.0f), TOP(uw, 0.0f), BOTTOM(uw, 0.0f);
+    std::vector<float> DHNUMOUT(uw, 0.0f), SAMPNUMOUT(uw, 0.0f);
+    std::array<std::vector<float>, 5> ROT;
+    for (auto& r : ROT) r.assign(uw, frame::kMissing);
+    const std::array<int, 5> use{a_.USE_ROT1, a_.USE_ROT2, a_.USE_ROT3, a_.USE_AR2, a_.USE_AR3};
+
+    BlockRotation br;
+    br.AROT = a_.AROT;
+    br.AX = a_.AX;
+    br.use = use;
+    br.TILTTYPE = a_.TILTTYPE;
+    br.project_rotation = p_.rotation;
+    br.DEFAULTROT = DEFAULTROT_;
+
+    StreamSink sink(stream_);
+    presort::BlockQuery q;
+    q.ISECTPT = a_.ISECTPT;
+    q.RANGE = a_.RANGE;
+    q.UKRIGE = a_.UKRIGE;
+    q.SQUARECHECK = a_.SQUARECHECK;
+    q.xsize = p_.col_size;
+    q.ysize = p_.row_size;
+    q.zsize = p_.lev_size;
+    const bool dh_counts = a_.CHECKSTORENUMDH == 1, pt_counts = a_.CHECKSTORENUMSAMP == 1;
+
+    if (run_.interactive) {
+        kit.put_string(frame::kStatusPhase, "Process Level");
+        kit.put_string(frame::kStatusText, "Performing Fast Sort");
+        kit.put_range(frame::kStatusBar, a_.IL1, a_.IL2);
+    }
+    for (int L = a_.IL1; L <= a_.IL2; ++L) {
+        const bool first = L == a_.IL1;
+        // A seam level beyond the seam list has no surfaces: nothing there
+        // is searched.
+        const bool no_seam = seam_ && seam_code(L) == 0;
+        if (!seam_ && first) {
+            open_checked(kRockUnit, rock_model());
+            if (a_.UKRIGE == 0) {
+                a_.UKSLIM = 1.0e10f;
+                std::fill(UKZONE.begin(), UKZONE.end(), 0.0f);
+            } else {
+                open_checked(kExternalUnit, external_model(L));
+            }
+        }
+        if (seam_ && !no_seam) {
+            if (L == 1)
+                open_checked(kTopUnit, Model{2, 2, 0, 0});
+            else
+                open_checked(kTopUnit, Model{13, 2, 0, seam_code(L)});
+            if (L < seams_.count) open_checked(kBottomUnit, Model{13, 2, 0, seam_code(L + 1)});
+            if (a_.UKRIGE >= 1) open_checked(kExternalUnit, external_model(L));
+        }
+        if ((first || seam_) && !no_seam) {
+            check_count_models(L);
+            prepare_count_model(kDhCountUnit, a_.CHECKSTORENUMDH, a_.MODELNUMDH, a_.LABELNUMDH, a_.INITNUMDH, L);
+            prepare_count_model(kPtCountUnit, a_.CHECKSTORENUMSAMP, a_.MODELNUMSAMP, a_.LABELNUMSAMP, a_.INITNUMSAMP, L);
+        }
+        q.UKSLIM = a_.UKSLIM;
+        if (run_.interactive) {
+            kit.put_progress(frame::kStatusBar, L);
+            kit.put_string(frame::kStatusCounter, fmt_i(L, 4));
+        }
+        stream_.SORTOUT(L);
+
+        for (int R = 1; R <= p_.NROW; ++R) {
+            if (run_.interactive && frame::user_aborted()) frame::stop_run("aborted by the user");
+            const std::int64_t rec = seam_ ? R : frame::model_record(L, R, p_.NROW);
+            if (no_seam) {
+                for (int K = 1; K <= ncol; ++K) stream_.SORTOUT(-1);
+                continue;
+            }
+            if (seam_) {
+                std::fill(ROCK.begin(), ROCK.end(), 1.0f);
+                read_row(kTopUnit, TOP, rec);
+                if (L == seams_.count)
+                    std::fill(BOTTOM.begin(), BOTTOM.end(), 0.0f);
+                else
+                    read_row(kBottomUnit, BOTTOM, rec);
+            } else {
+                read_row(kRockUnit, ROCK, rec);
+            }
+            if (a_.UKRIGE >= 1) read_row(kExternalUnit, UKZONE, rec);
+            if (dh_counts) read_row(kDhCountUnit, DHNUMOUT, rec);
+            if (pt_counts) read_row(kPtCountUnit, SAMPNUMOUT, rec);
+            if (fly)
+                for (int i = 0; i < 5; ++i)
+                    if (use[static_cast<std::size_t>(i)] == 1) read_row(kRotationUnit + i, ROT[static_cast<std::size_t>(i)], rec);
+
+            for (int K = 1; K <= ncol; ++K) {
+                const auto k = static_cast<std::size_t>(K - 1);
+                bool searched = K >= a_.IC1 && K <= a_.IC2 && R >= a_.IR1 && R <= a_.IR2;
+                // A seam without a top or bottom surface here has no thickness.
+                if (searched && seam_)
+                    searched = TOP[k] != frame::kMissing && BOTTOM[k] != frame::kMissing && TOP[k] - BOTTOM[k] > 0.0f;
+                if (searched) searched = ROCK[k] != 0.0f;
+                if (searched && a_.UKSEARCH == 1) searched = UKZONE[k] != frame::kMissing;
+                if (searched && a_.NCODE != 0) {
+                    const auto code = static_cast<std::int32_t>(ROCK[k] + 0.5f);
+                    bool in = false;
+                    for (int c = 0; c < a_.NCODE; ++c) in = in || a_.ICODE[static_cast<std::size_t>(c)] == code;
+                    searched = in;
+                }
+                if (!searched) {
+                    stream_.SORTOUT(-1);
+                    continue;
+                }
+
+                q.reach = 0;
+                if (fly) {
+                    std::array<float, 5> values;
+                    for (int i = 0; i < 5; ++i) values[static_cast<std::size_t>(i)] = ROT[static_cast<std::size_t>(i)][k];
+                    std::array<float, 3> ratios{1, 1, 1};
+                    block_rotation(br, values, ctx_->settings.MYROT, &ratios);
+                    q.reach = a_.RANGE * std::max({1.0f, ratios[1], ratios[2]});
+                }
+                float x = (static_cast<float>(K) - 0.5f) * p_.col_size;
+                float y = (static_cast<float>(R) - 0.5f) * p_.row_size;
+                float z = (static_cast<float>(L) - 0.5f) * p_.lev_size;
+                if (!fly) frame::ROTATE3(FROT_, x, y, z);
+                if (a_.UKRIGE == 2) x = UKZONE[k] / a_.AX[1];
+                if (a_.UKRIGE == 3) y = UKZONE[k] / a_.AX[0];
+                if (a_.UKRIGE == 4) z = UKZONE[k] / a_.AX[2];
+                q.x = x;
+                q.y = y;
+                q.z = z;
+                q.u = UKZONE[k];
+                const presort::SearchResult r =
+                    a_.IOPT == 1 ? presort::CLOSE_NB(*ctx_, q, sink) : presort::SECT3_NB(*ctx_, q, sink);
+                if (r.abort) frame::stop_run("search error");
+                DHNUMOUT[k] = static_cast<float>(r.holes);
+                SAMPNUMOUT[k] = static_cast<float>(r.points);
+            }
+            if (dh_counts) write_row(kDhCountUnit, DHNUMOUT, rec);
+            if (pt_counts) write_row(kPtCountUnit, SAMPNUMOUT, rec);
+        }
+        if (seam_) {
+            ch.close(kTopUnit);
+            ch.close(kBottomUnit);
+        }
+    }
+    wrote_lists_ = true;
+}
+
+// ---------------------------------------------------------------- closing
+
+void Driver::no_neighbours(const std::string& why) { frame::log_line("WARNING: NBRBL wrote no neighbour lists: " + why); }
+
+void Driver::closing() {
+    stream_.SORTEND();
+    stream_ended_ = true;
+    ReportWriter out(*report_);
+    write_completion(out, frame::DATEGET(), frame::TIMEGET());
+    save_project();
+}
+
+}  // namespace
+
+OutputNames output_names(int ITSORT, int INPUTLABEL) {
+    const std::string base = "NBRBL" + std::to_string(ITSORT % 10) + fmt_i(INPUTLABEL, 2, 2);
+    return {base + "S.DAT", base + ".TMP", base + "_DH.TMP"};
+}
+
+bool block_rotation(const BlockRotation& r, const std::array<float, 5>& values, frame::Mat3& rot,
+                    std::array<float, 3>* ratios) {
+    std::array<float, 3> arot = r.AROT;
+    std::array<float, 3> ax = r.AX;
+    bool changed = false;
+    for (int i = 0; i < 5; ++i) {
+        if (r.use[static_cast<std::size_t>(i)] != 1) continue;
+        float v = values[static_cast<std::size_t>(i)];
+        if (v == frame::kMissing) continue;
+        if (i == 0) {
+            v -= r.project_rotation;
+            if (v < 0.0f) v += 360.0f;
+        }
+        float& target = i < 3 ? arot[static_cast<std::size_t>(i)] : ax[static_cast<std::size_t>(i - 2)];
+        const float answer = i < 3 ? r.AROT[static_cast<std::size_t>(i)] : r.AX[static_cast<std::size_t>(i - 2)];
+        if (v != answer) {
+            target = v;
+            changed = true;
+        }
+    }
+    if (ratios) *ratios = changed ? ax : r.AX;
+    rot = changed ? search_matrix(r.TILTTYPE, arot, 1.0f, ax[1], ax[2]) : r.DEFAULTROT;
+    return changed;
+}
+
+bool run_presort(frame::Run& run, const Options& opt) {
+    Driver d(run, opt);
+    try {
+        return d.execute();
+    } catch (...) {
+        d.discard_stream();
+        throw;
+    }
+}
+
+int NBRBL(int argc, char** argv) {
+    frame::ProgramInfo info{"NBRBL"};
+    info.hooks = true;
+    bool lists = false;
+    const int rc = frame::run_program(argc, argv, info, [&](frame::Run& run) { lists = run_presort(run, Options{}); });
+    return rc == 0 && !lists ? kNoNeighbours : rc;
+}
+
+}  // namespace nbrbl
