@@ -1,0 +1,178 @@
+// strativa-example: writes the porphyry copper example project.
+//
+//   strativa-example [--small] FOLDER
+//
+// FOLDER (created when absent) receives the project file PROJINFO.DAT, the
+// drill-hole databases of 10 m composites (CHED, COMP) and 2 m samples
+// (SHED, SAMP) with DBINFO, the rock model R200 and TRUEGRADE.CSV, the true
+// copper grade of every block ("COL,ROW,LEV,ROCK,CU", -999.99 for air).
+// The deposit is described in deposit.hpp, the drilling in drilling.hpp.
+// --small writes the same deposit at half scale (25 x 25 x 10 blocks).
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "deposit.hpp"
+#include "drilling.hpp"
+#include "fortio/channels.hpp"
+#include "fortio/files.hpp"
+#include "fortio/text.hpp"
+#include "frame/modelfile.hpp"
+#include "frame/project.hpp"
+#include "frame/stop.hpp"
+
+namespace {
+
+using example::Deposit;
+using example::Grid;
+
+constexpr int kModelChannel = 5;
+
+void usage() { std::fprintf(stderr, "usage: strativa-example [--small] FOLDER\n"); }
+
+void write_project(const Deposit& deposit, const example::Drilling& drilling) {
+    const Grid& g = deposit.grid();
+    frame::Project& p = frame::project();
+    p = frame::Project();
+    p.title = fortio::pad(g.scale == 1 ? "Porphyry copper example" : "Porphyry copper example (small)", 64);
+    p.origin_east = g.origin_east;
+    p.origin_north = g.origin_north;
+    p.origin_elev = g.origin_elev;
+    p.rotation = 0;
+    p.NCOL = g.ncol;
+    p.NROW = g.nrow;
+    p.NLEV = g.nlev;
+    p.col_size = p.row_size = p.lev_size = static_cast<float>(g.block);
+    p.unit = "METERS";
+    p.ITYPE = 5;  // grade project
+    drilling.samples.apply_samples(p);
+    drilling.composites.apply_composites(p);
+    p.n_grade_labels = 1;
+    p.LABGNAM[0] = fortio::pad("CU", 6);
+    p.sample_texts[0] = fortio::pad("Copper, % (2 m samples)", 64);
+    p.composite_texts[0] = fortio::pad("Copper, % (10 m composites)", 64);
+    p.grade_texts[0] = fortio::pad("Copper, % (block model)", 64);
+    frame::PROJWRITE();
+}
+
+// R200 level by level and TRUEGRADE.CSV; returns the blocks per rock code
+// and the sum of the true grades of the blocks below the surface.
+void write_blocks(const Deposit& deposit, std::vector<long>& per_rock, double& grade_sum) {
+    const Grid& g = deposit.grid();
+    const std::string r200 = frame::DBNAME(3, 2, 0, 0);
+    frame::DELFILE(r200);
+    frame::DBOPEN(kModelChannel, 3, 2, 0, 0, static_cast<int>(frame::model_recl(g.ncol)));
+    fortio::TextFile csv("TRUEGRADE.CSV", fortio::Status::Replace);
+    csv.write_line("COL,ROW,LEV,ROCK,CU");
+    std::vector<float> level(static_cast<std::size_t>(frame::kRowWidth) * static_cast<std::size_t>(g.nrow));
+    per_rock.assign(4, 0);
+    grade_sum = 0;
+    char line[64];
+    for (int l = 1; l <= g.nlev; ++l) {
+        for (int r = 1; r <= g.nrow; ++r)
+            for (int c = 1; c <= g.ncol; ++c) {
+                const int rock = deposit.block_rock(c, r, l);
+                const double cu = rock == example::Air ? 0 : deposit.block_grade(c, r, l);
+                level[static_cast<std::size_t>(r - 1) * frame::kRowWidth + static_cast<std::size_t>(c - 1)] =
+                    static_cast<float>(rock);
+                ++per_rock[static_cast<std::size_t>(rock)];
+                if (rock != example::Air) grade_sum += cu;
+                if (rock == example::Air)
+                    std::snprintf(line, sizeof line, "%d,%d,%d,%d,-999.99", c, r, l, rock);
+                else
+                    std::snprintf(line, sizeof line, "%d,%d,%d,%d,%.5f", c, r, l, rock, cu);
+                csv.write_line(line);
+            }
+        frame::MODWRITE(kModelChannel, level, g.ncol, g.nrow, l);
+    }
+    csv.close();
+    fortio::channels().close(kModelChannel);
+}
+
+struct IntervalStats {
+    long n = 0, missing = 0;
+    double sum = 0;
+};
+
+IntervalStats interval_stats(const support::DhDatabase& db) {
+    IntervalStats st;
+    for (const auto& h : db.holes())
+        for (const auto& iv : h.intervals) {
+            if (iv.values[0] == frame::kMissing) {
+                ++st.missing;
+                continue;
+            }
+            ++st.n;
+            st.sum += iv.values[0];
+        }
+    return st;
+}
+
+int generate(bool small, const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+
+    const Deposit deposit(small);
+    const example::Drilling drilling = example::drill(deposit);
+    write_project(deposit, drilling);
+    drilling.composites.write_composites(".");
+    drilling.samples.write_samples(".");
+    std::vector<long> per_rock;
+    double grade_sum = 0;
+    write_blocks(deposit, per_rock, grade_sum);
+
+    const Grid& g = deposit.grid();
+    const IntervalStats comp = interval_stats(drilling.composites);
+    const IntervalStats samp = interval_stats(drilling.samples);
+    const long below = per_rock[1] + per_rock[2] + per_rock[3];
+    std::printf("Porphyry copper example%s written to %s\n", small ? " (small)" : "",
+                std::filesystem::current_path().string().c_str());
+    std::printf("  grid          %d x %d x %d blocks of %g m, origin %.0f E %.0f N %.0f m\n", g.ncol, g.nrow,
+                g.nlev, g.block, g.origin_east, g.origin_north, g.origin_elev);
+    std::printf("  rock model    R200: %ld air, %ld leached cap, %ld host, %ld intrusive blocks\n", per_rock[0],
+                per_rock[1], per_rock[2], per_rock[3]);
+    std::printf("  drill holes   %zu (%d inclined, %d surveyed)\n", drilling.composites.holes().size(),
+                drilling.inclined, drilling.surveyed);
+    std::printf("  composites    CHED, COMP: %ld of 10 m (%ld missing), mean CU %.4f %%\n", comp.n, comp.missing,
+                comp.n ? comp.sum / comp.n : 0.0);
+    std::printf("  samples       SHED, SAMP: %ld of 2 m (%ld missing), mean CU %.4f %%\n", samp.n, samp.missing,
+                samp.n ? samp.sum / samp.n : 0.0);
+    std::printf("  true grades   TRUEGRADE.CSV: mean CU %.4f %% over the %ld blocks below the surface\n",
+                below ? grade_sum / below : 0.0, below);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool small = false;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--small") {
+            small = true;
+        } else if (!a.empty() && a[0] == '-') {
+            usage();
+            return 2;
+        } else if (folder.empty()) {
+            folder = a;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (folder.empty()) {
+        usage();
+        return 2;
+    }
+    try {
+        return generate(small, folder);
+    } catch (const frame::ProgramStop& stop) {
+        std::fprintf(stderr, "strativa-example: %s\n", stop.reason.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "strativa-example: %s\n", e.what());
+    }
+    return 1;
+}

@@ -1,0 +1,74 @@
+// Reading the example project back for checks: the drill-hole data at
+// their mid-depth positions, the true block grades, and the summary
+// statistics a geologist would look at (declustered mean, experimental
+// variogram, correlation).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/drillhole.hpp"
+#include "frame/project.hpp"
+
+namespace exampletest {
+
+struct DataPoint {
+    double x = 0, y = 0, z = 0;  // grid frame
+    float value = 0;
+    int rock = 0;
+    int hole = 0;  // 1-based position in the database
+};
+
+// The project file of the working folder.
+frame::Project read_project();
+
+struct Interval {
+    float from = 0, to = 0, rock = 0, value = 0;  // value of label 1
+    double x = 0, y = 0, z = 0;                   // mid-depth, grid frame
+};
+struct Hole {
+    frame::HoleHeader header;
+    std::vector<frame::dh::SurveyRec> surveys;
+    std::vector<Interval> intervals;
+};
+// The composite (or sample) database of the working folder, read through
+// the frame's drill-hole routines.
+std::vector<Hole> read_holes(bool composites = true);
+// Its intervals with a value, as data points.
+std::vector<DataPoint> data_points(const std::vector<Hole>& holes);
+std::vector<DataPoint> read_drillholes(bool composites = true);
+
+struct TrueBlock {
+    int col = 0, row = 0, lev = 0, rock = 0;
+    double grade = 0;  // -999.99 for air
+};
+// TRUEGRADE.CSV of the working folder, in file order (level, row, column).
+std::vector<TrueBlock> read_true_grades();
+
+// Blocks below the surface whose centre lies within `radius` of a data
+// point: the drilled volume.
+std::vector<TrueBlock> drilled_blocks(const std::vector<TrueBlock>& blocks, const std::vector<DataPoint>& pts,
+                                      double block_size, double radius);
+
+// Mean of the values with cell declustering: every occupied cell of
+// cell_xy x cell_xy x cell_z weighs the same, its points share the weight.
+double declustered_mean(const std::vector<DataPoint>& pts, double cell_xy, double cell_z);
+
+struct Moments {
+    long n = 0;
+    double mean = 0, variance = 0;
+};
+Moments moments(const std::vector<double>& v);
+Moments moments(const std::vector<DataPoint>& pts);
+double correlation(const std::vector<double>& a, const std::vector<double>& b);
+
+// Omnidirectional experimental semivariogram: lag k (1..nlags) takes the
+// pairs of separation in ((k - 0.5) lag, (k + 0.5) lag].
+struct Lag {
+    double distance = 0;  // mean separation of its pairs
+    double gamma = 0;
+    long pairs = 0;
+};
+std::vector<Lag> variogram(const std::vector<DataPoint>& pts, double lag, int nlags);
+
+}  // namespace exampletest
