@@ -1,2 +1,4 @@
-// ESTB: block estimation. The run itself is still to come.
-int main() { return 0; }
+// ESTB: block estimation.
+#include "programs/estb/estb_run.hpp"
+
+int main(int argc, char** argv) { return estb::ESTB(argc, argv); }

@@ -1,0 +1,306 @@
+// Sample gathering, kriging and inverse distance of one target.
+#include "kriging/estimate.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "fortio/channels.hpp"
+#include "fortio/format.hpp"
+#include "frame/boxes.hpp"
+#include "frame/rotation.hpp"
+#include "frame/stop.hpp"
+
+namespace kriging {
+
+Estimator::Estimator(Engine& engine, const PointTables& points, PointReader& reader, frame::SortStream& stream,
+                     const HoleLayout& holes)
+    : engine_(engine), points_(points), reader_(reader), stream_(stream), holes_(holes) {}
+
+// ---------------------------------------------------------------- gathering
+
+bool Estimator::fetch(std::int64_t p, int nu, PointValues& out) {
+    if (p >= 1 && p <= points_.in_memory()) {
+        const auto i = static_cast<std::size_t>(p - 1);
+        const float v = points_.V[i];
+        if (v == kMissing) return false;
+        const float u = points_.has_uk() ? points_.U[i] : 0.0f;
+        if (nu > 0 && u == kMissing) return false;
+        out.x = points_.X[i];
+        out.y = points_.Y[i];
+        out.z = points_.Z[i];
+        out.v = v;
+        out.u = u;
+        return true;
+    }
+    // Beyond the tables (or a number the tables do not hold): the file.
+    reader_.RDPOINT(p);
+    const PointBuffer& b = reader_.buf;
+    if (b.value_missing) return false;
+    if (nu > 0 && b.uk_missing) return false;
+    float v = b.p.v;
+    if (engine_.run.log_transform) {
+        const float w = v + engine_.run.log_constant;
+        if (w <= 0.0f) return false;
+        v = std::log(w);
+    }
+    out = b.p;
+    out.v = v;
+    return true;
+}
+
+void Estimator::GETSAMP(Samples& s, std::int32_t& n, int nu) {
+    const std::int32_t m = stream_.Sortbuffer();
+    if (m < 1) {
+        n = m;
+        return;
+    }
+    int k = 0;
+    bool more = false;  // a usable point beyond the 32 kept
+    PointValues pv;
+    for (std::int32_t i = 0; i < m; ++i) {
+        const std::int32_t p = stream_.Sortbuffer();
+        if (more) continue;
+        if (!fetch(p, nu, pv)) continue;
+        if (k == kMaxSamples) {
+            more = true;
+            continue;
+        }
+        s.X[k] = pv.x;
+        s.Y[k] = pv.y;
+        s.Z[k] = pv.z;
+        s.V[k] = pv.v;
+        if (nu > 0) s.U[k] = pv.u;
+        s.P[k] = p;
+        ++k;
+    }
+    if (more) ++truncated_targets;
+    n = k;
+}
+
+// ---------------------------------------------------------------- detail lines
+
+HoleValues Estimator::hole(int hole_channel, std::int64_t p) {
+    std::array<std::byte, 64> rec{};
+    const std::size_t recl = std::min<std::size_t>(holes_.recl, rec.size());
+    const fortio::Bytes r(rec.data(), recl);
+    bool ok = false;
+    try {
+        ok = holes_.decode && fortio::channels().direct(hole_channel).read(p, r);
+    } catch (const fortio::FileError&) {
+        ok = false;
+    }
+    if (!ok) {
+        const std::string name = fortio::channels().name(hole_channel);
+        const std::string msg = "ERROR reading record " + std::to_string(p) + " of the hole file " + name;
+        frame::ERRBOX(msg);
+        frame::stop_run(msg);
+    }
+    HoleValues h;
+    holes_.decode(r, h);
+    return h;
+}
+
+void Estimator::write_detail(const std::string& line) {
+    fortio::channels().text_or_default(detail_channel).write_line(line);
+}
+
+std::string Estimator::head(std::string_view text, float x0, float y0, float z0, float rock) const {
+    std::string s = "#" + fortio::fmt_i(engine_.run.target, 10);
+    s += text;
+    s += fortio::fmt_f(x0, 15, 3) + fortio::fmt_f(y0, 15, 3) + fortio::fmt_f(z0, 15, 3);
+    return s + fortio::fmt_i(static_cast<std::int64_t>(rock), 5);
+}
+
+namespace {
+
+std::string coords(float x, float y, float z, int detail, double E0, double N0, double Z0, float angle) {
+    double dx = x, dy = y, dz = z;
+    if (detail == 2) frame::LOC2WLD(E0, N0, Z0, angle, dx, dy, dz);
+    return fortio::fmt_f(dx, 15, 3) + fortio::fmt_f(dy, 15, 3) + fortio::fmt_f(dz, 15, 3);
+}
+
+}  // namespace
+
+void Estimator::sample_lines(const Samples& s, std::span<const float> w, int n, int detail, double E0, double N0,
+                             double Z0, float angle, int hole_channel, const char* prefix) {
+    for (int j = 0; j < n; ++j) {
+        const HoleValues h = hole(hole_channel, s.P[j]);
+        std::string line = prefix;
+        line += coords(s.X[j], s.Y[j], s.Z[j], detail, E0, N0, Z0, angle);
+        line += fortio::fmt_f(w[j], 8, 4) + fortio::fmt_f(s.V[j], 12, 4) + "  " + fortio::fmt_a(h.name, 12);
+        line += fortio::fmt_f(h.from, 10, 2) + fortio::fmt_f(h.to, 10, 2) + fortio::fmt_f(h.rock, 6, 0);
+        write_detail(line);
+    }
+}
+
+// ---------------------------------------------------------------- kriging
+
+void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, std::span<const float> u0,
+                        std::int32_t& n, std::int32_t minimum, std::int32_t mode, std::int32_t detail, double E0,
+                        double N0, double Z0, float angle, int hole_channel, float& rock) {
+    RunData& run = engine_.run;
+    bool sample_variant = false;
+    float measured = 0.0f;
+    if (rock < 0.0f) {
+        rock = -rock;
+        measured = est;
+        sample_variant = true;
+    }
+    const bool lines = detail == 1 || detail == 2;
+    Samples& s = ks_;
+
+    GETSAMP(s, n, run.NUK);
+    if (n == -1) {
+        est = var = kMissing;
+        return;
+    }
+    // A system needs one sample at least, whatever the minimum says.
+    if (n < minimum || n < 1) {
+        est = var = kMissing;
+        if (lines && n >= 1) write_detail(head(" Block X-Y-Z-RK-***NOT ENOUGH POINTS***", x0, y0, z0, rock));
+        return;
+    }
+    for (int k = 0; k < run.NUK; ++k) {
+        if (u0[static_cast<std::size_t>(k)] == kMissing) {
+            est = var = kMissing;
+            if (lines) write_detail(head(" Block X-Y-Z-RK-***UK VALUE MISSING***", x0, y0, z0, rock));
+            return;
+        }
+    }
+    const float uk0 = run.NUK > 0 ? u0[0] : 0.0f;
+
+    engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, uk0, n, A_, B_, mode);
+    const int N = n - (run.known_mean ? 1 : 0) + (mode == 1 ? run.NUK : 0);
+    if (engine_.KSOLVE(A_, B_, W_, N) != 0) {
+        est = var = kMissing;
+        if (lines) write_detail(head(" Block X-Y-Z-RK-***MATRIX INVERSION SINGULARITY ERROR***", x0, y0, z0, rock));
+        return;
+    }
+
+    int m = n;
+    if (run.known_mean) {
+        s.V[static_cast<std::size_t>(n)] = run.mean;
+        float sw = 0.0f;
+        for (int i = 0; i < n; ++i) sw = sw + W_[static_cast<std::size_t>(i)];
+        W_[static_cast<std::size_t>(n)] = 1.0f - sw;
+        m = n + 1;
+    }
+    est = run.log_transform ? engine_.KWTVAR(W_, s.V, m, n, A_) : Engine::WTMEAN(W_, s.V, m);
+    if (lines && est < 0.0f && est != kMissing)
+        write_detail(head(" Block X-Y-Z-RK-GRADE***NEGATIVE KRIGED GRADE***", x0, y0, z0, rock) +
+                     fortio::fmt_f(est, 15, 5));
+
+    stats.add(est, s.V[0]);
+
+    float wb = 0.0f;
+    for (int i = 0; i < m; ++i) wb = wb + W_[static_cast<std::size_t>(i)] * B_[static_cast<std::size_t>(i)];
+    run.weighted_cov = wb;
+    if (run.known_mean) B_[static_cast<std::size_t>(n)] = 0.0f;
+
+    const int Np = mode == 1 ? n + 1 : n;
+    var = Engine::KRGVAR(W_, B_, Np, run.block_variance);
+
+    if (lines) {
+        std::string line = "#" + fortio::fmt_i(run.target, 10);
+        line += sample_variant ? " Sample X-Y-Z-RK-VALUE-ERROR-LAGRANGE-ORIG_VALUE: "
+                               : " Block X-Y-Z-RK-VALUE-ERROR-LAGRANGE: ";
+        line += coords(x0, y0, z0, detail, E0, N0, Z0, angle) + fortio::fmt_i(static_cast<std::int64_t>(rock), 5);
+        line += fortio::fmt_f(est, 15, 8) + fortio::fmt_f(var, 15, 8) + fortio::fmt_f(run.block_variance, 15, 8);
+        if (sample_variant) line += fortio::fmt_f(measured, 15, 8);
+        write_detail(line);
+        sample_lines(s, W_, n, detail, E0, N0, Z0, angle, hole_channel, "");
+    }
+}
+
+// ---------------------------------------------------------------- inverse distance
+
+void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std::span<const float> u0,
+                       std::int32_t& n, std::int32_t minimum, std::int32_t mode, std::int32_t detail, double E0,
+                       double N0, double Z0, float angle, int hole_channel, float rock) {
+    Samples& s = is_;  // its U list stays 0: no U.K. values are gathered
+    GETSAMP(s, n, 0);
+    if (n == -1) return;
+    if (n < minimum || n < 1) {
+        est = err = kMissing;
+        return;
+    }
+    const VariogramModel& model = engine_.model;
+    const int k = engine_.IACC + 1;
+    const float fk = static_cast<float>(k);
+    const float dx = engine_.XSIZE / fk, dy = engine_.YSIZE / fk;
+    const float xs = x0 - engine_.XSIZE / 2.0f, ys = y0 - engine_.YSIZE / 2.0f;
+    const bool rotate = model.NUMANIS > 0;
+    const frame::Mat3& T1 = model.T[0];
+
+    for (int j = 0; j < n; ++j) a_[static_cast<std::size_t>(j)] = 0.0f;
+    for (int gi = 1; gi <= k; ++gi) {
+        const float gy = ys + (static_cast<float>(gi) - 0.5f) * dy;
+        for (int gj = 1; gj <= k; ++gj) {
+            const float gx = xs + (static_cast<float>(gj) - 0.5f) * dx;
+            float S = 0.0f;
+            for (int j = 0; j < n; ++j) {
+                const auto q = static_cast<std::size_t>(j);
+                float ex = gx - s.X[q], ey = gy - s.Y[q], ez = z0 - s.Z[q];
+                if (rotate) frame::ROTATE3(T1, ex, ey, ez);
+                float w;
+                if (ex == 0.0f && ey == 0.0f && ez == 0.0f) {
+                    h_[q] = 0.0f;
+                    w = 1.0e10f;
+                } else {
+                    const float h = std::sqrt(ex * ex + ey * ey + ez * ez);
+                    h_[q] = h;
+                    w = 1.0f / std::pow(h, POWER);
+                }
+                w_[q] = w;
+                S = S + w;
+            }
+            if (!(std::isfinite(S) && S > 0.0f)) {
+                // Weights beyond the float range: the relative form
+                // (h_min / h)^POWER of this grid point.
+                float hmin = std::numeric_limits<float>::infinity();
+                for (int j = 0; j < n; ++j) hmin = std::min(hmin, h_[static_cast<std::size_t>(j)]);
+                S = 0.0f;
+                for (int j = 0; j < n; ++j) {
+                    const auto q = static_cast<std::size_t>(j);
+                    w_[q] = h_[q] == hmin ? 1.0f : std::pow(hmin / h_[q], POWER);
+                    S = S + w_[q];
+                }
+            }
+            for (int j = 0; j < n; ++j) {
+                const auto q = static_cast<std::size_t>(j);
+                a_[q] = a_[q] + w_[q] / S;
+            }
+        }
+    }
+    const float kk = static_cast<float>(k * k);
+    for (int j = 0; j < n; ++j) a_[static_cast<std::size_t>(j)] = a_[static_cast<std::size_t>(j)] / kk;
+
+    est = Engine::WTMEAN(a_, s.V, n);
+    stats.add(est, s.V[0]);
+
+    if (detail == 1 || detail == 2) {
+        std::string line = "#" + fortio::fmt_i(engine_.run.target, 10) + " Block X-Y-Z-RK-VALUE: ";
+        line += coords(x0, y0, z0, detail, E0, N0, Z0, angle);
+        line += fortio::fmt_i(static_cast<std::int64_t>(std::lround(rock)), 5) + fortio::fmt_f(est, 15, 8);
+        write_detail(line);
+        sample_lines(s, a_, n, detail, E0, N0, Z0, angle, hole_channel, "Sample Info: ");
+    }
+
+    if (SECONDOUT == 0) return;
+    if (SECONDOUT == 2) {
+        // Measured from the block centre, without the anisotropy.
+        float best = 1.0e38f;
+        for (int j = 0; j < n; ++j) {
+            const auto q = static_cast<std::size_t>(j);
+            const float ex = x0 - s.X[q], ey = y0 - s.Y[q], ez = z0 - s.Z[q];
+            best = std::min(best, ex * ex + ey * ey + ez * ez);
+        }
+        err = std::sqrt(best);
+        return;
+    }
+    const float uk0 = engine_.run.NUK > 0 && !u0.empty() ? u0[0] : 0.0f;
+    engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, uk0, n, A_, B_, mode);
+    err = engine_.WTERR(a_, B_, n, engine_.run.block_variance, A_);
+}
+
+}  // namespace kriging

@@ -1,0 +1,727 @@
+#include "programs/estb/estb_run.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/format.hpp"
+#include "fortio/path.hpp"
+#include "fortio/text.hpp"
+#include "frame/boxes.hpp"
+#include "frame/definitions.hpp"
+#include "frame/modelfile.hpp"
+#include "frame/project.hpp"
+#include "frame/report.hpp"
+#include "frame/rotation.hpp"
+#include "frame/runframe.hpp"
+#include "frame/sortstream.hpp"
+#include "frame/stop.hpp"
+#include "kriging/estimate.hpp"
+#include "kriging/kriging.hpp"
+#include "platform/kit.hpp"
+#include "programs/estb/estb_answers.hpp"
+#include "programs/estb/estb_files.hpp"
+
+namespace estb {
+
+namespace {
+
+using fortio::fmt_f;
+using fortio::fmt_i;
+using kriging::kMissing;
+using Row = std::array<float, frame::kRowWidth>;
+
+constexpr const char* kLModel[4] = {"Spherical  ", "Linear     ", "Exponential", "Gaussian   "};
+
+// The answers the run uses, read once.
+struct Answers {
+    std::string ANSNAME, RUNTITLE;
+    std::int32_t INTERPL = 1, SECONDOUT = 0;
+    float POWER = 2;
+    std::int32_t LOGFLAG = 0;
+    float LOGCONST = 0;
+    std::int32_t IACC = 0, MINPT = 1;
+    std::int32_t UKLABNUM = 0, NUMUKLAB = 0, UKVINTRP = 0;
+    std::int32_t TILTTYPE = 1, NODETAIL = 0, IRESET = 0, UPDATE = 0;
+    std::int32_t STOREPASS = 0, PASSLABEL = 0, PASSMODEL = 0, PASSNUMBER = 0, INITPASS = 0, INITPASSVALUE = 0;
+    std::int32_t DEBUGROW = 0, DEBUGCOLUMN = 0, DEBUGLEVEL = 0;
+    std::int32_t DOONTHEFLY = 0;
+    std::array<std::int32_t, 5> use{}, lab{}, mod{};  // ROT1, ROT2, ROT3, AR2, AR3
+    std::int32_t ITSORT = 4, OUTPUTLABEL = 0, INPUTLABEL = 0;
+};
+
+Answers read_answers(const frame::AnswerRecord& r) {
+    Answers a;
+    a.ANSNAME = r.get_text("ANSNAME");
+    a.RUNTITLE = r.get_text("RUNTITLE");
+    a.INTERPL = r.get_int("INTERPL");
+    a.SECONDOUT = r.get_int("SECONDOUT");
+    a.POWER = r.get_real("POWER");
+    a.LOGFLAG = r.get_int("LOGFLAG");
+    a.LOGCONST = r.get_real("LOGCONST");
+    a.IACC = r.get_int("IACC");
+    a.MINPT = r.get_int("MINPT");
+    a.UKLABNUM = r.get_int("UKLABNUM", 1);
+    a.NUMUKLAB = r.get_int("NUMUKLAB");
+    a.UKVINTRP = r.get_int("UKVINTRP", 1);
+    a.TILTTYPE = r.get_int("TILTTYPE");
+    a.NODETAIL = r.get_int("NODETAIL");
+    a.IRESET = r.get_int("IRESET");
+    a.UPDATE = r.get_int("UPDATE");
+    a.STOREPASS = r.get_int("STOREPASS");
+    a.PASSLABEL = r.get_int("PASSLABEL");
+    a.PASSMODEL = r.get_int("PASSMODEL");
+    a.PASSNUMBER = r.get_int("PASSNUMBER");
+    a.INITPASS = r.get_int("INITPASS");
+    a.INITPASSVALUE = r.get_int("INITPASSVALUE");
+    a.DEBUGROW = r.get_int("DEBUGROW");
+    a.DEBUGCOLUMN = r.get_int("DEBUGCOLUMN");
+    a.DEBUGLEVEL = r.get_int("DEBUGLEVEL");
+    a.DOONTHEFLY = r.get_int("DOONTHEFLY");
+    static constexpr const char* kUse[5] = {"USE_ROT1", "USE_ROT2", "USE_ROT3", "USE_AR2", "USE_AR3"};
+    static constexpr const char* kLab[5] = {"ROT1LAB", "ROT2LAB", "ROT3LAB", "AR2LAB", "AR3LAB"};
+    static constexpr const char* kMod[5] = {"ROT1MOD", "ROT2MOD", "ROT3MOD", "AR2MOD", "AR3MOD"};
+    for (int i = 0; i < 5; ++i) {
+        a.use[i] = r.get_int(kUse[i]);
+        a.lab[i] = r.get_int(kLab[i]);
+        a.mod[i] = r.get_int(kMod[i]);
+    }
+    a.ITSORT = r.get_int("ITSORT");
+    a.OUTPUTLABEL = r.get_int("OUTPUTLABEL");
+    a.INPUTLABEL = r.get_int("INPUTLABEL");
+    return a;
+}
+
+// Free-format output: one blank in front, texts as they are, a blank
+// between two numbers.
+class FreeLine {
+public:
+    FreeLine& text(std::string_view t) {
+        s_ += t;
+        number_ = false;
+        return *this;
+    }
+    FreeLine& num(long long v) { return put(std::to_string(v)); }
+    FreeLine& real(float v) {
+        char b[32];
+        auto r = std::to_chars(b, b + sizeof b, v);
+        return put(std::string(b, r.ptr));
+    }
+    const std::string& str() const { return s_; }
+
+private:
+    FreeLine& put(const std::string& n) {
+        if (number_) s_ += ' ';
+        s_ += n;
+        number_ = true;
+        return *this;
+    }
+    std::string s_ = " ";
+    bool number_ = false;
+};
+
+class EstbRun {
+public:
+    EstbRun(frame::Run& run, const Options& options)
+        : run_(run),
+          interactive_(run.interactive),
+          points_(options.points_in_memory),
+          estimator_(engine_, points_, reader_, stream_, presort_hole_layout()) {}
+
+    ~EstbRun() {
+        // Files the run frame's end sequence does not close.
+        close_quietly();
+    }
+
+    void execute();
+
+private:
+    // ---- messages and the report
+    fortio::TextFile& report() { return fortio::channels().text(kReportChannel); }
+    void line(const std::string& s) { report().write_line(s); }
+    [[noreturn]] void fail(const std::string& message);
+
+    // ---- start-up
+    void startup();
+    void summary();
+    void rotation_lines(const kriging::VariogramModel& m);
+    void open_presort_files();
+    void open_on_the_fly();
+
+    // ---- block loop
+    void block_loop();
+    void setup_models(int L);
+    void row(int L, int r, float z);
+    void block_anisotropy(int j);
+    void write_row(int channel, const Row& row, std::int64_t rec);
+    void fill_model(int channel, std::int64_t records, float value);
+    void finish();
+
+    void close_quietly();
+    std::string label_name(int label) const;
+
+    frame::Run& run_;
+    bool interactive_;
+    Answers a_;
+    frame::Project p_;
+    frame::SeamList seams_;
+    bool seam_ = false;
+    int kind_ = 5;
+    std::string date_, time_;
+    frame::LabelTable LABNAM_;
+    PresortNames names_;
+    int page_ = 1;
+    bool kriging_ = true;
+
+    kriging::Engine engine_;
+    kriging::PointTables points_;
+    kriging::PointReader reader_;
+    frame::SortStream stream_;
+    kriging::Estimator estimator_;
+    frame::Mat3 DEFAULTROT_{};
+
+    Row GRID_{}, ERROR_{}, PASS_{}, ROCK_{}, UKGRID_{};
+    std::array<Row, 5> FLY_{};
+    std::array<std::byte, 4 * frame::kRowWidth> bytes_{};
+};
+
+void EstbRun::close_quietly() {
+    auto& ch = fortio::channels();
+    for (int c : {kOnTheFlyChannel, kOnTheFlyChannel + 1, kOnTheFlyChannel + 2, kOnTheFlyChannel + 3,
+                  kOnTheFlyChannel + 4, kDetailChannel}) {
+        try {
+            ch.close(c);
+        } catch (const fortio::FileError&) {
+        }
+    }
+}
+
+void EstbRun::fail(const std::string& message) {
+    if (interactive_) {
+        frame::ERRBOX(message);
+    } else {
+        try {
+            line(fortio::pad(message, 256));
+        } catch (const fortio::FileError&) {
+        }
+    }
+    frame::stop_run(message);
+}
+
+std::string EstbRun::label_name(int label) const {
+    if (label < 1 || label > frame::kMaxLabels) return std::string(6, ' ');
+    return fortio::pad(LABNAM_[static_cast<std::size_t>(label - 1)], 6);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void EstbRun::execute() {
+    startup();
+    block_loop();
+    // The completed run closes its own files here so that a failure shows.
+    auto& ch = fortio::channels();
+    for (int i = 0; i < 5; ++i) ch.close(kOnTheFlyChannel + i);
+    ch.close(kDetailChannel);
+}
+
+void EstbRun::startup() {
+    auto& ch = fortio::channels();
+    ch.open_text(kDetailChannel, kDetailFile, fortio::Status::Unknown);
+
+    run_.output = kReportFile;
+    if (!frame::DELOLD(kReportFile)) frame::stop_run("cannot overwrite ESTB.PRN");
+    ch.open_text(kReportChannel, kReportFile, fortio::Status::Replace);
+
+    frame::PROJLOAD();
+    p_ = frame::project();
+    seam_ = p_.seam_mode == 1;
+    if (seam_) frame::SEAMREAD(kSeamChannel, seams_);
+    kind_ = 10 * (seam_ ? 1 : 0) + 5;
+
+    if (p_.ITYPE != 5 && p_.ITYPE != 11) fail("ERROR: Itype must be Grade");
+
+    time_ = frame::TIMEGET();
+    date_ = frame::DATEGET();
+
+    const frame::AnswerRecord rec = load_estb_answers();
+    a_ = read_answers(rec);
+    run_.title = a_.ANSNAME;
+    kriging_ = a_.INTERPL != 0;
+
+    LABNAM_ = a_.ITSORT == 1 ? p_.LABSNAM : p_.LABCNAM;
+    names_ = presort_names(a_.ITSORT, a_.INPUTLABEL);
+
+    if (!fortio::exists_any_case(names_.points)) {
+        // The pieces join after their trimmed texts.
+        std::string msg = "ERROR: File " + names_.points + " does not exist. Be sure input type (sample/composite) "
+                          "and input label are set correctly." +
+                          std::string(a_.ITSORT == 1 ? " Expecting sorted SAMPLE data for"
+                                                     : " Expecting sorted COMPOSITE data for") +
+                          " " + std::string(fortio::rtrim(label_name(a_.INPUTLABEL)));
+        fail(msg);
+    }
+
+    // U.K. values per point; coordinate substitution always kriges points.
+    engine_.run.NUK = a_.NUMUKLAB >= 1 ? 1 : 0;
+    if (a_.NUMUKLAB >= 2) a_.IACC = 0;
+    engine_.run.known_mean = false;
+    engine_.run.mean = 0.0f;
+    engine_.run.target = 0;
+    // Inverse distance averages the values as they are: no log transform.
+    engine_.run.log_transform = kriging_ && a_.LOGFLAG == 1;
+    engine_.run.log_constant = a_.LOGCONST;
+    engine_.IACC = a_.IACC;
+    engine_.XSIZE = p_.col_size;
+    engine_.YSIZE = p_.row_size;
+    engine_.ZSIZE = p_.lev_size;
+    estimator_.POWER = a_.POWER;
+    estimator_.SECONDOUT = a_.SECONDOUT;
+    estimator_.detail_channel = kDetailChannel;
+
+    frame::RPTHEAD(p_, a_.RUNTITLE, kReportChannel);
+    if (interactive_) frame::PROGOPEN(' ', "Grade Modeling");
+
+    engine_.model = variogram_model(rec);
+    const std::string model_fault = kriging::model_error(engine_.model, a_.IACC);
+    if (!model_fault.empty()) fail(model_fault);
+    kriging::axis_ratios(engine_.model);
+
+    page_ = 1;
+    frame::PRTHEAD(kReportChannel, page_);
+    summary();
+
+    if (a_.NUMUKLAB >= 1 && a_.UKLABNUM == a_.INPUTLABEL) fail("ERROR: Current label equals U.K. label");
+
+    open_presort_files();
+
+    if (stream_.BUFFINIT(frame::SortStream::Read, names_.stream, kStreamChannel) != 0)
+        fail("ERROR: Sort pointer file not found");
+
+    kriging::VariogramModel& m = engine_.model;
+    m.AROT[0] = m.AROT[0] - p_.rotation;
+    if (m.AROT[0] < 0.0f) m.AROT[0] = m.AROT[0] + 360.0f;
+
+    points_.load(ch.direct(kPointChannel), reader_.layout());
+
+    if (a_.DOONTHEFLY == 1) open_on_the_fly();
+
+    if (engine_.run.log_transform) points_.log_transform(a_.LOGCONST);
+
+    kriging::prepare_model(m);
+    if (a_.DOONTHEFLY == 1) DEFAULTROT_ = m.T[0];
+    engine_.set_block_variance();
+
+    line("");
+    line(" Block Variance: " + fmt_f(engine_.run.block_variance, 12, 6));
+    frame::PRTHEAD(kReportChannel, page_);
+
+    if (interactive_) {
+        auto& k = platform::kit();
+        k.put_string(frame::kStatusPhase, "Process Level");
+        k.put_string(frame::kStatusText, "Calculating Grades");
+        k.put_range(frame::kStatusBar, 0, p_.NLEV);
+    }
+}
+
+void EstbRun::open_presort_files() {
+    auto& ch = fortio::channels();
+    const kriging::PointLayout layout = presort_point_layout(engine_.run.NUK);
+    reader_ = kriging::PointReader(kPointChannel, layout);
+    fortio::DirectFile& pf = ch.open_direct(kPointChannel, fortio::resolve_path(names_.points), fortio::Status::Old,
+                                            layout.recl);
+    if (!fortio::exists_any_case(names_.holes))
+        fail("ERROR: File " + names_.holes + " does not exist. Run the block presort for this label again.");
+    const kriging::HoleLayout holes = presort_hole_layout();
+    fortio::DirectFile& hf =
+        ch.open_direct(kHoleChannel, fortio::resolve_path(names_.holes), fortio::Status::Old, holes.recl);
+
+    // The point file must hold one record of the expected length for every
+    // record of the hole file.
+    const std::int64_t pbytes = pf.size(), hbytes = hf.size();
+    const std::int64_t npts = hbytes / static_cast<std::int64_t>(holes.recl);
+    if (hbytes % static_cast<std::int64_t>(holes.recl) != 0 || pbytes != npts * static_cast<std::int64_t>(layout.recl)) {
+        fail("ERROR: Point file " + names_.points + " (" + std::to_string(pbytes) + " bytes) does not hold " +
+             std::to_string(npts) + " records of " + std::to_string(layout.recl) + " bytes for the " +
+             std::to_string(npts) + " points of " + names_.holes + ". " +
+             (layout.recl == 20 ? "U.K. kriging expects a presort run that carried a U.K. label."
+                                : "Without U.K. kriging the presort run must not carry a U.K. label."));
+    }
+}
+
+void EstbRun::open_on_the_fly() {
+    for (int i = 0; i < 5; ++i) {
+        if (a_.use[i] != 1) continue;
+        if (frame::DBCHECK(kOnTheFlyChannel + i, 5, a_.mod[i], a_.lab[i], 0) != 0)
+            frame::stop_run("on-the-fly model refused");
+        frame::DBOPEN(kOnTheFlyChannel + i, 5, a_.mod[i], a_.lab[i], 0,
+                      static_cast<int>(frame::model_recl(p_.NCOL)));
+    }
+}
+
+void EstbRun::rotation_lines(const kriging::VariogramModel& m) {
+    if (a_.TILTTYPE != 1 && a_.TILTTYPE != 2) return;
+    line("");
+    line(" Rotation parameters: ");
+    line("");
+    line("    Angle 1 (Azimuth) = " + fmt_f(m.AROT[0], 6, 2));
+    line("    Angle 2     (Dip) = " + fmt_f(m.AROT[1], 6, 2));
+    line((a_.TILTTYPE == 1 ? "    Angle 3    (Tilt) = " : "    Angle 3    (Rake) = ") + fmt_f(m.AROT[2], 6, 2));
+}
+
+void EstbRun::summary() {
+    const kriging::VariogramModel& m = engine_.model;
+    line("");
+    line(" SUMMARY OF MODELLING PARAMETERS");
+    line("");
+    line(" RUN: " + fortio::pad(a_.RUNTITLE, 64));
+    line("");
+    auto name_in = [](const frame::LabelTable& t, int label) {
+        if (label < 1 || label > frame::kMaxLabels) return std::string(6, ' ');
+        return fortio::pad(t[static_cast<std::size_t>(label - 1)], 6);
+    };
+    if (a_.ITSORT == 1) {
+        line("");
+        line(" Data Source is Sample Label: " + name_in(p_.LABSNAM, a_.INPUTLABEL));
+    }
+    if (a_.ITSORT == 4) {
+        line("");
+        line(" Data Source is Composite Label: " + name_in(p_.LABCNAM, a_.INPUTLABEL));
+    }
+    line("");
+    line(" Label of interpolated item: " + label_name(a_.INPUTLABEL));
+    line("");
+    line(" Date and time started   : " + date_ + "  " + time_);
+    line("");
+    line(" Minimum number of data points required");
+    line(" for a block to be estimated: " + fmt_i(a_.MINPT, 3));
+
+    if (a_.INTERPL == 1 || a_.SECONDOUT == 1) {
+        line("");
+        line(" Interpolation Method: KRIGING");
+        if (a_.LOGFLAG == 1 && kriging_) {
+            line("");
+            line("      NOTE:  Logarithmic transform with 3rd");
+            line("             parameter of " + fmt_f(a_.LOGCONST, 10, 4) + " was used.");
+        }
+        line("");
+        if (a_.IACC != 0) {
+            line("      NOTE:  Block volume was approximated with a " + fmt_i(a_.IACC + 1, 1) + "x" +
+                 fmt_i(a_.IACC + 1, 1) + " grid.");
+            line("             (IACC = " + fmt_i(a_.IACC, 1) + ")");
+        } else {
+            line("      NOTE:  Point kriging was used.");
+        }
+        rotation_lines(m);
+        line("");
+        line(" Variogram Nested Structures:");
+        line("          Anisotropies             Model      Sill     Range");
+        line("   Primary   Secondary  Tertiary   Type");
+        line("");
+        for (int i = 0; i < m.NUMVGMS; ++i) {
+            const auto& ax = m.AX[static_cast<std::size_t>(m.ANISO[i] - 1)];
+            line(" " + fmt_f(ax[0], 10, 5) + fmt_f(ax[1], 10, 5) + fmt_f(ax[2], 10, 5) + "  " +
+                 kLModel[m.VMODEL[i] - 1] + fmt_f(m.SILL[i], 9, 3) + fmt_f(m.RANGE[i], 9, 1));
+        }
+        line("");
+        line(" Variogram nugget: " + fmt_f(m.NUGGET, 8, 3));
+        if (a_.NUMUKLAB == 1) {
+            line("");
+            line("      NOTE: Universal kriging was used.  Labels and");
+            line("            interpolation methods were as follows:");
+            line("");
+        } else if (a_.NUMUKLAB >= 2 && a_.NUMUKLAB <= 4) {
+            line("");
+            line(std::string("      NOTE: Coordinate Substitution Used for: ") + "XYZ"[a_.NUMUKLAB - 2]);
+            line("            Labels were as follows:");
+            line("");
+        }
+        if (a_.NUMUKLAB >= 1) {
+            static constexpr const char* kMethod[5] = {"  Kriging ", "  Kriging Error", "  Inverse Distance ",
+                                                       "  IDP Error ", "  Polygon "};
+            if (a_.UKVINTRP >= 1 && a_.UKVINTRP <= 5)
+                line(std::string(10, ' ') + label_name(a_.UKLABNUM) + kMethod[a_.UKVINTRP - 1]);
+        }
+    }
+    if (a_.INTERPL == 0) {
+        line("");
+        line(" Interpolation Method: INVERSE DISTANCE POWER");
+        line("");
+        line("      NOTE:  Inverse power of " + fmt_f(a_.POWER, 10, 2) + " was used.");
+        rotation_lines(m);
+        if (a_.SECONDOUT == 1) {
+            line("");
+            line("      NOTE:  Errors of estimation were stored.");
+        } else if (a_.SECONDOUT == 2) {
+            line("");
+            line("      NOTE:  Distance from nearest hole was stored.");
+        }
+    }
+    if (a_.UPDATE >= 0 && a_.UPDATE <= 2) {
+        line("");
+        line("");
+        line("");
+        static constexpr const char* kUpdate[3] = {
+            " Normal Type of Run: All Blocks Updated",
+            " Special Run: Only Blocks that were Currently Unestimated were Updated",
+            " Special Run: Only Blocks that were Currently Estimated were Updated"};
+        line(kUpdate[a_.UPDATE]);
+    }
+    if (a_.STOREPASS == 1) {
+        if (a_.PASSLABEL != 0 && a_.PASSMODEL != 0) {
+            std::string text;
+            int label = a_.PASSLABEL;
+            frame::MODLABEL(5, label, a_.PASSMODEL, "", text);
+            const std::string t(fortio::rtrim(text));
+            line(" Pass Number " + fmt_i(a_.PASSNUMBER, 12) + " was stored in model " + t);
+            if (a_.INITPASS == 1)
+                line(" Pass Model " + t + " was initialized to " + fmt_i(a_.INITPASSVALUE, 12) + " prior to this run");
+        } else {
+            line(FreeLine().text(" ILLEGAL Pass Model Label or Type!").str());
+        }
+    }
+    if (a_.DOONTHEFLY == 1) {
+        line("");
+        line(" On-the-Fly Adjustment was Used for One or More Parameters:");
+        line("");
+        static constexpr const char* kFly[5] = {"  First Rotation Angle 3-D file: ", " Second Rotation Angle 3-D file: ",
+                                                "  Third Rotation Angle 3-D file: ", "  Y/X Anisotropy Ratio 3-D file: ",
+                                                "  Z/X Anisotropy Ratio 3-D file: "};
+        for (int i = 0; i < 5; ++i) {
+            if (a_.use[i] != 1) continue;
+            std::string text;
+            int label = a_.lab[i];
+            frame::MODLABEL(5, label, a_.mod[i], "", text);
+            line(kFly[i] + fortio::pad(text, 30));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- block loop
+
+void EstbRun::block_loop() {
+    int previous = -999;
+    for (;;) {
+        std::int32_t L = 0;
+        try {
+            L = stream_.Sortbuffer();
+        } catch (const fortio::FileError&) {
+            fail("ERROR: Sort stream " + names_.stream + " ends before its end mark");
+        }
+        if (L < 0) {
+            finish();
+            return;
+        }
+        if (seam_) {
+            if (L < 1 || L > std::min(seams_.count, frame::defs::kMaxSeams))
+                fail("ERROR: Seam number " + std::to_string(L) + " in the sort stream " + names_.stream +
+                     " is not a seam of the seam hierarchy");
+        } else if (L < 1 || L > p_.NLEV) {
+            fail("ERROR: Level number " + std::to_string(L) + " in the sort stream " + names_.stream +
+                 " is outside 1 to " + std::to_string(p_.NLEV));
+        }
+        if ((!seam_ && previous == -999) || (seam_ && L != previous)) setup_models(L);
+        previous = L;
+        if (interactive_) {
+            auto& k = platform::kit();
+            k.put_progress(frame::kStatusBar, L);
+            k.put_string(frame::kStatusCounter, fmt_i(L, 4));
+        }
+        const float z = static_cast<float>(L) * p_.lev_size - p_.lev_size / 2.0f;
+        try {
+            for (int r = 1; r <= p_.NROW; ++r) row(L, r, z);
+        } catch (const fortio::FileError& e) {
+            if (e.path() != fortio::channels().name(kStreamChannel)) throw;
+            fail("ERROR: Sort stream " + names_.stream + " ends before its end mark");
+        }
+    }
+}
+
+void EstbRun::fill_model(int channel, std::int64_t records, float value) {
+    Row fill;
+    fill.fill(value);
+    for (std::int64_t rec = 1; rec <= records; ++rec) write_row(channel, fill, rec);
+}
+
+void EstbRun::setup_models(int L) {
+    const int extra = seam_ ? seams_.codes[static_cast<std::size_t>(L - 1)] : 0;
+    const int levels = seam_ ? 1 : p_.NLEV;
+    const std::int64_t records = static_cast<std::int64_t>(levels) * p_.NROW;
+    const int gtype = kriging_ ? 1 : 3, stype = kriging_ ? 2 : 4;
+    if (kriging_) a_.SECONDOUT = 1;
+    estimator_.SECONDOUT = a_.SECONDOUT;
+
+    if (a_.STOREPASS == 1) {
+        if (a_.PASSLABEL == a_.OUTPUTLABEL && kriging_ && a_.PASSMODEL < 3)
+            fail("ERROR: Pass Model specified is same as kriged grade or kriged error");
+        if (a_.PASSLABEL == a_.OUTPUTLABEL && !kriging_ && (a_.PASSMODEL == 3 || a_.PASSMODEL == 4))
+            fail("ERROR: Pass Model specified is same as IDP grade or IDP error");
+        if (kriging_ && a_.NUMUKLAB >= 1 && a_.PASSLABEL == a_.UKLABNUM && a_.PASSMODEL == a_.UKVINTRP)
+            fail("ERROR: Pass Model specified is same as U.K. model");
+        if (!seam_ && a_.DOONTHEFLY == 1)
+            for (int i = 0; i < 5; ++i)
+                if (a_.use[i] == 1 && a_.PASSLABEL == a_.lab[i] && a_.PASSMODEL == a_.mod[i])
+                    fail("ERROR: Pass Model specified is same as an On-the-Fly model");
+    }
+    if (!seam_ && a_.NODETAIL >= 1) {
+        if (frame::DBCHECK(kRockChannel, 3, 2, 0, 0) != 0) frame::stop_run("rock model refused");
+        frame::DBOPEN(kRockChannel, 3, 2, 0, 0, static_cast<int>(frame::model_recl(p_.NCOL)));
+    }
+
+    // Every model is opened (an existing one of another size is refused)
+    // before any of them is written.
+    const int ncol = p_.NCOL, nrow = p_.NROW;
+    frame::SORTWRT(kGradeChannel, kind_, gtype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
+    if (a_.SECONDOUT >= 1)
+        frame::SORTWRT(kSecondChannel, kind_, stype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
+    if (kriging_ && a_.NUMUKLAB >= 1)
+        frame::SORTWRT(kUkChannel, kind_, a_.UKVINTRP, a_.UKLABNUM, extra, ncol, nrow, levels, kMissing);
+    if (a_.STOREPASS == 1)
+        frame::SORTWRT(kPassChannel, kind_, a_.PASSMODEL, a_.PASSLABEL, extra, ncol, nrow, levels, kMissing);
+
+    if (a_.STOREPASS == 1 && a_.INITPASS == 1) fill_model(kPassChannel, records, static_cast<float>(a_.INITPASSVALUE));
+    if (a_.IRESET == 1) {
+        fill_model(kGradeChannel, records, kMissing);
+        if (a_.SECONDOUT >= 1) fill_model(kSecondChannel, records, kMissing);
+    }
+}
+
+void EstbRun::block_anisotropy(int j) {
+    kriging::VariogramModel& m = engine_.model;
+    const auto c = static_cast<std::size_t>(j - 1);
+    std::array<float, 3> rot = m.AROT;
+    std::array<float, 3> ax = m.AX[0];
+    bool changed = false;
+    if (a_.use[0] == 1) {
+        float& v = FLY_[0][c];
+        if (v != kMissing) {
+            v = v - p_.rotation;
+            if (v < 0.0f) v = v + 360.0f;
+            if (v != m.AROT[0]) changed = true, rot[0] = v;
+        }
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const float v = FLY_[static_cast<std::size_t>(k)][c];
+        if (a_.use[k] == 1 && v != kMissing && v != m.AROT[k]) changed = true, rot[k] = v;
+    }
+    for (int k = 1; k <= 2; ++k) {
+        // A ratio of 0 or less counts as no value.
+        const float v = FLY_[static_cast<std::size_t>(k + 2)][c];
+        if (a_.use[k + 2] == 1 && v != kMissing && v > 0.0f && v != m.AX[0][k]) changed = true, ax[k] = v;
+    }
+    if (changed) {
+        frame::Mat3 inverse;
+        if (a_.TILTTYPE == 1)
+            frame::ROTMAT(rot[0], rot[1], rot[2], 1.0f, ax[1], ax[2], m.T[0], inverse);
+        else
+            frame::ROTMAT2(rot[0], rot[1], rot[2], 1.0f, ax[1], ax[2], m.T[0], inverse);
+    } else {
+        m.T[0] = DEFAULTROT_;
+    }
+}
+
+void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
+    const int ncol = p_.NCOL;
+    for (int c = 0; c < ncol; ++c) fortio::put_f32(bytes_, static_cast<std::size_t>(4 * c), row[static_cast<std::size_t>(c)]);
+    try {
+        fortio::channels().direct(channel).write(rec, fortio::CBytes(bytes_.data(), static_cast<std::size_t>(4 * ncol)));
+    } catch (const fortio::FileError& e) {
+        fail("ERROR writing record " + std::to_string(rec) + " of " + fortio::channels().name(channel) +
+             ". Check disk space.");
+    }
+}
+
+void EstbRun::row(int L, int r, float z) {
+    if (interactive_ && frame::user_aborted()) {
+        line(" *** Run cancelled at user request! ***");
+        frame::stop_run("cancelled at user request");
+    }
+    const int ncol = p_.NCOL;
+    const std::int64_t rec = seam_ ? r : frame::model_record(L, r, p_.NROW);
+    const bool rock = !seam_ && a_.NODETAIL >= 1;
+    if (rock) frame::MODRREC(kRockChannel, ROCK_, ncol, rec, 0);
+    const bool uk = kriging_ && a_.NUMUKLAB >= 1;
+    if (uk) frame::MODRREC(kUkChannel, UKGRID_, ncol, rec, 0);
+    if (a_.DOONTHEFLY == 1)
+        for (int i = 0; i < 5; ++i)
+            if (a_.use[i] == 1) frame::MODRREC(kOnTheFlyChannel + i, FLY_[static_cast<std::size_t>(i)], ncol, rec, 1);
+
+    const float y = static_cast<float>(r) * p_.row_size - p_.row_size / 2.0f;
+    bool touched = false;
+    const bool second = a_.SECONDOUT >= 1, pass = a_.STOREPASS == 1;
+    for (int j = 1; j <= ncol; ++j) {
+        const auto c = static_cast<std::size_t>(j - 1);
+        const float x = static_cast<float>(j) * p_.col_size - p_.col_size / 2.0f;
+        const float ukv = uk ? UKGRID_[c] : 0.0f;
+        int detail = a_.NODETAIL;
+        if (a_.NODETAIL >= 1 && a_.DEBUGROW >= 1 &&
+            (j != a_.DEBUGCOLUMN || r != a_.DEBUGROW || L != a_.DEBUGLEVEL))
+            detail = 0;
+        if (a_.DOONTHEFLY == 1) block_anisotropy(j);
+        float rk = rock ? std::fabs(ROCK_[c]) : 0.0f;
+        float est = kMissing, sec = kMissing;
+        std::int32_t n = 0;
+        if (kriging_)
+            estimator_.KRIGBLK(x, y, z, est, sec, {&ukv, 1}, n, a_.MINPT, a_.NUMUKLAB, detail, p_.origin_east,
+                               p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
+        else
+            estimator_.IDPBLK(x, y, z, est, sec, {&ukv, 1}, n, a_.MINPT, a_.NUMUKLAB, detail, p_.origin_east,
+                              p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
+        if (n < 0) continue;
+        if (est < 0.0f && est != kMissing) {
+            line(FreeLine().text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ").num(L).num(r).num(j).str());
+            line(FreeLine().text("   *** SETTING VALUE ").real(est).text(" TO ZERO").str());
+            est = 0.0f;
+        }
+        if (!touched) {
+            touched = true;
+            frame::MODRREC(kGradeChannel, GRID_, ncol, rec, 0);
+            if (second) frame::MODRREC(kSecondChannel, ERROR_, ncol, rec, 0);
+            if (pass) frame::MODRREC(kPassChannel, PASS_, ncol, rec, 0);
+        }
+        bool store = false;
+        if (a_.UPDATE == 0)
+            store = true;
+        else if (a_.UPDATE == 1)
+            store = GRID_[c] == kMissing && est != kMissing;
+        else if (a_.UPDATE == 2)
+            store = GRID_[c] != kMissing && est != kMissing;
+        if (store) {
+            GRID_[c] = est;
+            if (second) ERROR_[c] = sec;
+            if (pass && est != kMissing) PASS_[c] = static_cast<float>(a_.PASSNUMBER);
+        }
+    }
+    if (touched) {
+        write_row(kGradeChannel, GRID_, rec);
+        if (second) write_row(kSecondChannel, ERROR_, rec);
+        if (pass) write_row(kPassChannel, PASS_, rec);
+    }
+}
+
+void EstbRun::finish() {
+    if (estimator_.truncated_targets > 0)
+        line(" WARNING: " + std::to_string(estimator_.truncated_targets) +
+             " blocks were listed with more than 32 usable points; the first 32 of each were used.");
+    for (const std::string& s :
+         kriging::statistics_report(estimator_.stats, a_.ITSORT, fortio::pad(a_.RUNTITLE, 64), frame::DATEGET(),
+                                    frame::TIMEGET()))
+        line(s);
+}
+
+}  // namespace
+
+void run_estb(frame::Run& run, const Options& options) {
+    auto r = std::make_unique<EstbRun>(run, options);
+    r->execute();
+}
+
+int ESTB(int argc, char** argv, const Options& options) {
+    return frame::run_program(argc, argv, frame::ProgramInfo{"ESTB"},
+                              [&options](frame::Run& run) { run_estb(run, options); });
+}
+
+}  // namespace estb

@@ -1,0 +1,60 @@
+#include "support/presort_builder.hpp"
+
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/codec.hpp"
+#include "fortio/files.hpp"
+#include "fortio/format.hpp"
+#include "frame/sortstream.hpp"
+#include "presort/point_files.hpp"
+
+namespace support {
+
+void write_point_file(const std::string& path, const std::vector<PresortPoint>& points, int nuk) {
+    const std::size_t recl = presort::point_recl(nuk > 0 ? 1 : 0);
+    fortio::DirectFile f(path, fortio::Status::Replace, recl);
+    std::vector<std::byte> rec(recl);
+    std::int64_t n = 0;
+    for (const PresortPoint& p : points) {
+        presort::PointRec r;
+        r.x = p.x, r.y = p.y, r.z = p.z, r.v = p.v;
+        frame::layout::encode(r, rec);
+        if (nuk > 0) fortio::put_f32(rec, presort::PointRec::kExternalOffset, p.u);
+        f.write(++n, rec);
+    }
+    f.close();
+}
+
+void write_hole_file(const std::string& path, const std::vector<PresortPoint>& points) {
+    fortio::DirectFile f(path, fortio::Status::Replace, presort::HoleRec::kSize);
+    std::vector<std::byte> rec(presort::HoleRec::kSize);
+    std::int64_t n = 0;
+    for (const PresortPoint& p : points) {
+        presort::HoleRec r;
+        r.name = p.hole;
+        r.from = p.from, r.to = p.to, r.rock = p.rock;
+        frame::layout::encode(r, rec);
+        f.write(++n, rec);
+    }
+    f.close();
+}
+
+void write_sort_stream(const std::string& path, const std::vector<std::int32_t>& values) {
+    constexpr int kChannel = 199;
+    frame::SortStream s;
+    if (s.BUFFINIT(frame::SortStream::Write, path, kChannel) != 0)
+        throw fortio::FileError(path, "cannot create the sort stream");
+    for (std::int32_t v : values) s.SORTOUT(v);
+    fortio::channels().close(kChannel);
+}
+
+void write_presort(int itsort, int label, const std::vector<PresortPoint>& points,
+                   const std::vector<std::int32_t>& stream, int nuk) {
+    const std::string base = "NBRBL" + fortio::fmt_i(itsort, 1) + fortio::fmt_i(label, 2, 2);
+    write_point_file(base + ".TMP", points, nuk);
+    write_hole_file(base + "_DH.TMP", points);
+    write_sort_stream(base + "S.DAT", stream);
+}
+
+}  // namespace support
