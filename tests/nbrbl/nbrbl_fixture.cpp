@@ -99,9 +99,11 @@ ParsedStream parse_stream(const std::vector<std::int32_t>& v, int blocks_per_lev
     return out;
 }
 
-InProcess run_nbrbl(const std::vector<std::string>& args, const nbrbl::Options& opt) {
+InProcess run_nbrbl(const std::vector<std::string>& args, const nbrbl::Options& opt,
+                    const std::function<void(platform::ScriptedBackend&)>& script) {
     InProcess out;
     support::BoxRecorder boxes;
+    if (script) script(boxes.script());
     std::vector<std::string> argv_s{"nbrbl"};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;

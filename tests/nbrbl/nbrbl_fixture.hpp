@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "frame/project.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
+#include "platform/backends.hpp"
 #include "support/box_recorder.hpp"
 
 namespace nbrbl_test {
@@ -50,6 +52,8 @@ struct InProcess {
     std::vector<std::string> errors, infos;
     std::vector<std::string> transcript;
 };
-InProcess run_nbrbl(const std::vector<std::string>& args = {}, const nbrbl::Options& opt = {});
+// `script` may queue button presses and answers before the run.
+InProcess run_nbrbl(const std::vector<std::string>& args = {}, const nbrbl::Options& opt = {},
+                    const std::function<void(platform::ScriptedBackend&)>& script = {});
 
 }  // namespace nbrbl_test

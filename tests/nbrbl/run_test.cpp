@@ -520,6 +520,31 @@ TEST(Run, StartErrors) {
     }
 }
 
+TEST(Run, InteractiveRunAndItsAbort) {
+    Basic prj;
+    auto a = base_answers();
+    a.IL1 = 1;
+    a.IL2 = 3;
+    write_answers(a);
+    auto r = run_nbrbl({"FL=DONE.FLG"});
+    EXPECT_EQ(r.rc, 0);
+    bool titled = false;
+    for (const auto& l : r.transcript) titled = titled || l == "title 10107 \"Grade Modeling Presort\"";
+    EXPECT_TRUE(titled);
+
+    // Cancel in the second row, then yes: the run ends without its flag
+    // file, and the unfinished stream is not left behind.
+    fs::remove("DONE.FLG");
+    r = run_nbrbl({"FL=DONE.FLG"}, {}, [](platform::ScriptedBackend& s) {
+        s.press(2, 1);
+        s.answer(6);
+    });
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_FALSE(fs::exists("NBRBL401S.DAT"));
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+    EXPECT_NE(report().back(), " Date and time completed :  8-JUL-2012   3:07 PM");
+}
+
 TEST(BlockRotation, ChangedBlocksRebuildUnchangedReuseTheDefault) {
     nbrbl::BlockRotation br;
     br.AROT = {20, 10, 0};
