@@ -111,7 +111,10 @@ inline void expect_golden(const std::filesystem::path& file, const std::string& 
 // In-process runs of the program in a project folder.
 class GamvrTest : public ::testing::Test {
 protected:
-    void make_project(const frame::Project& p) { folder_ = std::make_unique<support::ProjectFolder>(p); }
+    void make_project(const frame::Project& p) {
+        folder_.reset();  // back to the starting folder before the next one is made
+        folder_ = std::make_unique<support::ProjectFolder>(p);
+    }
     const std::filesystem::path& dir() const { return folder_->path(); }
 
     int run(std::vector<std::string> args = {}, const gamvr::Options& opt = {}) {
