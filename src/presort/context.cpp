@@ -13,6 +13,9 @@ Context::Context(std::int32_t max_points, std::int32_t max_hole) : max_points_(m
     MYSECT.reserve(kSectors * kSectorDepth);
     MYSECTPT.reserve(kSectors * kSectorDepth);
     MYINDEX.reserve(kSectors * kSectorDepth);
+    slot_hole.reserve(kSectors * kSectorDepth);
+    slot_count.reserve(kSectors * kSectorDepth);
+    slot_first.reserve(kSectors * kSectorDepth);
     reserve_holes(max_hole);
 }
 
@@ -22,6 +25,7 @@ void Context::reserve_holes(std::int32_t max_hole) {
         HOLEPTS.resize(n, 0);
         HOLEDIST.resize(n, 0.0f);
         hole_stamp.resize(n, 0);
+        hole_slot.resize(n, 0);
     }
 }
 

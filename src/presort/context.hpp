@@ -125,8 +125,12 @@ public:
     std::vector<std::int32_t> HOLELIST;    // distinct holes entered in the call
     std::vector<std::uint32_t> hole_stamp; // call stamp: hole already in HOLELIST
     std::uint32_t stamp = 0;
-    std::vector<float> MYDIST;             // one hole's entries (per-hole limit)
+    // Per-hole limit: the entries of the holes over the limit, hole by hole
+    // (each hole's entries in sector and list order).
+    std::vector<float> MYDIST;
     std::vector<std::int32_t> MYSECT, MYSECTPT, MYINDEX;
+    std::vector<std::int32_t> hole_slot;   // 1-based slot of a hole over the limit, 0 otherwise
+    std::vector<std::int32_t> slot_hole, slot_count, slot_first;
 
     // Nearest search: kept distances and bucket positions (0-based).
     std::array<float, kNearMax> NSARRAY{};

@@ -55,7 +55,10 @@ void build_grid(Context& ctx, float range) {
 
     const std::int32_t n = ctx.stored();
     ctx.CELLCODE.resize(static_cast<std::size_t>(n));
+    // The sort starts from the load order (a grid built before left it
+    // permuted).
     ctx.INDEXPTS.resize(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) ctx.INDEXPTS[static_cast<std::size_t>(i)] = i + 1;
     for (std::int32_t i = 0; i < n; ++i) {
         const int cx = point_cell(g, ctx.window, 0, ctx.px_[static_cast<std::size_t>(i)]);
         const int cy = point_cell(g, ctx.window, 1, ctx.py_[static_cast<std::size_t>(i)]);

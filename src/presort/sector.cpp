@@ -32,27 +32,61 @@ void reset_sectors(Context& ctx) {
     ctx.HOLELIST.clear();
 }
 
-// Marks all but the MAXPTHOLE nearest entries of hole h (over all sectors)
-// unusable.
-void limit_hole(Context& ctx, std::int32_t h, int maxpthole) {
-    ctx.MYDIST.clear();
-    ctx.MYSECT.clear();
-    ctx.MYSECTPT.clear();
-    ctx.MYINDEX.clear();
+// Marks all but the MAXPTHOLE nearest entries of every hole over the limit
+// (counted over all sectors) unusable. One pass gathers the entries of all
+// such holes, each hole's in sector and list order; each hole's entries are
+// then ordered by distance with ISORT.
+void limit_holes(Context& ctx, int maxpthole) {
+    ctx.slot_hole.clear();
+    for (std::int32_t h : ctx.HOLELIST)
+        if (ctx.HOLEPTS[static_cast<std::size_t>(h)] > maxpthole) {
+            ctx.slot_hole.push_back(h);
+            ctx.hole_slot[static_cast<std::size_t>(h)] = static_cast<std::int32_t>(ctx.slot_hole.size());
+        }
+    const std::size_t slots = ctx.slot_hole.size();
+    if (slots == 0) return;
+    ctx.slot_count.assign(slots, 0);
     for (int s = 0; s < kSectors; ++s)
-        for (int k = 0; k < ctx.NPTSECT[s]; ++k)
-            if (ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])] == h) {
-                ctx.MYDIST.push_back(ctx.SARRAY[s][k]);
-                ctx.MYSECT.push_back(s);
-                ctx.MYSECTPT.push_back(k);
-                ctx.MYINDEX.push_back(static_cast<std::int32_t>(ctx.MYDIST.size()));
-            }
-    const auto count = static_cast<std::int32_t>(ctx.MYDIST.size());
-    if (count != ctx.HOLEPTS[static_cast<std::size_t>(h)]) frame::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
-    frame::ISORT(ctx.MYDIST, 1, count, ctx.MYINDEX);
-    for (std::int32_t m = std::max(maxpthole, 0); m < count; ++m) {
-        const auto e = static_cast<std::size_t>(ctx.MYINDEX[static_cast<std::size_t>(m)] - 1);
-        ctx.UARRAY[ctx.MYSECT[e]][ctx.MYSECTPT[e]] = false;
+        for (int k = 0; k < ctx.NPTSECT[s]; ++k) {
+            const std::int32_t slot = ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
+            if (slot != 0) ++ctx.slot_count[static_cast<std::size_t>(slot - 1)];
+        }
+    ctx.slot_first.resize(slots);
+    std::int32_t total = 0;
+    for (std::size_t i = 0; i < slots; ++i) {
+        ctx.slot_first[i] = total;
+        total += ctx.slot_count[i];
+    }
+    const auto ut = static_cast<std::size_t>(total);
+    ctx.MYDIST.resize(ut);
+    ctx.MYSECT.resize(ut);
+    ctx.MYSECTPT.resize(ut);
+    ctx.MYINDEX.resize(ut);
+    std::vector<std::int32_t>& fill = ctx.slot_count;  // reused as the fill position
+    std::fill(fill.begin(), fill.end(), 0);
+    for (int s = 0; s < kSectors; ++s)
+        for (int k = 0; k < ctx.NPTSECT[s]; ++k) {
+            const std::int32_t slot = ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
+            if (slot == 0) continue;
+            const auto u = static_cast<std::size_t>(slot - 1);
+            const auto e = static_cast<std::size_t>(ctx.slot_first[u] + fill[u]++);
+            ctx.MYDIST[e] = ctx.SARRAY[s][k];
+            ctx.MYSECT[e] = s;
+            ctx.MYSECTPT[e] = k;
+        }
+    for (std::size_t i = 0; i < slots; ++i) {
+        const std::int32_t h = ctx.slot_hole[i];
+        ctx.hole_slot[static_cast<std::size_t>(h)] = 0;
+        const std::int32_t count = fill[i];
+        const auto first = static_cast<std::size_t>(ctx.slot_first[i]);
+        if (count != ctx.HOLEPTS[static_cast<std::size_t>(h)]) frame::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
+        const std::span<std::int32_t> index(ctx.MYINDEX.data() + first, static_cast<std::size_t>(count));
+        for (std::int32_t m = 0; m < count; ++m) index[static_cast<std::size_t>(m)] = m + 1;
+        frame::ISORT(std::span<const float>(ctx.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count, index);
+        for (std::int32_t m = std::max(maxpthole, 0); m < count; ++m) {
+            const std::size_t e = first + static_cast<std::size_t>(index[static_cast<std::size_t>(m)] - 1);
+            ctx.UARRAY[static_cast<std::size_t>(ctx.MYSECT[e])][static_cast<std::size_t>(ctx.MYSECTPT[e])] = false;
+        }
     }
 }
 
@@ -112,8 +146,8 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         }
 
         int& n = ctx.NPTSECT[s];
-        int pos = 0;
-        while (pos < n && dist[pos] < d2) ++pos;
+        // The list is sorted: the first entry at d2 or beyond.
+        const int pos = static_cast<int>(std::lower_bound(dist.begin(), dist.begin() + n, d2) - dist.begin());
         if (pos >= kSectorDepth) {
             frame::ERRBOX("ERROR: Attempt to add point past array limit");
             overflow = true;
@@ -124,10 +158,8 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         } else {
             ++n;
         }
-        for (int k = n - 1; k > pos; --k) {
-            dist[k] = dist[k - 1];
-            idx[k] = idx[k - 1];
-        }
+        std::copy_backward(dist.begin() + pos, dist.begin() + n - 1, dist.begin() + n);
+        std::copy_backward(idx.begin() + pos, idx.begin() + n - 1, idx.begin() + n);
         dist[pos] = d2;
         idx[pos] = jj;
     });
@@ -138,8 +170,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
     }
 
     // At most MAXPTHOLE entries of one hole stay usable.
-    for (std::int32_t h : ctx.HOLELIST)
-        if (ctx.HOLEPTS[static_cast<std::size_t>(h)] > set.MAXPTHOLE) limit_hole(ctx, h, set.MAXPTHOLE);
+    limit_holes(ctx, set.MAXPTHOLE);
 
     // The sector whose first usable entry is nearest is written first; sector
     // 1 takes its place in the order.

@@ -1,0 +1,188 @@
+// The block presort's engine on 1,000,000 clustered composites and a model
+// of 200 x 200 x 50 blocks of 10 x 10 x 5: point load from the drill-hole
+// database, bucket grid with the key sort, and the sector and nearest
+// searches over one level of 40,000 blocks.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/files.hpp"
+#include "frame/dh_layout.hpp"
+#include "presort/grid.hpp"
+#include "presort/loader.hpp"
+#include "presort/point_files.hpp"
+#include "presort/search.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNcol = 200, kNrow = 200, kNlev = 50;
+constexpr float kXs = 10, kYs = 10, kZs = 5;
+constexpr int kHoles = 10000, kPerHole = 100;  // 1,000,000 composites
+constexpr float kRange = 60;
+
+// A folder with CHED, COMP and DBINFO: holes gathered around 40 cluster
+// centres, each straight down through the model in 2.5 intervals.
+struct Database {
+    fs::path dir;
+    fs::path old;
+    Database() {
+        old = fs::current_path();
+        std::string templ = (fs::temp_directory_path() / "strativa-bench-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) std::abort();
+        dir = templ;
+        fs::current_path(dir);
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<float> centre(100.0f, 1900.0f);
+        std::normal_distribution<float> spread(0.0f, 120.0f);
+        std::lognormal_distribution<float> grade(0.0f, 1.0f);
+        std::vector<std::array<float, 2>> clusters(40);
+        for (auto& c : clusters) c = {centre(rng), centre(rng)};
+        auto& ch = fortio::channels();
+        auto& head = ch.open_direct(3, "CHED", fortio::Status::Replace, frame::dh::kHeaderRecl);
+        auto& ints = ch.open_direct(4, "COMP", fortio::Status::Replace, frame::dh::interval_recl(1));
+        std::vector<std::byte> hb(frame::dh::kHeaderRecl), ib(frame::dh::interval_recl(1));
+        std::int32_t rec = 0;
+        for (int h = 0; h < kHoles; ++h) {
+            const auto& c = clusters[static_cast<std::size_t>(h) % clusters.size()];
+            frame::dh::NameRec name;
+            name.name = "H" + std::to_string(h + 1);
+            name.name.resize(12, ' ');
+            frame::dh::CollarRec collar;
+            collar.east = std::clamp(c[0] + spread(rng), 0.0f, 2000.0f);
+            collar.north = std::clamp(c[1] + spread(rng), 0.0f, 2000.0f);
+            collar.elev = 250;
+            frame::dh::CountsRec counts;
+            counts.first_interval = rec + 1;
+            counts.n_intervals = kPerHole;
+            frame::layout::encode(name, hb);
+            head.write(3 * h + 1, hb);
+            frame::layout::encode(collar, hb);
+            head.write(3 * h + 2, hb);
+            frame::layout::encode(counts, hb);
+            head.write(3 * h + 3, hb);
+            for (int k = 0; k < kPerHole; ++k) {
+                ++rec;
+                frame::dh::IntervalRec iv;
+                iv.from = 2.5f * static_cast<float>(k);
+                iv.to = iv.from + 2.5f;
+                iv.next = rec + 1;
+                iv.rock = 1;
+                const float v[1] = {grade(rng)};
+                frame::dh::encode_interval(iv, v, ib);
+                ints.write(rec, ib);
+            }
+        }
+        ch.close(3);
+        ch.close(4);
+        fortio::channels().open_text(3, "DBINFO", fortio::Status::Replace).write_line("bench");
+        ch.close(3);
+    }
+    ~Database() {
+        fortio::channels().close_all();
+        fs::current_path(old);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Database& database() {
+    static Database db;
+    return db;
+}
+
+presort::Window model_window() {
+    presort::Window w;
+    w.lo = {-kRange, -kRange, -kRange};
+    w.hi = {kNcol * kXs + kRange, kNrow * kYs + kRange, kNlev * kZs + kRange};
+    return w;
+}
+
+std::unique_ptr<presort::Context> load() {
+    database();
+    auto ctx = std::make_unique<presort::Context>(presort::kMaxPoints, kHoles);
+    ctx->window = model_window();
+    auto& ch = fortio::channels();
+    ch.open_direct(7, "NBRBL401.TMP", fortio::Status::Replace, presort::point_recl(0));
+    ch.open_direct(13, "NBRBL401_DH.TMP", fortio::Status::Replace, presort::HoleRec::kSize);
+    presort::LoadInput in;
+    in.nlabels = 1;
+    in.hole_count = kHoles;
+    in.IL2 = kNlev;
+    const auto r = presort::PREP3D_NB(*ctx, in);
+    if (r.NPTS != kHoles * kPerHole) std::abort();
+    ch.close(7);
+    ch.close(13);
+    ch.close(3);
+    ch.close(4);
+    return ctx;
+}
+
+presort::Context& loaded() {
+    static std::unique_ptr<presort::Context> ctx = [] {
+        auto c = load();
+        presort::build_grid(*c, kRange);
+        return c;
+    }();
+    return *ctx;
+}
+
+struct CountingSink : presort::EntrySink {
+    std::int64_t values = 0;
+    void entry(std::span<const std::int32_t> p) override { values += 1 + static_cast<std::int64_t>(p.size()); }
+};
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(load());
+    state.SetItemsProcessed(state.iterations() * kHoles * kPerHole);
+}
+
+void BM_GridAndKeySort(benchmark::State& state) {
+    presort::Context& ctx = loaded();
+    for (auto _ : state) presort::build_grid(ctx, kRange);
+    state.SetItemsProcessed(state.iterations() * ctx.stored());
+}
+
+// One level (25 of 50) of the model, every block searched.
+void search_level(benchmark::State& state, bool nearest) {
+    presort::Context& ctx = loaded();
+    ctx.settings.MAXPTHOLE = 4;
+    CountingSink sink;
+    presort::BlockQuery q;
+    q.RANGE = kRange;
+    q.ISECTPT = nearest ? 16 : 4;
+    q.xsize = kXs;
+    q.ysize = kYs;
+    q.zsize = kZs;
+    for (auto _ : state) {
+        for (int r = 1; r <= kNrow; ++r)
+            for (int c = 1; c <= kNcol; ++c) {
+                q.x = (static_cast<float>(c) - 0.5f) * kXs;
+                q.y = (static_cast<float>(r) - 0.5f) * kYs;
+                q.z = (25.0f - 0.5f) * kZs;
+                benchmark::DoNotOptimize(nearest ? presort::CLOSE_NB(ctx, q, sink) : presort::SECT3_NB(ctx, q, sink));
+            }
+    }
+    state.SetItemsProcessed(state.iterations() * kNrow * kNcol);
+    state.counters["values"] = static_cast<double>(sink.values) / static_cast<double>(state.iterations());
+}
+
+void BM_SectorSearchLevel(benchmark::State& state) { search_level(state, false); }
+void BM_NearestSearchLevel(benchmark::State& state) { search_level(state, true); }
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GridAndKeySort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectorSearchLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestSearchLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
