@@ -1,5 +1,7 @@
 #include "presort/context.hpp"
 
+#include <algorithm>
+
 namespace presort {
 
 Context::Context(std::int32_t max_points, std::int32_t max_hole) : max_points_(max_points) {
@@ -26,6 +28,7 @@ void Context::reserve_holes(std::int32_t max_hole) {
         HOLEDIST.resize(n, 0.0f);
         hole_stamp.resize(n, 0);
         hole_slot.resize(n, 0);
+        HOLELIST.reserve(std::min<std::size_t>(n, 200000));
     }
 }
 

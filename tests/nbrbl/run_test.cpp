@@ -22,6 +22,7 @@
 #include "frame/project.hpp"
 #include "nbrbl_fixture.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
+#include "support/answers_builder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/model_builder.hpp"
@@ -171,6 +172,32 @@ TEST(Run, RockCodesAndTheBlockWindow) {
     write_answers(a);
     ASSERT_EQ(run_nbrbl().rc, 0);
     EXPECT_EQ(stored_stream("NBRBL401S.DAT"), (V{1, -1020, -1, 2, -1020, -1, 3, -1020, -1, -2}));
+}
+
+TEST(Run, DrillHoleClassesSelectTheHoles) {
+    Folder f;
+    f.db.hole("C1", 50, 30, 20).in_class(1).interval(0, 10, 1, {1, 1, 1});
+    f.db.hole("C2", 50, 30, 20).in_class(2).interval(0, 10, 1, {2, 1, 1});
+    f.db.hole("C9", 50, 30, 20).in_class(9).interval(0, 10, 1, {3, 1, 1});
+    f.make();
+    support::write_constant("R200", 5, 4, 3, 1.0f);
+    frame::defs::SetClassRec sel;
+    sel.title = fortio::pad("First class only", 64);
+    sel.flag[0] = 1;
+    support::write_defs(frame::defs::kSetClassFile, std::vector{sel});
+    frame::defs::DhClassRec cls;
+    cls.n_classes = 2;
+    cls.name[0] = fortio::pad("North", 50);
+    cls.name[1] = fortio::pad("South", 50);
+    support::write_defs(frame::defs::kDhClassFile, std::vector{cls});
+    write_answers(base_answers());
+    const auto r = run_nbrbl();
+    EXPECT_EQ(r.rc, 0);
+    // Only class 1 takes part; class 9 lies beyond the defined classes.
+    EXPECT_EQ(stored_stream("NBRBL401S.DAT"), (V{2, -1007, -1, 1, 1, -1012, -1, -2}));
+    const auto lines = report();
+    EXPECT_TRUE(has_line(lines, " NOTE: DH CLASS LIMITED BY "));
+    EXPECT_TRUE(has_line(lines, " DH CLASS ERROR"));
 }
 
 TEST(Run, SectorSearchIsCappedAtFivePerSector) {
@@ -477,6 +504,16 @@ TEST(Run, StartErrors) {
     {
         support::ProjectFolder folder(block_project());
         support::write_bytes("NBRBL.ANS", 2328 + 100);
+        const auto r = run_nbrbl();
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.errors.size(), 1u);
+    }
+    {
+        // Record 1 names a current record that the file does not hold.
+        support::ProjectFolder folder(block_project());
+        frame::AnswerRecord rec(nbrbl::answer_table());
+        nbrbl::write_answers(base_answers(), rec);
+        support::write_answer_set(nbrbl::kAnswerFile, {rec}, 5);
         const auto r = run_nbrbl();
         EXPECT_EQ(r.rc, 1);
         EXPECT_EQ(r.errors.size(), 1u);
