@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio/files.hpp"
+#include "frame/defs_layout.hpp"
 #include "gamvr_fixture.hpp"
 #include "support/process.hpp"
 
@@ -388,6 +389,30 @@ TEST_F(GamvrRunTest, TopographySurfaceFilesAndSourceLines) {
     gamvrtest::write_surface_points("NBRGDW03.TMP", {{0, 0, 1}, {0, 1, 2}});
     ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
     EXPECT_TRUE(has(slurp("VAROUT.PRN"), " *** Calculate Variogram from Prepared Data for Thickness Number  3\r\n"));
+}
+
+TEST_F(GamvrRunTest, SeamSurfaceNamedByItsSeamCode) {
+    frame::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    p.ITYPE = 2;
+    p.origin_elev = 500;
+    make_project(p);
+    frame::defs::SeamDefRec seams;
+    seams.code[0] = 100, seams.code[1] = 1200;
+    seams.kind[0] = 1, seams.kind[1] = 0;
+    seams.name[0] = "TOP", seams.name[1] = "MAIN";
+    std::vector<std::byte> rec(frame::defs::SeamDefRec::kRecl);
+    frame::layout::encode(seams, rec);
+    std::ofstream("SEAMDEF.ANS", std::ios::binary).write(reinterpret_cast<const char*>(rec.data()), rec.size());
+    gamvrtest::write_surface_points("NBRGDS1200.TMP", {{0, 0, 4}, {0, 1, 6}});
+    frame::AnswerRecord r = gamvrtest::default_answers(2);
+    r.set_int("ILOG", 3);
+    set_imatch_word(r, 2);
+    gamvrtest::write_answers(r, "GAMVRT.ANS");
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    const std::string name = "Code# 1200 MAIN             [Waste Seam]";
+    const std::string source = "\r\n *** Calculate Variogram from Prepared\r\n" + name + std::string(64 - name.size(), ' ') + "\r\n";
+    EXPECT_TRUE(has(slurp("VAROUT.PRN"), source + source + "\f")) << slurp("VAROUT.PRN");
+    EXPECT_DOUBLE_EQ(std::stod(support::read_lines("VARVALT.001")[1]), 5.0);  // a seam: no origin elevation
 }
 
 TEST_F(GamvrRunTest, DownHoleDirectionOfATopographyRunStaysEmpty) {
