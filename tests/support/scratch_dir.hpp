@@ -26,7 +26,11 @@ public:
     ~ScratchDir() {
         fortio::channels().close_all();
         std::error_code ec;
-        std::filesystem::current_path(old_, ec);
+        // Only a folder that is still the working directory hands it back:
+        // when a newer folder replaced this one, the newer one stays current
+        // (tests never fall back to writing into the source tree).
+        if (std::filesystem::equivalent(std::filesystem::current_path(ec), path_, ec))
+            std::filesystem::current_path(old_, ec);
         std::filesystem::remove_all(path_, ec);
     }
     ScratchDir(const ScratchDir&) = delete;
