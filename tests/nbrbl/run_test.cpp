@@ -527,6 +527,9 @@ TEST(Run, StartErrors) {
         EXPECT_EQ(r.rc, 1);
         EXPECT_EQ(r.errors, std::vector<std::string>{"ERROR: Answer IL1 = 0 in NBRBL.ANS is out of range"});
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Under the sanitizers their runtime takes descriptors of its own, so
+    // the count below does not hold there.)
     {
         // The stream cannot be created: no file descriptor is left for it
         // once the report, point and hole files are open.
@@ -555,6 +558,7 @@ TEST(Run, StartErrors) {
         EXPECT_EQ(r.errors, std::vector<std::string>{"ERROR: Could not open sort file - NBRBL program."});
         EXPECT_FALSE(fs::exists("DONE.FLG"));
     }
+#endif
 }
 
 TEST(Run, InteractiveRunAndItsAbort) {
