@@ -141,8 +141,10 @@ Drilling drill(const Deposit& deposit) {
                 double e, n, z;
                 hole_point(h, from + kCompositeLength / 2, e, n, z);
                 const int rock = deposit.rock(e - g.origin_east, n - g.origin_north, z - g.origin_elev);
-                h.interval(from, from + kCompositeLength, static_cast<float>(rock),
-                           {present ? static_cast<float>(sum / present) : frame::kMissing});
+                const float cu = present ? static_cast<float>(sum / present) : frame::kMissing;
+                h.interval(from, from + kCompositeLength, static_cast<float>(rock), {cu});
+                if (present)
+                    out.composite_points.push_back({e - g.origin_east, n - g.origin_north, z - g.origin_elev, cu});
             }
             out.samples.holes().push_back(std::move(sh));
         }

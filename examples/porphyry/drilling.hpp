@@ -12,6 +12,8 @@
 // a hole follow its surveys exactly as the programs place them (READSURV).
 #pragma once
 
+#include <vector>
+
 #include "deposit.hpp"
 #include "support/dh_builder.hpp"
 
@@ -20,11 +22,17 @@ namespace example {
 inline constexpr float kSampleLength = 2;
 inline constexpr float kCompositeLength = 10;
 
+// A composite's copper at its mid-depth (grid frame).
+struct DataPoint {
+    double x = 0, y = 0, z = 0, cu = 0;
+};
+
 struct Drilling {
     support::DhDatabase samples{{"CU"}};
     support::DhDatabase composites{{"CU"}};
     int inclined = 0;  // holes with a collar dip below 90
     int surveyed = 0;  // holes with survey stations
+    std::vector<DataPoint> composite_points;  // composites with a value
 };
 
 Drilling drill(const Deposit& deposit);

@@ -6,7 +6,10 @@
 // drill-hole databases of 10 m composites (CHED, COMP) and 2 m samples
 // (SHED, SAMP) with DBINFO, the rock model R200 and TRUEGRADE.CSV, the true
 // copper grade of every block ("COL,ROW,LEV,ROCK,CU", -999.99 for air).
-// The deposit is described in deposit.hpp, the drilling in drilling.hpp.
+// It also writes the answer sets and batch templates of the main job
+// (NBRBL, GAMVR, ESTB; answers.hpp), with the variogram model fitted to the
+// composites (fit.hpp). The deposit is described in deposit.hpp, the
+// drilling in drilling.hpp.
 // --small writes the same deposit at half scale (25 x 25 x 10 blocks).
 #include <cstdio>
 #include <exception>
@@ -14,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "answers.hpp"
 #include "deposit.hpp"
 #include "drilling.hpp"
+#include "fit.hpp"
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
@@ -122,6 +127,10 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::vector<long> per_rock;
     double grade_sum = 0;
     write_blocks(deposit, per_rock, grade_sum);
+    const double range = deposit.range();
+    const example::SphericalFit model =
+        example::fit_spherical(drilling.composite_points, 10, 1.5 * range, 0.5 * range, 1.5 * range, 5);
+    example::write_run_files(deposit, model);
 
     const Grid& g = deposit.grid();
     const IntervalStats comp = interval_stats(drilling.composites);
@@ -141,6 +150,9 @@ int generate(bool small, const std::filesystem::path& folder) {
                 samp.n ? samp.sum / samp.n : 0.0);
     std::printf("  true grades   TRUEGRADE.CSV: mean CU %.4f %% over the %ld blocks below the surface\n",
                 below ? grade_sum / below : 0.0, below);
+    std::printf("  variogram     nugget %g + spherical sill %g, range %g m (fitted to the composites)\n",
+                model.nugget, model.sill, model.range);
+    std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
     return 0;
 }
 

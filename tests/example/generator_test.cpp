@@ -12,6 +12,12 @@
 
 #include "example_data.hpp"
 #include "fortio/files.hpp"
+#include "frame/answers.hpp"
+#include "programs/estb/estb_answers.hpp"
+#include "programs/gamvr/gamvr_answers.hpp"
+#include "programs/nbrbl/nbrbl_answers.hpp"
+#include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
 #include "fortio/text.hpp"
 #include "frame/modelfile.hpp"
 #include "support/model_builder.hpp"
@@ -194,7 +200,7 @@ TEST_P(GeneratedProject, CopperIsLognormalWithASphericalStructure) {
     EXPECT_LT(m.mean, 0.6);
 
     // Lags of a twelfth of the range; lag 12 is the range.
-    const auto g = variogram(comps, s.range / 12, 18);
+    const auto g = exampletest::variogram(comps, s.range / 12, 18);
     const double first = g[1].gamma;  // 10 m: neighbouring composites
     const double half = g[5].gamma;
     double sill = 0;
@@ -227,6 +233,51 @@ TEST_P(GeneratedProject, DeclusteredDataMeanMatchesTheTrueGradeOfTheDrilledVolum
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GeneratedProject, ::testing::Values(kSmall, kFull),
                          [](const auto& info) { return info.param.small ? "Small" : "Full"; });
+
+TEST(ExampleGenerator, TemplatesRestateTheirAnswerSets) {
+    support::ScratchDir dir;
+    ASSERT_EQ(generate(kSmall, dir.path()).status, 0);
+    support::BoxRecorder boxes;
+    frame::PROJLOAD();  // the bounds NCOL, NROW, NLEV of the templates
+    const std::pair<const char*, const frame::AnswerTable*> programs[] = {
+        {"NBRBL", &nbrbl::answer_table()}, {"GAMVR", &gamvr::gamvr_answers()}, {"ESTB", &estb::estb_answers()}};
+    for (const auto& [name, table] : programs) {
+        SCOPED_TRACE(name);
+        const std::string ans = std::string(name) + ".ANS", tpl = std::string(name) + ".TPL";
+        ASSERT_EQ(std::filesystem::file_size(ans), table->record_length());
+        const frame::AnswerRecord stored = support::read_answer_record(ans, *table, 1);
+        EXPECT_EQ(stored.pointer(), 1);
+        // The frame's template reader applies every line without an error
+        // and finds the values already in the record.
+        frame::AnswerRecord block = stored;
+        fortio::TextFile in(tpl, fortio::Status::Old);
+        int assignments = 0;
+        const int errors = frame::apply_template(*table, block, [&](std::string& line) {
+            if (!in.read_line(line)) return false;
+            if (line.find(" = ") != std::string::npos && line[0] != '!') ++assignments;
+            return true;
+        });
+        EXPECT_EQ(errors, 0);
+        EXPECT_GE(assignments, 10);
+        EXPECT_TRUE(std::equal(block.bytes().begin(), block.bytes().end(), stored.bytes().begin()));
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // The kriging model is the one the composites show, and the presort
+    // searches as far as it reaches.
+    const auto estb = support::read_answer_record("ESTB.ANS", estb::estb_answers(), 1);
+    const auto nbrbl = support::read_answer_record("NBRBL.ANS", nbrbl::answer_table(), 1);
+    const double variance = moments(read_drillholes()).variance;
+    EXPECT_EQ(estb.get_int("INTERPL"), 1);
+    EXPECT_EQ(estb.get_int("VMODEL", 1), 1);
+    EXPECT_GT(estb.get_real("NUGGET"), 0);
+    EXPECT_LT(estb.get_real("NUGGET"), 0.3 * variance);
+    EXPECT_GT(estb.get_real("NUGGET") + estb.get_real("SILL", 1), 0.9 * variance);
+    EXPECT_LT(estb.get_real("NUGGET") + estb.get_real("SILL", 1), 1.4 * variance);
+    EXPECT_GE(estb.get_real("RANGE", 1), 0.5 * kSmall.range);
+    EXPECT_LE(estb.get_real("RANGE", 1), 1.5 * kSmall.range);
+    EXPECT_GE(nbrbl.get_real("RANGE"), estb.get_real("RANGE", 1));
+}
 
 TEST(ExampleGenerator, WritesTheSameBytesEveryRun) {
     support::ScratchDir dir;

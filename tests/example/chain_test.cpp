@@ -1,0 +1,217 @@
+// The main job on the small example project, as scripts/example runs it on
+// the full one: NBRBL, GAMVR and ESTB, each unattended with its batch
+// template, a log and a flag file. The checks are those a geologist makes
+// on a kriged block model: the drilled volume is estimated, the estimates
+// keep the declustered data mean, follow the true grades, and the
+// experimental variogram levels off near the data variance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "example_data.hpp"
+#include "fortio/files.hpp"
+#include "frame/modelfile.hpp"
+#include "support/model_builder.hpp"
+#include "support/process.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace {
+
+using namespace exampletest;
+
+constexpr double kSpacing = 25;  // drilling pattern of the small project (m)
+constexpr double kRange = 60;    // variogram range of its copper field (m)
+
+// One direction of a GAMVR results file.
+struct ResultBlock {
+    std::string title;
+    double mean = 0, variance = 0;
+    long n = 0;
+    int klag = 0;
+    std::vector<Lag> lags;
+};
+
+std::vector<ResultBlock> read_results(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<ResultBlock> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        ResultBlock b;
+        b.title = line;
+        std::string l2, l3, l4;
+        if (!std::getline(in, l2) || !std::getline(in, l3) || !std::getline(in, l4)) break;
+        b.mean = std::stod(l2);
+        b.variance = std::stod(l3);
+        std::istringstream(l4) >> b.n >> b.klag;
+        for (int k = 0; k < b.klag && std::getline(in, line); ++k) {
+            std::istringstream ss(line);
+            int lag = 0;
+            double dist = 0, drift = 0, gamma = 0, moment = 0;
+            long pairs = 0;
+            ss >> lag >> dist >> drift >> gamma >> moment >> pairs;
+            b.lags.push_back({dist, gamma, pairs});
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+class ExampleChain : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new support::ScratchDir;
+        const auto project = dir_->path() / "project";
+        auto r = support::run_process(support::bin("strativa-example"), {"--small", project.string()}, dir_->path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* program : {"nbrbl", "gamvr", "estb"}) {
+            std::string upper = program;
+            for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            r = support::run_process(support::bin(program),
+                                     {"TF=" + upper + ".TPL", "BO=run.log", "FL=" + upper + ".FLG"}, project);
+            runs_.push_back(r);
+            ASSERT_EQ(r.status, 0) << program << ": " << r.out << r.err;
+        }
+        std::filesystem::current_path(project);
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        if (runs_.size() < 3 || runs_.back().status != 0) GTEST_SKIP() << "the chain did not run";
+    }
+
+    // Blocks of the drilled volume with their estimates (G101).
+    struct Estimated {
+        std::vector<TrueBlock> blocks;
+        std::vector<double> estimate, truth;
+    };
+    static Estimated drilled_estimates() {
+        const frame::Project p = read_project();
+        const auto g101 = support::read_model("G101", p.NCOL);
+        Estimated e;
+        e.blocks = drilled_blocks(read_true_grades(), read_drillholes(), 10, kSpacing);
+        for (const auto& b : e.blocks) {
+            const auto i = static_cast<std::size_t>(frame::model_record(b.lev, b.row, p.NROW) - 1) *
+                               static_cast<std::size_t>(p.NCOL) +
+                           static_cast<std::size_t>(b.col - 1);
+            e.estimate.push_back(g101.at(i));
+            e.truth.push_back(b.grade);
+        }
+        return e;
+    }
+
+    static support::ScratchDir* dir_;
+    static std::vector<support::ProcessResult> runs_;
+};
+
+support::ScratchDir* ExampleChain::dir_ = nullptr;
+std::vector<support::ProcessResult> ExampleChain::runs_;
+
+TEST_F(ExampleChain, EveryProgramAppliesItsTemplateAndCompletes) {
+    const std::string log = fortio::read_all_text("run.log");
+    std::size_t ok = 0;
+    for (auto at = log.find("Batch Override Successful"); at != std::string::npos;
+         at = log.find("Batch Override Successful", at + 1))
+        ++ok;
+    EXPECT_EQ(ok, 3u) << log;
+    EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+    for (const auto& [flag, output] : {std::pair{"NBRBL.FLG", "NBRBL.PRN"}, std::pair{"GAMVR.FLG", "VAROUT.PRN"},
+                                       std::pair{"ESTB.FLG", "ESTB.PRN"}})
+        EXPECT_NE(fortio::read_all_text(flag).find(output), std::string::npos) << flag;
+    for (const char* f : {"NBRBL401S.DAT", "NBRBL401.TMP", "NBRBL401_DH.TMP", "VARVAL.001", "G101", "G201"})
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+}
+
+TEST_F(ExampleChain, EveryBlockOfTheDrilledVolumeIsEstimatedAndNoAirBlock) {
+    const frame::Project p = read_project();
+    const auto g101 = support::read_model("G101", p.NCOL);
+    const auto rock = support::read_model("R200", p.NCOL);
+    ASSERT_EQ(g101.size(), rock.size());
+    long air = 0;
+    for (std::size_t i = 0; i < rock.size(); ++i)
+        if (rock[i] == 0) {
+            ++air;
+            EXPECT_EQ(g101[i], frame::kMissing) << "air block " << i;
+        }
+    EXPECT_GT(air, 0);
+    const Estimated e = drilled_estimates();
+    ASSERT_GT(e.blocks.size(), 5000u);  // of 5940 blocks below the surface
+    for (std::size_t i = 0; i < e.blocks.size(); ++i) {
+        EXPECT_NE(e.estimate[i], frame::kMissing)
+            << "block " << e.blocks[i].col << "," << e.blocks[i].row << "," << e.blocks[i].lev;
+        EXPECT_GE(e.estimate[i], 0);
+    }
+}
+
+TEST_F(ExampleChain, EstimatesKeepTheDeclusteredDataMean) {
+    const Estimated e = drilled_estimates();
+    const double estimate_mean = moments(e.estimate).mean;
+    const double decl = declustered_mean(read_drillholes(), kSpacing, 10);
+    // Measured: 0.3755 against 0.3809 (-1.4 %).
+    EXPECT_NEAR(estimate_mean / decl, 1.0, 0.04) << estimate_mean << " vs " << decl;
+}
+
+TEST_F(ExampleChain, EstimatesFollowTheTrueBlockGrades) {
+    const Estimated e = drilled_estimates();
+    // The polygonal estimate, the grade of the nearest composite, as the
+    // baseline that kriging has to beat.
+    const auto comps = read_drillholes();
+    std::vector<double> nearest;
+    for (const auto& b : e.blocks) {
+        const double x = (b.col - 0.5) * 10, y = (b.row - 0.5) * 10, z = (b.lev - 0.5) * 10;
+        double best = 1e30, v = 0;
+        for (const auto& d : comps) {
+            const double d2 = (d.x - x) * (d.x - x) + (d.y - y) * (d.y - y) + (d.z - z) * (d.z - z);
+            if (d2 < best) {
+                best = d2;
+                v = d.value;
+            }
+        }
+        nearest.push_back(v);
+    }
+    const double kriged = correlation(e.estimate, e.truth);
+    const double polygonal = correlation(nearest, e.truth);
+    // Measured on this project: 0.918 for the kriged blocks, 0.839 for the
+    // nearest composite (0.916 and 0.845 on the full project). Holes a
+    // third of the range apart with a small nugget make the true grades
+    // well predictable; 0.88 leaves room for small changes of the fit or the
+    // search while estimates at shifted or swapped block positions, from
+    // the wrong points or with wrong weights fall below it, and kriging
+    // must clearly beat the nearest composite.
+    EXPECT_GT(kriged, 0.88);
+    EXPECT_GT(kriged, polygonal + 0.03);
+    // Kriging smooths: the estimates vary less than the true grades.
+    EXPECT_LT(moments(e.estimate).variance, moments(e.truth).variance);
+}
+
+TEST_F(ExampleChain, VariogramLevelsOffNearTheDataVariance) {
+    const auto results = read_results("VARVAL.001");
+    ASSERT_EQ(results.size(), 3u);
+    const ResultBlock& omni = results[0];
+    const auto comps = read_drillholes();
+    const Moments m = moments(comps);
+    EXPECT_EQ(omni.n, m.n);
+    EXPECT_NEAR(omni.mean, m.mean, 1e-5);
+    EXPECT_NEAR(omni.variance, m.variance * m.n / (m.n - 1), 1e-5);  // sample variance
+    ASSERT_EQ(omni.lags.size(), 15u);
+    double sill = 0;
+    int n = 0;
+    for (const Lag& l : omni.lags)
+        if (l.distance >= kRange && l.distance <= 1.5 * kRange) {
+            sill += l.gamma;
+            ++n;
+        }
+    ASSERT_GE(n, 3);
+    sill /= n;
+    EXPECT_GT(sill, 0.9 * omni.variance);
+    EXPECT_LT(sill, 1.35 * omni.variance);
+    // A clear structure below the range: neighbouring composites (10 m)
+    // differ far less than the variance.
+    EXPECT_LT(omni.lags[1].gamma, 0.4 * omni.variance);
+}
+
+}  // namespace
