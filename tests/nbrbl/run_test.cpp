@@ -126,6 +126,14 @@ TEST(Run, SamplesSetTheLabelTypeToZero) {
     frame::read_project_file("PROJINFO.DAT", saved);
     EXPECT_EQ(saved.INTYPE[1][5], 0);
     EXPECT_TRUE(has_line(report(), " Presort is for SAMPLES"));
+
+    // ITSORT 2 names no data type of its own: composites are read, and the
+    // report says nothing about the data type.
+    a.ITSORT = 2;
+    write_answers(a);
+    EXPECT_EQ(run_nbrbl().rc, 0);
+    for (const auto& l : report()) EXPECT_EQ(l.find("Presort is for"), std::string::npos) << l;
+    EXPECT_EQ(stored_stream("NBRBL202S.DAT"), (V{2, -1007, -1, 1, 1, -1012, -1, -2}));
 }
 
 TEST(Run, RockCodesAndTheBlockWindow) {
