@@ -1,6 +1,7 @@
 // Sample gathering, kriging and inverse distance of one target.
 #include "kriging/estimate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -256,9 +257,20 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
             }
             if (!(std::isfinite(S) && S > 0.0f)) {
                 // Weights beyond the float range: the relative form
-                // (h_min / h)^POWER of this grid point.
+                // (h_min / h)^POWER of this grid point, with the distances
+                // formed so that their squares cannot overflow or vanish.
                 float hmin = std::numeric_limits<float>::infinity();
-                for (int j = 0; j < n; ++j) hmin = std::min(hmin, h_[static_cast<std::size_t>(j)]);
+                for (int j = 0; j < n; ++j) {
+                    const auto q = static_cast<std::size_t>(j);
+                    float ex = gx - s.X[q], ey = gy - s.Y[q], ez = z0 - s.Z[q];
+                    if (rotate) frame::ROTATE3(T1, ex, ey, ez);
+                    const float big = std::max({std::fabs(ex), std::fabs(ey), std::fabs(ez)});
+                    if (big > 0.0f) {
+                        ex = ex / big, ey = ey / big, ez = ez / big;
+                        h_[q] = big * std::sqrt(ex * ex + ey * ey + ez * ez);
+                    }
+                    hmin = std::min(hmin, h_[q]);
+                }
                 S = 0.0f;
                 for (int j = 0; j < n; ++j) {
                     const auto q = static_cast<std::size_t>(j);

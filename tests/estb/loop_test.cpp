@@ -1,0 +1,438 @@
+// ESTB runs on small fixture projects: the block loop, the model update,
+// the pass model, detail output, seam projects, per-block anisotropy and
+// the ends of a run.
+#include "estb_fixture.hpp"
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+#include "frame/modelfile.hpp"
+#include "support/defs_builder.hpp"
+
+namespace fs = std::filesystem;
+using estb_test::EstbRunTest;
+using support::PresortPoint;
+using support::SortEntries;
+
+namespace {
+
+constexpr float M = -999.99f;
+
+// Model values of the 3 x 2 x 2 project in file order: level 1 row 1,
+// level 1 row 2, level 2 row 1, level 2 row 2.
+using Values = std::vector<float>;
+
+// Kriging variance of a single sample at the centre of its block (point
+// kriging): V - (W(1) B(1) + W(2)), W(1) = 1, W(2) = B(1) - C0, B(1) = S.
+float single_sample_variance(float nugget, float sill) {
+    const float c0 = nugget + sill;
+    return c0 - (1.0f * sill + (sill - c0) * 1.0f);
+}
+
+// Blocks (1,1,1), (2,1,1), (3,1,1) of level 1 and (1,2,2) of level 2, each
+// listing the sample at its centre; (3,1,1)'s sample is missing. Level 2
+// comes first in the stream.
+void four_blocks() {
+    std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f, 0, "H1", 0, 1, 1},
+                                     {15, 5, 2.5f, -0.5f, 0, "H2", 0, 1, 2},
+                                     {25, 5, 2.5f, M, 0, "H3", 0, 1, 3},
+                                     {5, 15, 7.5f, 6.0f, 0, "H4", 2, 3, 4}};
+    SortEntries s;
+    s.level(2).not_searched(3).block({4}).not_searched(2);
+    s.level(1).block({1}).block({2}).block({3}).not_searched(3);
+    s.end();
+    support::write_presort(4, 1, pts, s.values);
+}
+
+}  // namespace
+
+TEST_F(EstbRunTest, UpdateModesOnNewModels) {
+    const float v = single_sample_variance(0.1f, 1.0f);
+    const Values grade = {4, 0, M, M, M, M, M, M, M, 6, M, M};
+    const Values error = {v, v, M, M, M, M, M, M, M, v, M, M};
+    const Values none(12, M);
+    struct Case {
+        int update;
+        Values g, e;
+    };
+    for (const Case& c : {Case{0, grade, error}, Case{1, grade, error}, Case{2, none, none}}) {
+        SCOPED_TRACE(c.update);
+        fs::remove(dir.file("G101"));
+        fs::remove(dir.file("G201"));
+        four_blocks();
+        answers->set_int("UPDATE", c.update);
+        ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0) << report_text();
+        EXPECT_EQ(model("G101"), c.g);
+        EXPECT_EQ(model("G201"), c.e);
+        EXPECT_EQ(fortio::read_all_text(dir.file("DONE.FLG")), " ESTB.PRN\r\n");
+        // Every estimated block counts in the statistics, stored or not.
+        EXPECT_NE(report_text().find("      Number of blocks assigned grades:               3\r\n"),
+                  std::string::npos);
+    }
+    // The negative estimate is reported where it was set to 0.
+    const std::string text = report_text();
+    EXPECT_NE(text.find("\r\n  NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL 1 1 2\r\n    *** SETTING VALUE -0.5 TO ZERO\r\n"),
+              std::string::npos)
+        << text;
+    // The statistics took it with its sign: (4 - 0.5 + 6) / 3.
+    EXPECT_NE(text.find("                   Average block grade:         3.16667\r\n"), std::string::npos);
+}
+
+TEST_F(EstbRunTest, UpdateModesOnAnExistingModel) {
+    // Level 1 row 1 holds 1, missing, 2; level 2 untouched by the stream
+    // but holding values: it must stay as it is.
+    auto existing = [](int c, int r, int l) { return l == 1 && r == 1 ? (c == 2 ? M : float(c)) : 100.0f * l + r; };
+    struct Case {
+        int update, ireset;
+        Values g;
+    };
+    const Case cases[] = {
+        {0, 0, {4, 0, M, 102, 102, 102, 201, 201, 201, 202, 202, 202}},
+        {1, 0, {1, 0, 3, 102, 102, 102, 201, 201, 201, 202, 202, 202}},
+        {2, 0, {4, M, 3, 102, 102, 102, 201, 201, 201, 202, 202, 202}},
+        {2, 1, Values(12, M)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update * 10 + c.ireset);
+        support::write_model("G101", 3, 2, 2, existing);
+        support::write_model("G201", 3, 2, 2, existing);
+        std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}, {15, 5, 2.5f, -0.5f}, {25, 5, 2.5f, M}};
+        SortEntries s;
+        s.level(1).block({1}).block({2}).block({3}).not_searched(3).end();
+        support::write_presort(4, 1, pts, s.values);
+        answers->set_int("UPDATE", c.update);
+        answers->set_int("IRESET", c.ireset);
+        ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+        const Values& want = c.g;
+        EXPECT_EQ(model("G101"), want);
+    }
+}
+
+TEST_F(EstbRunTest, TooFewSamplesAndThePassModel) {
+    four_blocks();
+    support::write_constant("G503", 3, 2, 2, 7.0f);
+    answers->set_int("MINPT", 2);
+    answers->set_int("STOREPASS", 1);
+    answers->set_int("PASSLABEL", 3);
+    answers->set_int("PASSMODEL", 5);
+    answers->set_int("PASSNUMBER", 3);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    // Searched blocks become -999.99 in both models; the pass stays.
+    EXPECT_EQ(model("G101"), Values(12, M));
+    EXPECT_EQ(model("G201"), Values(12, M));
+    EXPECT_EQ(model("G503"), Values(12, 7.0f));
+    EXPECT_NE(report_text().find(" Pass Number            3 was stored in model Polygon Grade PASS"), std::string::npos);
+
+    // Enough samples: the pass number is stored as a real; with INITPASS
+    // the whole model is first set to INITPASSVALUE.
+    answers->set_int("MINPT", 1);
+    answers->set_int("INITPASS", 1);
+    answers->set_int("INITPASSVALUE", 0);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    EXPECT_EQ(model("G503"), (Values{3, 3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0}));
+}
+
+TEST_F(EstbRunTest, DetailLinesOfTheDebugBlock) {
+    four_blocks();
+    support::write_model("R200", 3, 2, 2, [](int c, int, int) { return -float(c + 3); });
+    answers->set_int("NODETAIL", 1);
+    answers->set_int("DEBUGROW", 1);
+    answers->set_int("DEBUGCOLUMN", 1);
+    answers->set_int("DEBUGLEVEL", 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+    const std::vector<std::string> want = {
+        "#         0 Block X-Y-Z-RK-VALUE-ERROR-LAGRANGE:           5.000          5.000          2.500    4"
+        "     4.00000000     0.20000005     1.10000002",
+        "          5.000          5.000          2.500  1.0000      4.0000  H1                0.00      1.00    1.",
+    };
+    EXPECT_EQ(detail(), want);
+
+    // Every block without a debug block; a second run replaces the file.
+    answers->set_int("DEBUGROW", 0);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    const auto lines = detail();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].substr(0, 50), "#         0 Block X-Y-Z-RK-VALUE-ERROR-LAGRANGE:  ");
+    EXPECT_EQ(lines[0].substr(94, 5), "    4");  // level 2 block of column 1
+    EXPECT_EQ(lines[4].substr(0, 59), "#         0 Block X-Y-Z-RK-GRADE***NEGATIVE KRIGED GRADE***");
+
+    // Detail output needs the rock model.
+    fs::remove(dir.file("R200"));
+    boxes.clear();
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    ASSERT_EQ(boxes.errors().size(), 1u);
+    EXPECT_EQ(boxes.errors()[0].rfind(" ERROR: The file size for R200 is zero", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+}
+
+TEST_F(EstbRunTest, SeamStreamWritesTheModelsOfItsSeams) {
+    project.seam_mode = 1;
+    support::write_defs(frame::defs::kSeamFile,
+                        std::vector<frame::defs::SeamDefRec>{support::seam_hierarchy(
+                            {{11, 1, "ONE"}, {12, 0, "TWO"}, {13, 1, "THREE"}, {14, 0, "FOUR"}, {15, 1, "FIVE"}})});
+    std::vector<PresortPoint> pts = {{5, 5, 12.5f, 2.0f}, {25, 15, 22.5f, 3.0f}};
+    SortEntries s;
+    s.level(3).block({1}).not_searched(5);
+    s.level(5).not_searched(5).block({2});
+    s.end();
+    support::write_presort(4, 1, pts, s.values);
+    ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0) << report_text();
+    EXPECT_FALSE(fs::exists(dir.file("G101")));
+    EXPECT_EQ(support::read_model("Q1010013", 3), (Values{2, M, M, M, M, M}));
+    EXPECT_EQ(support::read_model("Q1010015", 3), (Values{M, M, M, M, M, 3}));
+    const float v = single_sample_variance(0.1f, 1.0f);
+    EXPECT_EQ(support::read_model("Q2010013", 3), (Values{v, M, M, M, M, M}));
+    EXPECT_FALSE(fs::exists(dir.file("Q1010014")));
+
+    // A seam number the hierarchy does not hold stops the run.
+    s.values = {3, 1, 1, -1, -1, -1, -1, -1, 6};
+    s.not_searched(6).end();
+    support::write_presort(4, 1, pts, s.values);
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(report().back(),
+              fortio::pad("ERROR: Seam number 6 in the sort stream NBRBL401S.DAT is not a seam of the seam hierarchy",
+                          256));
+}
+
+TEST_F(EstbRunTest, LevelOutsideTheModelStopsTheRun) {
+    std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}};
+    SortEntries s;
+    s.level(3).block({1}).not_searched(5).end();
+    support::write_presort(4, 1, pts, s.values);
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(report().back(),
+              fortio::pad("ERROR: Level number 3 in the sort stream NBRBL401S.DAT is outside 1 to 2", 256));
+    EXPECT_FALSE(fs::exists(dir.file("G101")));
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+}
+
+TEST_F(EstbRunTest, StreamEndingBeforeItsEndMark) {
+    // 600 blocks of one point each fill more than one record; the writer
+    // leaves the last, partial record out when the end mark is missing.
+    project = estb_test::default_project(30, 20, 1);
+    std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}};
+    SortEntries s;
+    s.level(1);
+    for (int i = 0; i < 600; ++i) s.block({1});
+    support::write_presort(4, 1, pts, s.values);
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(report().back(), fortio::pad("ERROR: Sort stream NBRBL401S.DAT ends before its end mark", 256));
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+}
+
+TEST_F(EstbRunTest, ModelsOfAnotherSizeAreRefusedBeforeAnythingIsWritten) {
+    four_blocks();
+    support::write_constant("G503", 3, 2, 2, 7.0f);
+    support::write_bytes("G201", 20);
+    answers->set_int("STOREPASS", 1);
+    answers->set_int("PASSLABEL", 3);
+    answers->set_int("PASSMODEL", 5);
+    answers->set_int("INITPASS", 1);
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    ASSERT_EQ(boxes.errors().size(), 1u);
+    EXPECT_EQ(boxes.errors()[0].rfind(" ERROR: The file size for G201 is zero, or not", 0), 0u);
+    EXPECT_EQ(model("G503"), Values(12, 7.0f));
+    EXPECT_EQ(fs::file_size(dir.file("G201")), 20u);
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+}
+
+TEST_F(EstbRunTest, PassModelOnAModelTheRunReads) {
+    struct Case {
+        const char* message;
+        void (*set)(frame::AnswerRecord&);
+    };
+    const Case cases[] = {
+        {"ERROR: Pass Model specified is same as kriged grade or kriged error",
+         [](frame::AnswerRecord& a) { a.set_int("PASSLABEL", 1), a.set_int("PASSMODEL", 2); }},
+        {"ERROR: Pass Model specified is same as IDP grade or IDP error",
+         [](frame::AnswerRecord& a) {
+             a.set_int("INTERPL", 0), a.set_int("PASSLABEL", 1), a.set_int("PASSMODEL", 4);
+         }},
+        {"ERROR: Pass Model specified is same as U.K. model",
+         [](frame::AnswerRecord& a) {
+             a.set_int("NUMUKLAB", 1), a.set_int("UKLABNUM", 2, 1), a.set_int("UKVINTRP", 3, 1);
+             a.set_int("PASSLABEL", 2), a.set_int("PASSMODEL", 3);
+         }},
+        {"ERROR: Pass Model specified is same as an On-the-Fly model",
+         [](frame::AnswerRecord& a) {
+             a.set_int("DOONTHEFLY", 1), a.set_int("USE_ROT2", 1), a.set_int("ROT2LAB", 2), a.set_int("ROT2MOD", 5);
+             a.set_int("PASSLABEL", 2), a.set_int("PASSMODEL", 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        *answers = estb_test::default_answers();
+        answers->set_int("STOREPASS", 1);
+        c.set(*answers);
+        const int nuk = answers->get_int("NUMUKLAB") >= 1 ? 1 : 0;
+        std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f, 1.0f}};
+        SortEntries s;
+        s.level(1).block({1}).not_searched(5).end();
+        support::write_presort(4, 1, pts, s.values, nuk);
+        support::write_constant("G302", 3, 2, 2, 1.0f);
+        support::write_constant("G502", 3, 2, 2, 1.0f);
+        const std::string uk = fortio::read_all_text(dir.file("G302"));
+        EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+        EXPECT_EQ(report().back(), fortio::pad(c.message, 256));
+        EXPECT_EQ(fortio::read_all_text(dir.file("G302")), uk);
+        EXPECT_EQ(model("G502"), Values(12, 1.0f));
+        EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    }
+    // The polygon model of the output label is another file: accepted.
+    *answers = estb_test::default_answers();
+    answers->set_int("STOREPASS", 1);
+    answers->set_int("PASSLABEL", 1);
+    answers->set_int("PASSMODEL", 5);
+    EXPECT_EQ(run({"TF=NONE"}), 0);
+    EXPECT_EQ(support::read_model("G501", 3)[0], 0.0f);
+}
+
+// Files may grow to `bytes` only while the object lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int);
+};
+
+TEST_F(EstbRunTest, AFullDiskStopsTheRunWithoutTheFlagFile) {
+    project = estb_test::default_project(2048, 20, 2);
+    std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}};
+    SortEntries s;
+    s.level(1).block({1}).not_searched(2048 * 20 - 1).end();
+    support::write_presort(4, 1, pts, s.values);
+    int rc = 0;
+    {
+        FileSizeLimit limit(200000);
+        rc = run({"TF=NONE", "FL=DONE.FLG"});
+    }
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Could not create grid file.  Check disk space"});
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+}
+
+TEST_F(EstbRunTest, CancelEndsTheRunAfterTheRowsDone) {
+    std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}, {15, 15, 2.5f, 3.0f}};
+    SortEntries s;
+    s.level(1).block({1}).not_searched(2).not_searched(1).block({2}).not_searched(1).end();
+    support::write_presort(4, 1, pts, s.values);
+    script->press(2, 1);  // seen when the second row begins
+    script->answer(6);
+    EXPECT_NE(run({"FL=DONE.FLG"}), 0);
+    EXPECT_TRUE(script->contains("Abort Run?"));
+    EXPECT_EQ(report().back(), " *** Run cancelled at user request! ***");
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    // The row done before stays in the model.
+    EXPECT_EQ(model("G101"), (Values{4, M, M, M, M, M, M, M, M, M, M, M}));
+    EXPECT_TRUE(script->contains("show 10107"));
+}
+
+TEST_F(EstbRunTest, InverseDistanceUsesTheValuesAsTheyAre) {
+    // Log transform asked for, and a U.K. label: inverse distance averages
+    // the values themselves and never opens the U.K. model.
+    std::vector<PresortPoint> pts = {{4, 5, 2.5f, 1.0f, M}, {7, 5, 2.5f, 9.0f, 2.0f}};
+    SortEntries s;
+    s.level(1).block({1, 2}).not_searched(5).end();
+    support::write_presort(4, 1, pts, s.values, 1);
+    answers->set_int("INTERPL", 0);
+    answers->set_int("SECONDOUT", 2);
+    answers->set_int("LOGFLAG", 1);
+    answers->set_real("LOGCONST", 1.0f);
+    answers->set_int("NUMUKLAB", 1);
+    answers->set_int("UKLABNUM", 2, 1);
+    answers->set_int("UKVINTRP", 1, 1);
+    answers->set_real("POWER", 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+    // distances 1 and 2: weights 2/3 and 1/3
+    EXPECT_FLOAT_EQ(model("G301")[0], (1.0f * 2 + 9.0f) / 3);
+    EXPECT_EQ(model("G401")[0], 1.0f);
+    EXPECT_FALSE(fs::exists(dir.file("G102")));  // the U.K. model
+    EXPECT_EQ(report_text().find("Logarithmic transform"), std::string::npos);
+}
+
+TEST_F(EstbRunTest, AzimuthOfARotatedProject) {
+    // Project rotated by 30, answer azimuth 10: the model frame's azimuth is
+    // 340. Two samples at distance 5 from the block centre, one along 340 and
+    // one across it, with second and third axes a tenth of the first: with
+    // power 1 the weights are 10/11 and 1/11.
+    project.rotation = 30;
+    const float a = 340.0f * 3.14159265f / 180.0f;
+    const float x0 = 15, y0 = 5, z0 = 2.5f;
+    std::vector<PresortPoint> pts = {{x0 + 5 * std::sin(a), y0 + 5 * std::cos(a), z0, 1.0f},
+                                     {x0 + 5 * std::cos(a), y0 - 5 * std::sin(a), z0, 12.0f}};
+    SortEntries s;
+    s.level(1).not_searched().block({1, 2}).not_searched(4).end();
+    support::write_presort(4, 1, pts, s.values);
+    answers->set_int("INTERPL", 0);
+    answers->set_real("POWER", 1);
+    answers->set_int("NUMANIS", 1);
+    answers->set_real("AROT(1)", 10);
+    answers->set_real("AX", 100, 1, 1);
+    answers->set_real("AX", 10, 2, 1);
+    answers->set_real("AX", 10, 3, 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    EXPECT_NEAR(model("G301")[1], (1.0f * 10 + 12.0f) / 11, 1e-4f);
+    EXPECT_NE(report_text().find("    Angle 1 (Azimuth) =  10.00\r\n"), std::string::npos);
+}
+
+TEST_F(EstbRunTest, OnTheFlyAnisotropy) {
+    // Anisotropic inverse distance of a block between four samples; the
+    // reference is a run whose answers hold the block's angle and ratio.
+    std::vector<PresortPoint> pts = {{13, 5, 2.5f, 1}, {15, 8, 2.5f, 2}, {18, 6, 2.5f, 4}, {14, 2, 2.5f, 8}};
+    SortEntries s;
+    s.level(1).block({1, 2, 3, 4}).block({1, 2, 3, 4}).block({1, 2, 3, 4}).not_searched(3).end();
+    auto setup = [&](float azimuth, float ratio) {
+        *answers = estb_test::default_answers();
+        answers->set_int("INTERPL", 0);
+        answers->set_int("NUMANIS", 1);
+        answers->set_real("AROT(1)", azimuth);
+        answers->set_real("AX", 50, 1, 1);
+        answers->set_real("AX", 50 * ratio, 2, 1);
+        answers->set_real("AX", 50, 3, 1);
+        support::write_presort(4, 1, pts, s.values);
+    };
+    setup(60, 0.25f);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    const float turned = model("G301")[0];
+    setup(0, 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    const float plain = model("G301")[0];
+    ASSERT_NE(turned, plain);
+
+    // Per-block models: column 1 takes 60 and 0.25, column 2 has no values,
+    // column 3 a ratio of 0 (no value) and the answers' azimuth.
+    support::write_model("G502", 3, 2, 2, [](int c, int, int) { return c == 1 ? 60.0f : c == 2 ? M : 0.0f; });
+    support::write_model("G602", 3, 2, 2, [](int c, int, int) { return c == 1 ? 0.25f : c == 2 ? M : 0.0f; });
+    setup(0, 1);
+    answers->set_int("DOONTHEFLY", 1);
+    answers->set_int("USE_ROT1", 1);
+    answers->set_int("ROT1LAB", 2);
+    answers->set_int("ROT1MOD", 5);
+    answers->set_int("USE_AR2", 1);
+    answers->set_int("AR2LAB", 2);
+    answers->set_int("AR2MOD", 6);
+    ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+    const Values g = model("G301");
+    EXPECT_EQ(g[0], turned);
+    // the other blocks have the same samples, shifted centres: compare with
+    // a plain run block by block
+    const Values fly = g;
+    setup(0, 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    EXPECT_EQ(fly[1], model("G301")[1]);
+    EXPECT_EQ(fly[2], model("G301")[2]);
+}
