@@ -248,7 +248,7 @@ void NUMCVT(int& digit, char IVAL, int& cls);
 // is kept and `error` is 1. All-blank: value kept, no error.
 void REQUALQQ(std::string_view ACHR, float& value, int& error);
 
-// A decoded template number: the 4-byte value of the specified decoding and
+// A decoded template number: the 4-byte value of REQUALQQ's decoding and
 // the same digits accumulated in 8-byte arithmetic (integer answers are
 // rounded and bounds-checked from that one).
 struct BatchNumber {
@@ -263,7 +263,7 @@ class BatchSetter {
 public:
     BatchSetter(const AnswerTable& table, AnswerRecord& block) : table_(table), block_(block) {}
     // Sets one answer. VMATCH is upper-cased in place; type 1 text
-    // (STRINGIN), 2 number. Logs the Part's lines; `error` 1 on a type or
+    // (STRINGIN), 2 number. Logs each setting or refusal; `error` 1 on a type or
     // bounds error, 0 otherwise (unknown names only warn).
     void UPDATEINPUT(std::string& VMATCH, std::string_view STRINGIN, const BatchNumber& value, int type, int& error);
     // The further numbers of an array line after NAME(i) (or NAME(i,j)).
