@@ -19,7 +19,6 @@ struct Format::Item {
     int w = -1;      // field width; -1 for A without a width
     int d = -1;      // decimals (F, E, D) or minimum digits (I, -1 when absent)
     std::string lit; // literal text
-    std::size_t jump = 0;  // Open: index of its Close; Close: index of its Open
     bool data() const { return k == K::I || k == K::F || k == K::E || k == K::D || k == K::A; }
 };
 
@@ -319,10 +318,7 @@ struct Parser {
                     it.rep = n < 0 ? 1 : n;
                     items.push_back(it);
                     list(depth + 1);
-                    Item cl{K::Close};
-                    cl.jump = open;
-                    items[open].jump = items.size();
-                    items.push_back(cl);
+                    items.push_back(Item{K::Close});
                     break;
                 }
                 case 'I': {
@@ -407,6 +403,50 @@ struct Parser {
     }
 };
 
+// The record position after an X, T, TL or TR item (others leave it).
+std::size_t moved(std::size_t pos, const Item& it) {
+    const auto w = static_cast<std::size_t>(it.w);
+    switch (it.k) {
+        case K::X:
+        case K::TR:
+            return pos + w;
+        case K::TL:
+            return pos > w ? pos - w : 0;
+        case K::T:
+            return w - 1;
+        default:
+            return pos;
+    }
+}
+
+// The repeat counts of the groups open while the items are walked.
+struct Groups {
+    struct Level {
+        std::size_t open;
+        int left;
+    };
+    Level stack[32];
+    int depth = 0;
+    // Steps over the group bracket items[i] (repeating the group while its
+    // count lasts); false, and i kept, when the item is no bracket.
+    bool step(const Item& it, std::size_t& i) {
+        if (it.k == K::Open) {
+            if (depth == 32) throw FormatError("format groups nested too deeply");
+            stack[depth++] = {i, it.rep};
+            ++i;
+            return true;
+        }
+        if (it.k != K::Close) return false;
+        if (depth > 0 && --stack[depth - 1].left > 0) {
+            i = stack[depth - 1].open + 1;
+        } else {
+            if (depth > 0) --depth;
+            ++i;
+        }
+        return true;
+    }
+};
+
 // Puts text at the current position of a record, blank-filling a gap left
 // by X or T and overwriting what a T to the left passes over.
 struct Record {
@@ -419,22 +459,7 @@ struct Record {
         if (!s.empty()) std::memcpy(text.data() + pos, s.data(), s.size());
         pos = end;
     }
-    void move(const Item& it) {
-        switch (it.k) {
-            case K::X:
-            case K::TR:
-                pos += static_cast<std::size_t>(it.w);
-                break;
-            case K::TL:
-                pos = pos > static_cast<std::size_t>(it.w) ? pos - static_cast<std::size_t>(it.w) : 0;
-                break;
-            case K::T:
-                pos = static_cast<std::size_t>(it.w - 1);
-                break;
-            default:
-                break;
-        }
-    }
+    void move(const Item& it) { pos = moved(pos, it); }
 };
 
 const char* kind_name(const Value& v) {
@@ -480,12 +505,7 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
     Record rec;
     std::string field;
     std::size_t vi = 0;
-    struct Level {
-        std::size_t open;
-        int left;
-    };
-    Level stack[32];
-    int depth = 0;
+    Groups groups;
     std::size_t i = 0;
     for (;;) {
         if (i >= items_.size()) {
@@ -494,24 +514,12 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
             out.push_back(std::move(rec.text));
             rec = Record{};
             i = reversion_;
-            depth = 0;
+            groups.depth = 0;
             continue;
         }
         const Item& it = items_[i];
+        if (groups.step(it, i)) continue;
         switch (it.k) {
-            case K::Open:
-                if (depth == 32) throw FormatError("format groups nested too deeply");
-                stack[depth++] = {i, it.rep};
-                ++i;
-                continue;
-            case K::Close:
-                if (depth > 0 && --stack[depth - 1].left > 0) {
-                    i = stack[depth - 1].open + 1;
-                } else {
-                    if (depth > 0) --depth;
-                    ++i;
-                }
-                continue;
             case K::Lit:
                 rec.put(it.lit);
                 break;
@@ -683,12 +691,7 @@ void Format::read(std::string_view record, std::initializer_list<Target> targets
     auto tv = targets.begin();
     auto tend = targets.end();
     std::size_t pos = 0;
-    struct Level {
-        std::size_t open;
-        int left;
-    };
-    Level stack[32];
-    int depth = 0;
+    Groups groups;
     std::size_t i = 0;
     auto field_at = [&](std::size_t w) -> std::string_view {
         std::size_t at = pos;
@@ -702,32 +705,16 @@ void Format::read(std::string_view record, std::initializer_list<Target> targets
             throw ReadError("more values than one record of the format holds");
         }
         const Item& it = items_[i];
+        if (groups.step(it, i)) continue;
         switch (it.k) {
-            case K::Open:
-                if (depth == 32) throw FormatError("format groups nested too deeply");
-                stack[depth++] = {i, it.rep};
-                ++i;
-                continue;
-            case K::Close:
-                if (depth > 0 && --stack[depth - 1].left > 0) {
-                    i = stack[depth - 1].open + 1;
-                } else {
-                    if (depth > 0) --depth;
-                    ++i;
-                }
-                continue;
             case K::Lit:
                 pos += it.lit.size();
                 break;
             case K::X:
-            case K::TR:
-                pos += static_cast<std::size_t>(it.w);
-                break;
-            case K::TL:
-                pos = pos > static_cast<std::size_t>(it.w) ? pos - static_cast<std::size_t>(it.w) : 0;
-                break;
             case K::T:
-                pos = static_cast<std::size_t>(it.w - 1);
+            case K::TL:
+            case K::TR:
+                pos = moved(pos, it);
                 break;
             case K::Slash:
                 if (tv != tend) throw ReadError("more values than one record of the format holds");
