@@ -2,9 +2,6 @@
 // the date; and the test renderer on a framed plot.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -22,11 +19,11 @@
 #include "support/scratch_dir.hpp"
 #include "support/titblock_builder.hpp"
 
-extern char** environ;
-
 using plottest::lines_of;
+using plottest::run_plt2png;
 using plottest::slurp;
-using Lines = std::vector<std::string>;
+using plottest::square;
+using Lines = plottest::Lines;
 
 namespace {
 
@@ -39,23 +36,6 @@ public:
 private:
     std::string old_;
 };
-
-// The first plot of the demo drawing: a square 0..100 with a text and a
-// number label.
-void square(plot::Plot& p) {
-    p.PLTCORN(2, 0, 0, 0, 100, 100, 0);
-    p.PLTPEN(2, 1);
-    p.PLTMOVE(2, 3, 0, 0);
-    p.PLTMOVE(2, 1, 0, 100);
-    p.PLTMOVE(2, 2, 100, 100);
-    p.PLTMOVE(2, 2, 100, 0);
-    p.PLTMOVE(2, 2, 0, 0);
-    p.PLTSIZE(2, 5);
-    p.pltsym(2, 10, 50, 90, 6, "SQUARE");
-    p.PLTPEN(2, 2);
-    p.pltnum(2, 10, 20, 90, 2, 12.345f);
-    p.STRTMAIN(2, 0, 0, 0, 3);
-}
 
 // The framed demo: two plots, each with its frame; the bench annotation on.
 void framed_demo(plot::Plot& p) {
@@ -399,17 +379,6 @@ TEST(PlotFrame, MissingOrBrokenAnswerFile) {
 
 // --- the renderer ---
 
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool white(const plt2png::Image& img, int x0, int y0, int x1, int y1) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
@@ -424,8 +393,7 @@ TEST(Plt2png, RendersTheFramedDemo) {
     support::write_titblock({support::sample_titblock()});
     plot::Plot p;
     framed_demo(p);
-    const std::string tool = std::string(STRATIVA_BIN_DIR) + "/plt2png";
-    ASSERT_EQ(run({tool, "--scale=40", "--dpi=20", "--pad=10", "FRAME.PLT", "frame.png"}), 0);
+    ASSERT_EQ(run_plt2png({"--scale=40", "--dpi=20", "--pad=10", "FRAME.PLT", "frame.png"}), 0);
     // Two plots, two pictures.
     plt2png::Image img, second;
     std::string error;
@@ -466,7 +434,7 @@ TEST(Plt2png, RendersTheFramedDemo) {
     EXPECT_TRUE(white(second, 251, 0, 260, 80));
     // A large picture for looking at (kept in the folder STRATIVA_KEEP_PNG
     // names).
-    EXPECT_EQ(run({tool, "--dpi=100", "FRAME.PLT", "look.png"}), 0);
+    EXPECT_EQ(run_plt2png({"--dpi=100", "FRAME.PLT", "look.png"}), 0);
     if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
         std::filesystem::copy_file("look.png", std::string(keep) + "/FRAME.png",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -474,15 +442,14 @@ TEST(Plt2png, RendersTheFramedDemo) {
 
 TEST(Plt2png, RefusesBrokenPlotFiles) {
     support::ScratchDir dir;
-    const std::string tool = std::string(STRATIVA_BIN_DIR) + "/plt2png";
     std::ofstream("X.SCL") << " 0 1 0 1\n 0\n";
     const char* bad[] = {"17\n9\n", "1\n1.,\n9\n", "3\n0.,0.\n", "4\n0.,0.\n90.\n"};
     for (const char* b : bad) {
         std::ofstream("X.PLT", std::ios::trunc) << b;
-        EXPECT_EQ(run({tool, "X.PLT", "x.png"}), 1) << b;
+        EXPECT_EQ(run_plt2png({"X.PLT", "x.png"}), 1) << b;
     }
     std::ofstream("X.PLT", std::ios::trunc) << "3\n0.,0.\n1\n1.,1.\n9\n";
-    EXPECT_EQ(run({tool, "X.PLT", "x.png"}), 0);
+    EXPECT_EQ(run_plt2png({"X.PLT", "x.png"}), 0);
 }
 
 }  // namespace

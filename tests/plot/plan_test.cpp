@@ -1,9 +1,6 @@
 // Plan frame: perimeter, ticks, local grid, numbers, global grid.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,44 +9,15 @@
 #include "plot_test_util.hpp"
 #include "support/scratch_dir.hpp"
 
-extern char** environ;
-
+using plottest::Cmd;
+using plottest::commands;
+using plottest::drawn;
 using plottest::lines_of;
-using Lines = std::vector<std::string>;
+using plottest::only;
+using Lines = plottest::Lines;
 
 namespace {
 
-template <class F>
-Lines drawn(F draw) {
-    plot::Plot p;
-    std::filesystem::remove("T.PLT");
-    p.PLTOPEN(2, "T.PLT");
-    draw(p);
-    fortio::channels().close(2);
-    return lines_of("T.PLT");
-}
-
-struct Cmd {
-    int code;
-    Lines ops;
-};
-std::vector<Cmd> commands(const Lines& l) {
-    static const std::map<int, int> kOps = {{1, 1}, {2, 1}, {3, 1}, {4, 3}, {6, 1}, {7, 0}, {8, 1}, {9, 0}};
-    std::vector<Cmd> out;
-    for (std::size_t i = 0; i < l.size();) {
-        Cmd c{std::stoi(l[i]), {}};
-        const int n = kOps.at(c.code);
-        c.ops.assign(l.begin() + static_cast<long>(i) + 1, l.begin() + static_cast<long>(i) + 1 + n);
-        out.push_back(c);
-        i += 1 + static_cast<std::size_t>(n);
-    }
-    return out;
-}
-std::vector<Cmd> only(const std::vector<Cmd>& c, int code) {
-    std::vector<Cmd> out;
-    std::copy_if(c.begin(), c.end(), std::back_inserter(out), [&](const Cmd& x) { return x.code == code; });
-    return out;
-}
 // Label texts: numbers followed by their letter when there is one.
 Lines labels(const std::vector<Cmd>& c) {
     Lines out;
@@ -63,17 +31,6 @@ Lines labels(const std::vector<Cmd>& c) {
         }
     }
     return out;
-}
-
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 const std::array<int, 5> kPens = {1, 2, 3, 4, 5};
@@ -92,17 +49,8 @@ TEST(PlanFrame, GoldenFrames) {
         p.PLTOPEN(2, plt);
         p.PLANFRAME(2, 4, 3, 20, 25, 3, 6, 2, 4, 4, 1000, 2000, 30, c.iframe, c.igrid, 50, kPens);
         EXPECT_FLOAT_EQ(p.text_height, 4);
-        p.PLTEND(2);
-        fortio::channels().close(2);
-        fortio::channels().open_text(3, std::string(c.name) + ".SCL", fortio::Status::Replace);
-        p.SCLOUT(3);
-        fortio::channels().close(3);
+        EXPECT_TRUE(plottest::end_and_render(p, c.name)) << c.name;
         EXPECT_TRUE(plottest::same_as_golden(plt, plt)) << c.name;
-        const std::string png = std::string(c.name) + ".png";
-        EXPECT_EQ(run({std::string(STRATIVA_BIN_DIR) + "/plt2png", "--dpi=100", plt, png}), 0) << c.name;
-        if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
-            std::filesystem::copy_file(png, std::string(keep) + "/" + png,
-                                       std::filesystem::copy_options::overwrite_existing);
 
         const Lines l = lines_of(plt);
         // The frame ends with the labels' text height in force.

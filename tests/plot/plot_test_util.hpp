@@ -1,37 +1,107 @@
-// Helpers of the plot tests: reading back plot files and answering the
-// "Cancel Run?" question.
+// Helpers of the plot tests: drawing into and reading back plot files,
+// their commands, rendering them, and answering the "Cancel Run?" question.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "fortio/channels.hpp"
+#include "fortio/files.hpp"
+#include "plot/plot.hpp"
 #include "plot/question.hpp"
+#include "support/process.hpp"
+#include "support/project_builder.hpp"
 
 namespace plottest {
 
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using Lines = std::vector<std::string>;
+
+inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }
 
 // Lines of a text file without their CRLF.
-inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
-    std::vector<std::string> out;
-    std::string s = slurp(p), cur;
-    for (char c : s) {
-        if (c == '\n') {
-            if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
+inline Lines lines_of(const std::filesystem::path& p) { return support::read_lines(p); }
+
+// Runs `draw` on a fresh plot file T.PLT (channel 2) and returns its lines.
+template <class F>
+Lines drawn(F draw, plot::Plot& p) {
+    std::filesystem::remove("T.PLT");
+    p.PLTOPEN(2, "T.PLT");
+    draw(p);
+    fortio::channels().close(2);
+    return lines_of("T.PLT");
+}
+template <class F>
+Lines drawn(F draw) {
+    plot::Plot p;
+    return drawn(draw, p);
+}
+
+// The commands of a plot file: code and operand lines.
+struct Cmd {
+    int code;
+    Lines ops;
+};
+inline std::vector<Cmd> commands(const Lines& l) {
+    // Operand lines of each command code.
+    static const std::map<int, int> kOps = {{1, 1},  {2, 1},  {3, 1},  {4, 3},  {6, 1},  {7, 0},  {8, 1},
+                                            {9, 0},  {14, 3}, {28, 1}, {36, 0}, {39, 1}, {40, 0}, {42, 1}};
+    std::vector<Cmd> out;
+    for (std::size_t i = 0; i < l.size();) {
+        Cmd c{std::stoi(l[i]), {}};
+        const int n = kOps.at(c.code);
+        c.ops.assign(l.begin() + static_cast<long>(i) + 1, l.begin() + static_cast<long>(i) + 1 + n);
+        out.push_back(c);
+        i += 1 + static_cast<std::size_t>(n);
     }
-    if (!cur.empty()) out.push_back(cur);
     return out;
+}
+inline std::vector<Cmd> only(const std::vector<Cmd>& c, int code) {
+    std::vector<Cmd> out;
+    std::copy_if(c.begin(), c.end(), std::back_inserter(out), [&](const Cmd& x) { return x.code == code; });
+    return out;
+}
+
+// The test renderer's exit status on the arguments `args`.
+inline int run_plt2png(const std::vector<std::string>& args) {
+    return support::run_process(support::bin("plt2png"), args, std::filesystem::current_path()).status;
+}
+
+// Ends the plot file `name` written on channel 2, writes its scale file and
+// renders it; true when the renderer accepted every record. With
+// STRATIVA_KEEP_PNG naming a folder the picture is kept there.
+inline bool end_and_render(plot::Plot& p, const std::string& name) {
+    p.PLTEND(2);
+    fortio::channels().close(2);
+    fortio::channels().open_text(3, name + ".SCL", fortio::Status::Replace);
+    p.SCLOUT(3);
+    fortio::channels().close(3);
+    const std::string png = name + ".png";
+    const bool ok = run_plt2png({"--dpi=100", name + ".PLT", png}) == 0;
+    if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
+        std::filesystem::copy_file(png, std::string(keep) + "/" + png, std::filesystem::copy_options::overwrite_existing);
+    return ok;
+}
+
+// The first plot of the demo drawings: a square 0..100 with a text and a
+// number label.
+inline void square(plot::Plot& p) {
+    p.PLTCORN(2, 0, 0, 0, 100, 100, 0);
+    p.PLTPEN(2, 1);
+    p.PLTMOVE(2, 3, 0, 0);
+    p.PLTMOVE(2, 1, 0, 100);
+    p.PLTMOVE(2, 2, 100, 100);
+    p.PLTMOVE(2, 2, 100, 0);
+    p.PLTMOVE(2, 2, 0, 0);
+    p.PLTSIZE(2, 5);
+    p.pltsym(2, 10, 50, 90, 6, "SQUARE");
+    p.PLTPEN(2, 2);
+    p.pltnum(2, 10, 20, 90, 2, 12.345f);
+    p.STRTMAIN(2, 0, 0, 0, 3);
 }
 
 inline std::string golden_path(const std::string& name) {

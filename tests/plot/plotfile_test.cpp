@@ -88,18 +88,7 @@ void demo_drawing(plot::Plot& p) {
     fortio::channels().open_text(3, "DEMO.SCL", fortio::Status::New);
     p.frame_counter = 0;
 
-    p.PLTCORN(2, 0, 0, 0, 100, 100, 0);
-    p.PLTPEN(2, 1);
-    p.PLTMOVE(2, 3, 0, 0);
-    p.PLTMOVE(2, 1, 0, 100);
-    p.PLTMOVE(2, 2, 100, 100);
-    p.PLTMOVE(2, 2, 100, 0);
-    p.PLTMOVE(2, 2, 0, 0);
-    p.PLTSIZE(2, 5);
-    p.pltsym(2, 10, 50, 90, 6, "SQUARE");
-    p.PLTPEN(2, 2);
-    p.pltnum(2, 10, 20, 90, 2, 12.345f);
-    p.STRTMAIN(2, 0, 0, 0, 3);
+    plottest::square(p);
 
     p.PLTNEXT(2);
     p.STRTMAIN(2, 200, 0, 95, 1);

@@ -1,9 +1,6 @@
 // Section frame, elevation lines, dashed and labelled lines, clipping.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,81 +10,19 @@
 #include "render.hpp"
 #include "support/scratch_dir.hpp"
 
-extern char** environ;
-
+using plottest::Cmd;
+using plottest::commands;
+using plottest::drawn;
+using plottest::end_and_render;
 using plottest::lines_of;
-using Lines = std::vector<std::string>;
+using plottest::only;
+using Lines = plottest::Lines;
 
 namespace {
 
-// Runs `draw` on a fresh plot file and returns its lines.
-template <class F>
-Lines drawn(F draw, plot::Plot& p) {
-    std::filesystem::remove("T.PLT");
-    p.PLTOPEN(2, "T.PLT");
-    draw(p);
-    fortio::channels().close(2);
-    return lines_of("T.PLT");
-}
-template <class F>
-Lines drawn(F draw) {
-    plot::Plot p;
-    return drawn(draw, p);
-}
-
-// The commands of a plot file: code and operand lines.
-struct Cmd {
-    int code;
-    Lines ops;
-};
-std::vector<Cmd> commands(const Lines& l) {
-    static const std::map<int, int> kOps = {{1, 1},  {2, 1},  {3, 1},  {4, 3},  {6, 1},  {7, 0},  {8, 1},
-                                            {9, 0},  {14, 3}, {28, 1}, {36, 0}, {39, 1}, {40, 0}, {42, 1}};
-    std::vector<Cmd> out;
-    for (std::size_t i = 0; i < l.size();) {
-        Cmd c{std::stoi(l[i]), {}};
-        const int n = kOps.at(c.code);
-        c.ops.assign(l.begin() + static_cast<long>(i) + 1, l.begin() + static_cast<long>(i) + 1 + n);
-        out.push_back(c);
-        i += 1 + static_cast<std::size_t>(n);
-    }
-    return out;
-}
-std::vector<Cmd> only(const std::vector<Cmd>& c, int code) {
-    std::vector<Cmd> out;
-    std::copy_if(c.begin(), c.end(), std::back_inserter(out), [&](const Cmd& x) { return x.code == code; });
-    return out;
-}
 std::pair<float, float> pair_of(const std::string& s) {
     const auto comma = s.find(',');
     return {std::stof(s.substr(0, comma)), std::stof(s.substr(comma + 1))};
-}
-
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Ends the plot file `name` written on channel 2, writes its scale file and
-// renders it; true when the renderer accepted every record. With
-// STRATIVA_KEEP_PNG naming a folder the picture is kept there.
-bool end_and_render(plot::Plot& p, const std::string& name) {
-    p.PLTEND(2);
-    fortio::channels().close(2);
-    fortio::channels().open_text(3, name + ".SCL", fortio::Status::Replace);
-    p.SCLOUT(3);
-    fortio::channels().close(3);
-    const std::string png = name + ".png";
-    const bool ok = run({std::string(STRATIVA_BIN_DIR) + "/plt2png", "--dpi=100", name + ".PLT", png}) == 0;
-    if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
-        std::filesystem::copy_file(png, std::string(keep) + "/" + png, std::filesystem::copy_options::overwrite_existing);
-    return ok;
 }
 
 struct SectionCase {

@@ -11,21 +11,12 @@
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
+using plottest::drawn;
 using plottest::lines_of;
 using plottest::QuestionRecorder;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// Runs `draw` on a fresh plot file and returns its lines.
-template <class F>
-Lines drawn(F draw) {
-    plot::Plot p;
-    p.PLTOPEN(2, "T.PLT");
-    draw(p);
-    fortio::channels().close(2);
-    return lines_of("T.PLT");
-}
 
 TEST(PlotText, SymbolRecordsAndTheirBox) {
     support::ScratchDir dir;
