@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "fortio/channels.hpp"
+#include "fortio/files.hpp"
+#include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "frame/project.hpp"
 #include "frame/run.hpp"
@@ -39,16 +41,6 @@ const AnswerTable& table() {
         ans::logical("MATCH", 208, 1).array(2, 2),
     }};
     return t;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string pad(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
 }
 
 // Log lines written while `f` runs (channel 1001 on a file of the folder).
@@ -112,7 +104,7 @@ TEST(AnswerRecord, TypedAccessThroughTheTable) {
     r.set_bool("MATCH", true, 2, 1);
     r.set_text("SHORT", "far too long");
     fortio::CBytes b = r.bytes();
-    EXPECT_EQ(fortio::get_text(b, 4, 64), pad("Run title", 64));
+    EXPECT_EQ(fortio::get_text(b, 4, 64), fortio::pad("Run title", 64));
     EXPECT_EQ(fortio::get_i32(b, 68), 7);
     EXPECT_EQ(fortio::get_f32(b, 72), 1.25f);
     EXPECT_EQ(fortio::get_i32(b, 76), -1);
@@ -157,8 +149,8 @@ TEST(BatchTokens, GetTokenCutsTheFirstToken) {
     for (const auto& c : cases) {
         std::string line = c.line;
         std::string tok = frame::GETTOKEN(line);
-        EXPECT_EQ(tok, pad(c.token, 128)) << c.line;
-        EXPECT_EQ(line, pad(c.rest, 128)) << c.line;
+        EXPECT_EQ(tok, fortio::pad(c.token, 128)) << c.line;
+        EXPECT_EQ(line, fortio::pad(c.rest, 128)) << c.line;
     }
     EXPECT_TRUE(frame::VALIDCHR('!'));
     EXPECT_TRUE(frame::VALIDCHR('~'));
@@ -207,7 +199,7 @@ TEST(BatchTokens, RequalqqDecodes) {
     for (const auto& c : cases) {
         float v = 77.0f;
         int err = -1;
-        frame::REQUALQQ(pad(c.token, 128), v, err);
+        frame::REQUALQQ(fortio::pad(c.token, 128), v, err);
         EXPECT_EQ(err, c.error) << c.token;
         EXPECT_EQ(v, c.error ? 77.0f : c.value) << c.token;
     }
@@ -252,12 +244,12 @@ TEST(BatchTemplate, TableOfLines) {
         {"comments", {"! whole comment kept", "!glued word", "!"}, 0, {" ! whole comment kept", " ! word", " !"}, nullptr},
         {"quoted text keeps its blanks", {"ANSNAME = \"Two  blanks  here\""}, 0,
          {" ANSNAME set to \"Two  blanks  here\""},
-         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), pad("Two  blanks  here", 64)); }},
+         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), fortio::pad("Two  blanks  here", 64)); }},
         {"text without closing quote, lower-case name", {"ansname =   \"  lead and trail   "}, 0,
          {" ANSNAME set to \"  lead and trail\""},
-         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), pad("  lead and trail", 64)); }},
+         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), fortio::pad("  lead and trail", 64)); }},
         {"text cut at the next quote", {"SHORT = \"ab\"cd\" ignored"}, 0, {" SHORT set to \"ab\""},
-         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("SHORT"), pad("ab", 8)); }},
+         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("SHORT"), fortio::pad("ab", 8)); }},
         {"over-long text stored cut, logged whole", {"ANSNAME = \"" + long_text + "\""}, 0,
          {" ANSNAME set to \"" + long_text + "\""},
          [&](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), long_text.substr(0, 64)); }},
@@ -282,7 +274,7 @@ TEST(BatchTemplate, TableOfLines) {
          {"  WARNING: Unknown Variable name = NOSUCH", " NLEVS set to            2"},
          [](const AnswerRecord& r) { EXPECT_EQ(r.get_int("NLEVS"), 2); }},
         {"number for a text", {"ANSNAME = 5"}, 1, {"  Illegal type (number) for input variable ANSNAME"},
-         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), pad("Stored title", 64)); }},
+         [](const AnswerRecord& r) { EXPECT_EQ(r.get_text("ANSNAME"), fortio::pad("Stored title", 64)); }},
         {"text for a number", {"NLEVS = \"five\""}, 1, {"  Illegal type (string) for input variable NLEVS"},
          [](const AnswerRecord& r) { EXPECT_EQ(r.get_int("NLEVS"), 1); }},
         {"bounds error names NLEV", {"NLEVS = 11"}, 1,
@@ -449,18 +441,18 @@ TEST(CheckFlxx, NoTemplateNamed) {
          {std::vector<std::string>{}, {"IX=5", "BO=x.log"}, {"TF=none"}, {"tf=NONE"}, {"TF=T.TPL", "TF=NoNe"}}) {
         OverrideFolder f;
         f.tpl("T.TPL", "NLEVS = 5\r\n");
-        const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+        const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
         std::vector<std::string> log;
         EXPECT_EQ(f.run(args, &log), -1);
         EXPECT_TRUE(log.empty());
-        EXPECT_EQ(slurp(f.dir.file("TESTPROG.ANS")), before);
+        EXPECT_EQ(fortio::read_all_text(f.dir.file("TESTPROG.ANS")), before);
     }
 }
 
 TEST(CheckFlxx, PointerOneRewritesRecordOne) {
     OverrideFolder f(3, 1);
     f.tpl("T1.TPL", "! settings\r\nNLEVS = 4\r\nJCODE(2) = 3 4\r\nANSNAME = \"New title\"\r\n");
-    const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     std::vector<std::string> log;
     EXPECT_EQ(f.run({"BO=run.log", "TF=T1.TPL"}, &log), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"  Reading Template Input from file T1.TPL", " ! settings",
@@ -472,7 +464,7 @@ TEST(CheckFlxx, PointerOneRewritesRecordOne) {
     want.set_int("NLEVS", 4);
     want.set_int("JCODE", 3, 2);
     want.set_int("JCODE", 4, 3);
-    const std::string after = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string after = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(std::memcmp(after.data(), want.bytes().data(), 212), 0);
     EXPECT_EQ(after.substr(212), before.substr(212));  // records 2 and 3 untouched
@@ -481,14 +473,14 @@ TEST(CheckFlxx, PointerOneRewritesRecordOne) {
 TEST(CheckFlxx, PointerFiveRewritesRecordFiveOnly) {
     OverrideFolder f(6, 5);
     f.tpl("T.TPL", "NLEVS = 9\n");
-    const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     EXPECT_EQ(f.run({"TF=T.TPL"}), 0);
-    const std::string after = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string after = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     EXPECT_EQ(after.substr(0, 4 * 212), before.substr(0, 4 * 212));
     EXPECT_EQ(after.substr(5 * 212), before.substr(5 * 212));
     AnswerRecord r5 = f.rec(5);
     EXPECT_EQ(r5.get_int("NLEVS"), 9);
-    EXPECT_EQ(r5.get_text("ANSNAME"), pad("Record 5", 64));
+    EXPECT_EQ(r5.get_text("ANSNAME"), fortio::pad("Record 5", 64));
 }
 
 TEST(CheckFlxx, LastTfArgumentWinsAndKeepsItsCase) {
@@ -504,11 +496,11 @@ TEST(CheckFlxx, LastTfArgumentWinsAndKeepsItsCase) {
 
 TEST(CheckFlxx, MissingTemplateIsAnError) {
     OverrideFolder f;
-    const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     std::vector<std::string> log;
     EXPECT_EQ(f.run({"TF=NOWHERE.TPL"}, &log), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"  Batch Template File NOWHERE.TPL Not Found"}));
-    EXPECT_EQ(slurp(f.dir.file("TESTPROG.ANS")), before);
+    EXPECT_EQ(fortio::read_all_text(f.dir.file("TESTPROG.ANS")), before);
     EXPECT_FALSE(fortio::channels().is_open(15));
 }
 
@@ -519,10 +511,10 @@ TEST(CheckFlxx, OneErrorAmongTenGoodLinesWritesNothingBack) {
     text += "NLEVS = 1.5.0\r\n";
     for (int i = 6; i <= 10; ++i) text += "JCODE(" + std::to_string(i) + ") = " + std::to_string(i) + "\r\n";
     f.tpl("BAD.TPL", text);
-    const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     std::vector<std::string> log;
     EXPECT_EQ(f.run({"TF=BAD.TPL"}, &log), 1);
-    EXPECT_EQ(slurp(f.dir.file("TESTPROG.ANS")), before);
+    EXPECT_EQ(fortio::read_all_text(f.dir.file("TESTPROG.ANS")), before);
     int set = 0;
     for (const auto& l : log) set += l.find(" set to ") != std::string::npos;
     EXPECT_EQ(set, 10);
@@ -533,7 +525,7 @@ TEST(CheckFlxx, PointerToAMissingRecordEndsTheRun) {
     for (int pointer : {7, 0, -3}) {
         OverrideFolder f(2, pointer);
         f.tpl("T.TPL", "NLEVS = 3\r\n");
-        const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+        const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
         try {
             f.run({"TF=T.TPL"});
             ADD_FAILURE() << pointer;
@@ -541,7 +533,7 @@ TEST(CheckFlxx, PointerToAMissingRecordEndsTheRun) {
             EXPECT_EQ(s.kind, frame::ProgramStop::Kind::EndSequence);
         }
         fortio::channels().close_all();
-        EXPECT_EQ(slurp(f.dir.file("TESTPROG.ANS")), before);
+        EXPECT_EQ(fortio::read_all_text(f.dir.file("TESTPROG.ANS")), before);
     }
 }
 
@@ -551,9 +543,9 @@ TEST(CheckFlxx, GoldenLog) {
     f.tpl("OVERRIDE.TPL", std::string(std::istreambuf_iterator<char>(in), {}));
     std::vector<std::string> log;
     EXPECT_EQ(f.run({"TF=OVERRIDE.TPL"}, &log), 0);
-    EXPECT_EQ(slurp(f.dir.file("run.log")), slurp(fs::path(STRATIVA_SOURCE_DIR) / "tests/answers/golden/override.log"));
+    EXPECT_EQ(fortio::read_all_text(f.dir.file("run.log")), fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/answers/golden/override.log"));
     AnswerRecord r = f.rec(1);
-    EXPECT_EQ(r.get_text("ANSNAME"), pad("Golden run  &GOLD.PRN&", 64));
+    EXPECT_EQ(r.get_text("ANSNAME"), fortio::pad("Golden run  &GOLD.PRN&", 64));
     EXPECT_EQ(r.get_int("NLEVS"), 8);
     EXPECT_EQ(r.get_real("FACTOR"), 0.75f);
     EXPECT_EQ(r.get_int("JCODE", 5), 12);
@@ -590,7 +582,7 @@ TEST(LoadAnswers, UnattendedRunAppliesTheTemplate) {
         rec = frame::load_answers(table(), 2, "TESTPROG.ANS", "missing");
     });
     EXPECT_EQ(rec->get_int("NLEVS"), 6);
-    EXPECT_EQ(rec->get_text("ANSNAME"), pad("Record 2", 64));
+    EXPECT_EQ(rec->get_text("ANSNAME"), fortio::pad("Record 2", 64));
     EXPECT_EQ(log.back(), " Batch Override Successful");
     EXPECT_FALSE(fortio::channels().is_open(2));
 }
@@ -607,7 +599,7 @@ TEST(LoadAnswers, InteractiveRunIgnoresTheTemplate) {
 TEST(LoadAnswers, TemplateErrorsStopAtOnce) {
     OverrideFolder f;
     f.tpl("T.TPL", "NLEVS = 66\r\n");
-    const std::string before = slurp(f.dir.file("TESTPROG.ANS"));
+    const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
     RunMode mode(false);
     platform::set_arguments({"TF=T.TPL"});
     std::vector<std::string> log;
@@ -620,7 +612,7 @@ TEST(LoadAnswers, TemplateErrorsStopAtOnce) {
     fortio::channels().close_all();
     log = support::read_lines(f.dir.file("run.log"));
     EXPECT_EQ(log.back(), " Batch Override Found one or more Errors ");
-    EXPECT_EQ(slurp(f.dir.file("TESTPROG.ANS")), before);
+    EXPECT_EQ(fortio::read_all_text(f.dir.file("TESTPROG.ANS")), before);
 }
 
 }  // namespace

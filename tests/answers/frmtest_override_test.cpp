@@ -17,13 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string golden(const std::string& name) {
-    return slurp(fs::path(STRATIVA_SOURCE_DIR) / "tests/answers/golden" / name);
+    return fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/answers/golden" / name);
 }
 
 // FRMTEST.ANS with two records; record 2 is current.
@@ -52,15 +47,15 @@ TEST(FrmtestOverride, TemplateChangesTheCurrentRecord) {
     support::write_project(support::grid_project(10, 10, 5), dir.path());
     write_answers(dir.path());
     std::ofstream(dir.file("T1.TPL"), std::ios::binary) << kT1;
-    const std::string before = slurp(dir.file("FRMTEST.ANS"));
+    const std::string before = fortio::read_all_text(dir.file("FRMTEST.ANS"));
 
     auto r = support::run_process(support::bin("frmtest"), {"TF=T1.TPL", "BO=run.log", "FL=F.FLG"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(dir.file("run.log")), golden("frmtest_T1.log"));
-    EXPECT_EQ(slurp(dir.file("F.FLG")), " FRMTEST.PRN\r\n");
+    EXPECT_EQ(fortio::read_all_text(dir.file("run.log")), golden("frmtest_T1.log"));
+    EXPECT_EQ(fortio::read_all_text(dir.file("F.FLG")), " FRMTEST.PRN\r\n");
 
     // Exactly the expected bytes of record 2 changed.
-    const std::string after = slurp(dir.file("FRMTEST.ANS"));
+    const std::string after = fortio::read_all_text(dir.file("FRMTEST.ANS"));
     ASSERT_EQ(after.size(), before.size());
     frame::AnswerRecord want = support::read_answer_record(dir.file("FRMTEST.ANS"), frmtest::frmtest_answers(), 2);
     std::string expected = before;
@@ -75,11 +70,11 @@ TEST(FrmtestOverride, TemplateChangesTheCurrentRecord) {
     EXPECT_TRUE(after == expected);
     EXPECT_EQ(want.get_int("JCODE", 20), 99);
 
-    const std::string report = slurp(dir.file("FRMTEST.PRN"));
+    const std::string report = fortio::read_all_text(dir.file("FRMTEST.PRN"));
     for (const char* line : {"\r\n NLEVS = 4\r\n", "\r\n FACTOR = 2.2500\r\n", "\r\n JCODE(1) = 1\r\n",
                              "\r\n JCODE(2) = 7\r\n", "\r\n JCODE(3) = 8\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << report;
-    EXPECT_EQ(slurp(dir.file("COPY.PRN")), report);
+    EXPECT_EQ(fortio::read_all_text(dir.file("COPY.PRN")), report);
 }
 
 TEST(FrmtestOverride, TemplateWithAnErrorStopsWithoutOutputs) {
@@ -87,14 +82,14 @@ TEST(FrmtestOverride, TemplateWithAnErrorStopsWithoutOutputs) {
     support::write_project(support::grid_project(10, 10, 5), dir.path());
     write_answers(dir.path());
     std::ofstream(dir.file("BAD.TPL"), std::ios::binary) << "NLEVS = 3\r\nNLEVS = 6\r\nFACTOR = 1\r\n";
-    const std::string before = slurp(dir.file("FRMTEST.ANS"));
+    const std::string before = fortio::read_all_text(dir.file("FRMTEST.ANS"));
     auto r = support::run_process(support::bin("frmtest"), {"TF=BAD.TPL", "BO=run.log", "FL=F.FLG"}, dir.path());
     EXPECT_NE(r.status, 0);
-    const std::string log = slurp(dir.file("run.log"));
+    const std::string log = fortio::read_all_text(dir.file("run.log"));
     EXPECT_NE(log.find("  Bounds error for NLEVS\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  Maximum Value = NLEV           \r\n"), std::string::npos) << log;
     EXPECT_TRUE(log.ends_with(" Batch Override Found one or more Errors \r\n")) << log;
-    EXPECT_EQ(slurp(dir.file("FRMTEST.ANS")), before);
+    EXPECT_EQ(fortio::read_all_text(dir.file("FRMTEST.ANS")), before);
     EXPECT_FALSE(fs::exists(dir.file("FRMTEST.PRN")));
     EXPECT_FALSE(fs::exists(dir.file("F.FLG")));
 }
@@ -103,9 +98,9 @@ TEST(FrmtestOverride, EmptyFolderGetsTheDefaultProjectThenMissesItsAnswers) {
     support::ScratchDir dir;
     auto r = support::run_process(support::bin("frmtest"), {"TF=NONE", "BO=run.log", "FL=F.FLG"}, dir.path());
     EXPECT_NE(r.status, 0);
-    EXPECT_EQ(slurp(dir.file("PROJINFO.DAT")),
-              slurp(fs::path(STRATIVA_SOURCE_DIR) / "tests/project/golden/PROJINFO_default.DAT"));
-    EXPECT_NE(slurp(dir.file("run.log")).find(" ERROR: Answerfile FRMTEST.ANS does not exist\r\n"), std::string::npos);
+    EXPECT_EQ(fortio::read_all_text(dir.file("PROJINFO.DAT")),
+              fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/project/golden/PROJINFO_default.DAT"));
+    EXPECT_NE(fortio::read_all_text(dir.file("run.log")).find(" ERROR: Answerfile FRMTEST.ANS does not exist\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("F.FLG")));
 }
 
@@ -118,7 +113,7 @@ TEST(FrmtestOverride, StoredAnswersAndTheProjectReachTheReport) {
     write_answers(dir.path());
     auto r = support::run_process(support::bin("frmtest"), {"TF=NONE", "FL=F.FLG"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string report = slurp(dir.file("FRMTEST.PRN"));
+    const std::string report = fortio::read_all_text(dir.file("FRMTEST.PRN"));
     EXPECT_NE(report.find(" GRID    : 12 x 8 x 6 BLOCKS OF 25.00 x 25.00 x 12.50 METRES\r\n"), std::string::npos)
         << report;
     EXPECT_NE(report.find(" RUNTIME TITLE : Override test"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
+#include "fortio/text.hpp"
 #include "frame/project.hpp"
 #include "frame/stop.hpp"
 #include "support/project_builder.hpp"
@@ -17,11 +18,6 @@ namespace fs = std::filesystem;
 using frame::Project;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Equal texts, or the first line where they differ.
 ::testing::AssertionResult same_text(const std::string& a, const std::string& b) {
@@ -37,11 +33,6 @@ std::string slurp(const fs::path& p) {
 void spill(const fs::path& p, const std::string& s) {
     std::ofstream out(p, std::ios::binary);
     out << s;
-}
-
-std::string pad(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
 }
 
 // All 29 values of PROJGET in one struct, for comparisons.
@@ -72,7 +63,7 @@ void projconv(const Got& g) {
 // The non-default project of the round trip.
 Project sample_project() {
     Project p = support::grid_project(100, 80, 30, 12.5f, 10, 7.5f);
-    p.title = pad("COPPER HILL NORTH PIT", 64);
+    p.title = fortio::pad("COPPER HILL NORTH PIT", 64);
     p.origin_east = 512345.125;
     p.origin_north = 7012345.5;
     p.origin_elev = 1250.75;
@@ -94,18 +85,18 @@ Project sample_project() {
     p.composite_holes = 400;
     p.INTYPE[2] = {1, 2, 3, 4, 5, 1};
     p.INTYPE[99] = {0, 0, 0, 0, 0, 0};
-    p.sample_texts[0] = pad("Total copper %", 64);
-    p.composite_texts[11] = pad("Specific gravity t/m3", 64);
-    p.grade_texts[99] = pad("last grade text", 64);
+    p.sample_texts[0] = fortio::pad("Total copper %", 64);
+    p.composite_texts[11] = fortio::pad("Specific gravity t/m3", 64);
+    p.grade_texts[99] = fortio::pad("last grade text", 64);
     return p;
 }
 
 TEST(ProjectFile, EmptyFolderGetsTheDefaultProject) {
     support::ScratchDir dir;
     Got g = projget();
-    const std::string golden = slurp(fs::path(STRATIVA_SOURCE_DIR) / "tests/project/golden/PROJINFO_default.DAT");
+    const std::string golden = fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/project/golden/PROJINFO_default.DAT");
     ASSERT_FALSE(golden.empty());
-    EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), golden));
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), golden));
     bool crlf = false;
     EXPECT_EQ(support::read_lines(dir.file("PROJINFO.DAT"), &crlf).size(), 712u);
     EXPECT_TRUE(crlf);
@@ -130,14 +121,14 @@ TEST(ProjectFile, EmptyFolderGetsTheDefaultProject) {
 TEST(ProjectFile, RoundTripOfANonDefaultProjectIsByteIdentical) {
     support::ScratchDir dir;
     support::write_project(sample_project(), dir.path());
-    const std::string first = slurp(dir.file("PROJINFO.DAT"));
+    const std::string first = fortio::read_all_text(dir.file("PROJINFO.DAT"));
     frame::PROJLOAD();
     fs::remove(dir.file("PROJINFO.DAT"));
     frame::PROJWRITE();
-    EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), first));
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), first));
     frame::PROJLOAD();
     frame::PROJWRITE();
-    EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), first));
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), first));
 
     auto lines = support::read_lines(dir.file("PROJINFO.DAT"));
     ASSERT_EQ(lines.size(), 712u);
@@ -151,8 +142,8 @@ TEST(ProjectFile, RoundTripOfANonDefaultProjectIsByteIdentical) {
     EXPECT_EQ(lines[210], "      400       0");
     EXPECT_EQ(lines[313], "     1    2    3    4    5    1");
     EXPECT_EQ(lines[410], "     0    0    0    0    0    0");
-    EXPECT_EQ(lines[411], " " + pad("Total copper %", 64));
-    EXPECT_EQ(lines[710], " " + pad("last grade text", 64));
+    EXPECT_EQ(lines[411], " " + fortio::pad("Total copper %", 64));
+    EXPECT_EQ(lines[710], " " + fortio::pad("last grade text", 64));
     EXPECT_EQ(lines[711], "");
 
     // Values as written, except the clamped current grade label.
@@ -237,12 +228,12 @@ TEST(ProjectLoad, CurrentLabelsOutOfRangeReadAsOne) {
         p.cur_composite_label = c.c;
         p.cur_grade_label = c.g;
         support::write_project(p, dir.path());
-        const std::string before = slurp(dir.file("PROJINFO.DAT"));
+        const std::string before = fortio::read_all_text(dir.file("PROJINFO.DAT"));
         Got g = projget();
         EXPECT_EQ(g.cur_s, c.ws) << c.s;
         EXPECT_EQ(g.cur_c, c.wc) << c.c;
         EXPECT_EQ(g.cur_g, c.wg) << c.g;
-        EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), before));  // the file keeps its values
+        EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), before));  // the file keeps its values
     }
 }
 
@@ -266,7 +257,7 @@ TEST(ProjectLoad, ShortLinesReadAsBlanksAndTheLastEmptyLineIsOptional) {
     EXPECT_EQ(p.reserved, 0);
     EXPECT_EQ(p.unit, "M     ");
     EXPECT_EQ(p.sample_texts[0], std::string(64, ' '));
-    EXPECT_EQ(p.grade_texts[99], pad("last grade text", 64));
+    EXPECT_EQ(p.grade_texts[99], fortio::pad("last grade text", 64));
 }
 
 TEST(ProjectLoad, LineFeedOnlyFilesAreRead) {
@@ -313,11 +304,11 @@ TEST(ProjectLoad, UnreadableFileEndsTheRunWithoutWritingBack) {
         } catch (const frame::ProgramStop& s) {
             EXPECT_EQ(s.kind, frame::ProgramStop::Kind::EndSequence) << c.what;
         }
-        EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), text)) << c.what;
+        EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), text)) << c.what;
         EXPECT_FALSE(fortio::channels().is_open(frame::kProjectChannel)) << c.what;
         // PROJCONV stops at its load, before any write-back.
         EXPECT_THROW(projconv(Got{}), frame::ProgramStop) << c.what;
-        EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), text)) << c.what;
+        EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), text)) << c.what;
     }
 }
 
@@ -329,11 +320,11 @@ TEST(ProjectLoad, OldBinaryProjectIsConvertedAndKeptAsV40) {
     old.origin_elev = 300.3;
     old.cur_grade_label = 5;  // not range-checked on this path
     support::write_old_project(old, dir.path());
-    const std::string old_bytes = slurp(dir.file("PROJINFO"));
+    const std::string old_bytes = fortio::read_all_text(dir.file("PROJINFO"));
 
     frame::PROJLOAD();
     EXPECT_FALSE(fs::exists(dir.file("PROJINFO")));
-    EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.V40")), old_bytes));
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.V40")), old_bytes));
     ASSERT_TRUE(fs::exists(dir.file("PROJINFO.DAT")));
     EXPECT_EQ(frame::project().cur_grade_label, 5);
     EXPECT_EQ(frame::project().origin_east, double(1000.1f));
@@ -351,7 +342,7 @@ TEST(ProjectLoad, OldBinaryProjectIsConvertedAndKeptAsV40) {
     want.cur_grade_label = 5;
     std::string want_text;
     for (auto& l : frame::project_lines(want)) want_text += l + "\r\n";
-    EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), want_text));
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), want_text));
     auto lines = support::read_lines(dir.file("PROJINFO.DAT"));
     EXPECT_EQ(lines[1], "       1000.1000      2000.2000       300.3000        30.0000");
     EXPECT_EQ(lines[2], "      100      80      30       0       0");
@@ -375,9 +366,9 @@ TEST(ProjectLoad, ShortOldRecordIsRefusedAndNothingMoves) {
     for (std::size_t bytes : {std::size_t(4353), std::size_t(100), std::size_t(0)}) {
         support::ScratchDir dir;
         support::write_old_project(sample_project(), dir.path(), bytes);
-        const std::string old_bytes = slurp(dir.file("PROJINFO"));
+        const std::string old_bytes = fortio::read_all_text(dir.file("PROJINFO"));
         EXPECT_THROW(frame::PROJLOAD(), frame::ProgramStop) << bytes;
-        EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO")), old_bytes));
+        EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO")), old_bytes));
         EXPECT_FALSE(fs::exists(dir.file("PROJINFO.V40")));
         EXPECT_FALSE(fs::exists(dir.file("PROJINFO.DAT")));
     }
@@ -401,12 +392,12 @@ TEST(ProjectLoad, NamesAreFoundInAnyCase) {
 TEST(ProjectWrite, FailedWriteLeavesTheOldFileWhole) {
     support::ScratchDir dir;
     support::write_project(sample_project(), dir.path());
-    const std::string before = slurp(dir.file("PROJINFO.DAT"));
+    const std::string before = fortio::read_all_text(dir.file("PROJINFO.DAT"));
     frame::PROJLOAD();
     fs::create_directory(dir.file("PROJINFO.DAT.NEW"));  // the temporary cannot be made
     frame::project().NCOL = 5;
     EXPECT_THROW(frame::PROJWRITE(), frame::ProgramStop);
-    EXPECT_TRUE(same_text(slurp(dir.file("PROJINFO.DAT")), before));
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), before));
     fs::remove(dir.file("PROJINFO.DAT.NEW"));
     frame::PROJWRITE();
     EXPECT_EQ(support::read_lines(dir.file("PROJINFO.DAT"))[2], "        5      80      30       1       7");
@@ -421,7 +412,7 @@ TEST(ProjectConv, StoresLabelStateAndWritesV40) {
 
     Got g = projget();
     // The caller's values: only some of them reach the project file.
-    g.title = pad("AFTER PRESORT", 64);
+    g.title = fortio::pad("AFTER PRESORT", 64);
     g.east = 1.0;          // not stored: origin stays
     g.ncol = 7;            // not stored: grid stays
     g.unit = "INCHES";     // not stored
@@ -446,7 +437,7 @@ TEST(ProjectConv, StoresLabelStateAndWritesV40) {
 
     auto lines = support::read_lines(dir.file("PROJINFO.DAT"));
     ASSERT_EQ(lines.size(), 712u);
-    EXPECT_EQ(lines[0], " " + pad("AFTER PRESORT", 64));
+    EXPECT_EQ(lines[0], " " + fortio::pad("AFTER PRESORT", 64));
     EXPECT_EQ(lines[1], "     512345.1250   7012345.5000      1250.7500        30.0000");
     EXPECT_EQ(lines[2], "      100      80      30       1       7");
     EXPECT_EQ(lines[4], " METRES");
@@ -463,7 +454,7 @@ TEST(ProjectConv, StoresLabelStateAndWritesV40) {
     EXPECT_EQ(lines[211], " GRD   ");
     EXPECT_EQ(lines[313], "     1    2    3    4    5    1");  // line 314
     EXPECT_EQ(lines[311], "    -1   -1   -1   -1   -1    0");
-    EXPECT_EQ(lines[411], " " + pad("Total copper %", 64));  // texts kept
+    EXPECT_EQ(lines[411], " " + fortio::pad("Total copper %", 64));  // texts kept
 
     Got back = projget();
     EXPECT_EQ(back.intype[2][5], 1);
@@ -476,7 +467,7 @@ TEST(ProjectConv, StoresLabelStateAndWritesV40) {
     EXPECT_EQ(fortio::get_i32(all, 0), 4366);
     EXPECT_EQ(fortio::get_i32(all, 4370), 4366);
     fortio::CBytes r = all.subspan(4, 4366);
-    EXPECT_EQ(fortio::get_text(r, 0, 64), pad("AFTER PRESORT", 64));
+    EXPECT_EQ(fortio::get_text(r, 0, 64), fortio::pad("AFTER PRESORT", 64));
     EXPECT_EQ(fortio::get_f64(r, 64), 1.0);
     EXPECT_EQ(fortio::get_f64(r, 72), 7012345.5);
     EXPECT_EQ(fortio::get_f64(r, 80), 1250.75);
