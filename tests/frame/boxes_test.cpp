@@ -10,6 +10,7 @@
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
+#include "support/box_recorder.hpp"
 
 namespace {
 
@@ -18,19 +19,14 @@ using platform::kit;
 class Boxes : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto b = std::make_unique<platform::ScriptedBackend>();
-        script = b.get();
-        kit().set_backend(std::move(b));
         kit().reset();
         kit().window_open(101, 51, 786, 492, 67);
         script->clear();
     }
-    void TearDown() override {
-        kit().reset();
-        kit().set_backend(platform::make_unattended_backend());
-    }
+    void TearDown() override { kit().reset(); }
     const std::vector<std::string>& lines() const { return script->transcript(); }
-    platform::ScriptedBackend* script = nullptr;
+    support::BoxRecorder boxes;  // the scripted backend while the test runs
+    platform::ScriptedBackend* script = &boxes.script();
 };
 
 const std::string kAbortText =

@@ -16,6 +16,7 @@
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
 #include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -102,13 +103,7 @@ TEST(FrmtestProcess, FullDiskEndsTheRunNotCompleted) {
 // In-process runs with the scripted backend.
 class FrmtestScripted : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto b = std::make_unique<platform::ScriptedBackend>();
-        script = b.get();
-        platform::kit().set_backend(std::move(b));
-        write_answers(dir.path());
-    }
-    void TearDown() override { platform::kit().set_backend(platform::make_unattended_backend()); }
+    void SetUp() override { write_answers(dir.path()); }
     int run(std::vector<std::string> args) {
         std::vector<std::string> argv_s{"frmtest"};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -118,7 +113,8 @@ protected:
     }
     support::ScratchDir dir;
     platform::ScopedClock clock{std::make_unique<platform::FakeClock>()};
-    platform::ScriptedBackend* script = nullptr;
+    support::BoxRecorder boxes;  // the scripted backend while the test runs
+    platform::ScriptedBackend* script = &boxes.script();
 };
 
 TEST_F(FrmtestScripted, InteractiveRunShowsTheStatusDialog) {

@@ -10,6 +10,7 @@
 #include "platform/backends.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/kit.hpp"
+#include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -133,17 +134,14 @@ TEST(Digcode, Classes) {
 // The main window a run opens, as the scripted backend records it.
 std::string window_of(std::vector<std::string> args) {
     support::ScratchDir dir;
-    auto b = std::make_unique<platform::ScriptedBackend>();
-    auto* script = b.get();
-    platform::kit().set_backend(std::move(b));
+    support::BoxRecorder boxes;
+    auto* script = &boxes.script();
     std::vector<std::string> argv_s{"frmtest"};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     frame::run_program(static_cast<int>(argv.size()), argv.data(), frame::ProgramInfo{"GEOM"}, [](frame::Run&) {});
-    std::string w = script->transcript().empty() ? "" : script->transcript().front();
-    platform::kit().set_backend(platform::make_unattended_backend());
-    return w;
+    return script->transcript().empty() ? "" : script->transcript().front();
 }
 
 TEST(RunStart, WindowGeometry) {
@@ -157,7 +155,7 @@ TEST(RunStart, WindowGeometry) {
 
 TEST(RunStart, InteractiveFlag) {
     support::ScratchDir dir;
-    platform::kit().set_backend(std::make_unique<platform::ScriptedBackend>());
+    support::BoxRecorder boxes;
     bool interactive = false;
     char a0[] = "x", a1[] = "TF=NONE";
     char* argv[] = {a0, a1};
@@ -165,7 +163,6 @@ TEST(RunStart, InteractiveFlag) {
     EXPECT_FALSE(interactive);
     frame::run_program(1, argv, frame::ProgramInfo{"X", false}, [&](frame::Run& r) { interactive = r.interactive; });
     EXPECT_TRUE(interactive);
-    platform::kit().set_backend(platform::make_unattended_backend());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "frame/runframe.hpp"
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
+#include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -28,15 +29,10 @@ void write_file(const std::string& name, const std::string& text) {
 
 class RunFrame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto b = std::make_unique<platform::ScriptedBackend>();
-        script = b.get();
-        kit().set_backend(std::move(b));
-        kit().reset();
-    }
-    void TearDown() override { kit().set_backend(platform::make_unattended_backend()); }
+    void SetUp() override { kit().reset(); }
     support::ScratchDir dir;
-    platform::ScriptedBackend* script = nullptr;
+    support::BoxRecorder boxes;  // the scripted backend while the test runs
+    platform::ScriptedBackend* script = &boxes.script();
 };
 
 TEST_F(RunFrame, DeloldAbsentPresentAndRefused) {
