@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sys/resource.h>
 #include <vector>
 
 #include "fortio/channels.hpp"
@@ -16,6 +14,7 @@
 #include "frame/project.hpp"
 #include "frame/stop.hpp"
 #include "support/box_recorder.hpp"
+#include "support/file_limit.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
@@ -432,29 +431,9 @@ TEST_F(ModelFiles, SortwrtRefusesAnExistingFileOfAnotherSize) {
     EXPECT_EQ(support::read_model("G107", 4), std::vector<float>(16, 5.0f));
 }
 
-// Files may grow to `bytes` only while the object lives (writes beyond fail).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int);
-};
-
 TEST_F(ModelFiles, SortwrtWriteFailureStopsTheRunWithTheDiskMessage) {
     {
-        FileSizeLimit limit(100000);
+        support::FileSizeLimit limit(100000);
         EXPECT_THROW(frame::SORTWRT(6, 5, 1, 7, 0, 2048, 20, 10, kMissing), frame::ProgramStop);
     }
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Could not create grid file.  Check disk space"});
@@ -474,7 +453,7 @@ TEST_F(ModelFiles, GridnewCreatesAndFillsGt20OrKeepsIt) {
 
     fs::remove("GT20");
     {
-        FileSizeLimit limit(4000);
+        support::FileSizeLimit limit(4000);
         EXPECT_EQ(frame::GRIDNEW(8, 2048, 4, 1, kMissing), 1);
     }
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Could not create grid file.  Check disk space"});

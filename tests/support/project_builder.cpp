@@ -5,16 +5,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/model_builder.hpp"
+
 namespace support {
 
 frame::Project grid_project(int ncol, int nrow, int nlev, float col_size, float row_size, float lev_size) {
     frame::Project p;
-    p.NCOL = ncol;
-    p.NROW = nrow;
-    p.NLEV = nlev;
-    p.col_size = col_size;
-    p.row_size = row_size;
-    p.lev_size = lev_size;
+    set_grid(p, ncol, nrow, nlev, col_size, row_size, lev_size);
     return p;
 }
 
