@@ -241,7 +241,11 @@ void TextFile::rewind() {
     lineno_ = 0;
 }
 
-std::vector<std::byte> read_all_bytes(const std::string& path) {
+namespace {
+
+// The whole file in a buffer of bytes or characters (empty when absent).
+template <class Buffer>
+Buffer read_whole(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
@@ -249,16 +253,17 @@ std::vector<std::byte> read_all_bytes(const std::string& path) {
     in.seekg(0, std::ios::end);
     std::streamoff len = in.tellg();
     if (len <= 0) return {};
-    std::vector<std::byte> v(static_cast<std::size_t>(len));
+    Buffer v(static_cast<std::size_t>(len), typename Buffer::value_type{});
     in.seekg(0);
     in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size()));
     v.resize(static_cast<std::size_t>(in.gcount()));
     return v;
 }
 
-std::string read_all_text(const std::string& path) {
-    auto b = read_all_bytes(path);
-    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+}  // namespace
+
+std::vector<std::byte> read_all_bytes(const std::string& path) { return read_whole<std::vector<std::byte>>(path); }
+
+std::string read_all_text(const std::string& path) { return read_whole<std::string>(path); }
 
 }  // namespace fortio

@@ -1,21 +1,12 @@
 #include "support/process.hpp"
 
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace support {
+#include "fortio/files.hpp"
 
-namespace {
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-}  // namespace
+namespace support {
 
 std::string bin(const std::string& name) { return std::string(STRATIVA_BIN_DIR) + "/" + name; }
 
@@ -51,8 +42,8 @@ ProcessResult run_process(const std::string& exe, const std::vector<std::string>
     }
     ::close(out_fd);
     ::close(err_fd);
-    r.out = slurp(out_t);
-    r.err = slurp(err_t);
+    r.out = fortio::read_all_text(out_t);
+    r.err = fortio::read_all_text(err_t);
     ::unlink(out_t);
     ::unlink(err_t);
     return r;
