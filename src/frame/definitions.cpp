@@ -20,11 +20,6 @@ using namespace defs;
 
 namespace {
 
-[[noreturn]] void fatal(const std::string& message) {
-    ERRBOX(message);
-    stop_run(message);
-}
-
 void close_quietly(int unit) {
     try {
         fortio::channels().close(unit);
@@ -100,7 +95,7 @@ void SEAMREAD(int unit, SeamList& seams) {
     bool ok = read_rec(*f, 1, rec);
     if (ok && rec.current != 1) ok = read_rec(*f, rec.current, rec);
     close_quietly(unit);
-    if (!ok) fatal(std::string("Error reading file ") + kSeamFile);
+    if (!ok) stop_with_error(std::string("Error reading file ") + kSeamFile);
 
     int n = 0;
     while (n < kMaxSeams && rec.code[static_cast<std::size_t>(n)] > 0) {
@@ -144,7 +139,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
         ok = false;
     }
     close_quietly(unit);
-    if (!ok) fatal(std::string("Error reading file ") + kDhClassFile);
+    if (!ok) stop_with_error(std::string("Error reading file ") + kDhClassFile);
 
     cs.n_classes = std::clamp(def.n_classes, 0, kMaxClasses);
     cs.flag = sel.flag;

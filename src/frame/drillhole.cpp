@@ -15,11 +15,6 @@ namespace frame {
 
 namespace {
 
-[[noreturn]] void fatal(const std::string& message) {
-    ERRBOX(message);
-    stop_run(message);
-}
-
 fortio::DirectFile* direct_on(int unit) { return dynamic_cast<fortio::DirectFile*>(fortio::channels().unit(unit)); }
 
 // Reads one header-file record into its layout; false when it cannot be read.
@@ -64,9 +59,9 @@ HoleHeader Readhead(DhReadState& st, int unit) {
     dh::CountsRec counts;
     if (!read_header_rec(f, p, name) || !read_header_rec(f, std::int64_t{p} + 1, collar) ||
         !read_header_rec(f, std::int64_t{p} + 2, counts))
-        fatal("ERROR Reading Header File - Readhead");
+        stop_with_error("ERROR Reading Header File - Readhead");
     if (counts.n_surveys < 0 || counts.n_surveys > dh::kMaxSurveys)
-        fatal("ERROR: Survey count " + std::to_string(counts.n_surveys) + " of hole " +
+        stop_with_error("ERROR: Survey count " + std::to_string(counts.n_surveys) + " of hole " +
               std::string(fortio::rtrim(name.name)) + " is outside 0 to 999 - Readhead");
 
     HoleHeader h;
@@ -98,7 +93,7 @@ void Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec,
     std::array<std::byte, dh::interval_recl(kMaxLabels)> buf{};
     auto bytes = std::span<std::byte>(buf).first(dh::interval_recl(n));
     fortio::DirectFile* f = direct_on(unit);
-    if (!f || f->recl() < bytes.size() || !f->read(rec, bytes)) fatal("ERROR reading label information - Readlabel");
+    if (!f || f->recl() < bytes.size() || !f->read(rec, bytes)) stop_with_error("ERROR reading label information - Readlabel");
     dh::IntervalRec r;
     dh::decode_interval(bytes, r, values.first(static_cast<std::size_t>(n)));
     from = r.from;
@@ -119,7 +114,7 @@ HolePoint SURVPT(const HolePoint& from, float length, float azimuth, float dip) 
 HolePoint READSURV(DhReadState& st, double east, double north, double elev, float azimuth, float dip, float depth) {
     SurveyTable& sv = st.survey;
     if (sv.count < 0 || sv.count > dh::kMaxSurveys)
-        fatal("ERROR: Survey count " + std::to_string(sv.count) + " is outside 0 to 999 (SURV1)");
+        stop_with_error("ERROR: Survey count " + std::to_string(sv.count) + " is outside 0 to 999 (SURV1)");
     const int S = sv.count;
     if (!sv.loaded) {
         sv.loaded = true;
@@ -130,7 +125,7 @@ HolePoint READSURV(DhReadState& st, double east, double north, double elev, floa
         for (int k = 1; k <= S; ++k) {
             dh::SurveyRec s;
             if (!read_header_rec(f, std::int64_t{sv.first_record} + k - 1, s))
-                fatal(" Error reading survey information (SURV1)");
+                stop_with_error(" Error reading survey information (SURV1)");
             sv.depth[static_cast<std::size_t>(k)] = s.depth;
             sv.azimuth[static_cast<std::size_t>(k)] = s.azimuth;
             sv.dip[static_cast<std::size_t>(k)] = s.dip;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "fortio/channels.hpp"
-#include "frame/boxes.hpp"
 #include "frame/stop.hpp"
 
 namespace frame {
@@ -13,9 +12,7 @@ int FREEUNIT(int start) {
     constexpr int kLast = 99;
     for (int c = std::max(start, 1); c <= kLast; ++c)
         if (!fortio::channels().is_open(c)) return c;
-    const std::string message = "ERROR: No free file channel from " + std::to_string(start) + " to 99 (FREEUNIT)";
-    ERRBOX(message);
-    stop_run(message);
+    stop_with_error("ERROR: No free file channel from " + std::to_string(start) + " to 99 (FREEUNIT)");
 }
 
 }  // namespace frame

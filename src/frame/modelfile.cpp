@@ -22,11 +22,6 @@ namespace {
 
 constexpr char kCR = '\r';
 
-[[noreturn]] void fatal(const std::string& message) {
-    ERRBOX(message);
-    stop_run(message);
-}
-
 // Digit character of k = 1..10 (10 writes 0).
 char digit(int k) { return static_cast<char>('0' + k % 10); }
 
@@ -196,13 +191,13 @@ int DBCHECK2(int /*unit*/, int itype, int isub, int label, int extra) {
 fortio::DirectFile& DBOPEN(int unit, int itype, int isub, int label, int extra, int recl) {
     const std::string name = DBNAME(itype, isub, label, extra);
     const std::string shown(fortio::rtrim(name));
-    if (recl < 1) fatal("Error opening file " + shown + ": record length " + std::to_string(recl));
+    if (recl < 1) stop_with_error("Error opening file " + shown + ": record length " + std::to_string(recl));
     const bool exists = fortio::exists_any_case(name);
     try {
         return fortio::channels().open_direct(unit, shown, exists ? fortio::Status::Old : fortio::Status::New,
                                               static_cast<std::size_t>(recl));
     } catch (const fortio::FileError&) {
-        fatal("Error opening file " + shown);
+        stop_with_error("Error opening file " + shown);
     }
 }
 
@@ -217,7 +212,7 @@ void MODREAD(int unit, std::span<float> buffer, int ncol, int nrow, int level) {
     for (int r = 1; r <= nrow; ++r) {
         auto row = buffer.subspan(static_cast<std::size_t>(r - 1) * kRowWidth, static_cast<std::size_t>(n));
         if (!f || !f->read(model_record(level, r, nrow), std::as_writable_bytes(row)))
-            fatal("Error reading file " + unit_name(unit));
+            stop_with_error("Error reading file " + unit_name(unit));
     }
 }
 
@@ -227,14 +222,14 @@ void MODWRITE(int unit, std::span<const float> buffer, int ncol, int nrow, int l
     if (n > kRowWidth || buffer.size() < static_cast<std::size_t>(nrow - 1) * kRowWidth + static_cast<std::size_t>(n))
         throw std::invalid_argument("MODWRITE: buffer smaller than kRowWidth x NROW");
     fortio::DirectFile* f = direct_on(unit);
-    if (!f) fatal("Error writing file on unit " + std::to_string(unit));
+    if (!f) stop_with_error("Error writing file on unit " + std::to_string(unit));
     try {
         for (int r = 1; r <= nrow; ++r) {
             auto row = buffer.subspan(static_cast<std::size_t>(r - 1) * kRowWidth, static_cast<std::size_t>(n));
             f->write(model_record(level, r, nrow), std::as_bytes(row));
         }
     } catch (const fortio::FileError&) {
-        fatal("Error writing file " + unit_name(unit));
+        stop_with_error("Error writing file " + unit_name(unit));
     }
 }
 
@@ -255,7 +250,7 @@ void MODRREC(int unit, std::span<float> row, int ncol, std::int64_t rec, int str
         FILLW(row, n, kMissing);
         return;
     }
-    fatal("Error reading file " + unit_name(unit));
+    stop_with_error("Error reading file " + unit_name(unit));
 }
 
 void FILLW(std::span<float> words, int count, float value) {
@@ -336,12 +331,11 @@ fortio::DirectFile& SORTWRT(int channel, int itype, int isub, int label, int ext
     const bool existed = size >= 0;
     if (existed && size != model_bytes(std::max(ncol, 0), std::max(nrow, 0), std::max(nlev, 0))) {
         const std::string message = size_message_dbcheck2(name);
-        ERRBOX(message);
-        stop_run(message);
+        stop_with_error(message);
     }
     fortio::DirectFile& f = DBOPEN(channel, itype, isub, label, extra, static_cast<int>(model_recl(ncol)));
     if (existed) return f;
-    if (!fill_records(f, ncol, nrow, nlev, fill)) fatal(kCouldNotCreate);
+    if (!fill_records(f, ncol, nrow, nlev, fill)) stop_with_error(kCouldNotCreate);
     return f;
 }
 

@@ -17,16 +17,11 @@ namespace {
 
 constexpr int kSeamChannel = 15;
 
-[[noreturn]] void fatal(const std::string& message) {
-    ERRBOX(message);
-    stop_run(message);
-}
-
 }  // namespace
 
 void DBMAKE(int unit, int itype, int isub, int label, int /*unused*/, int recl, std::string_view name, int& ierr) {
     ierr = 0;
-    if (project().seam_mode != 1) fatal("FATAL ERROR: CALL TO DBMAKE FOR NON-SEAM PROJECT!");
+    if (project().seam_mode != 1) stop_with_error("FATAL ERROR: CALL TO DBMAKE FOR NON-SEAM PROJECT!");
     SeamList seams;
     SEAMREAD(kSeamChannel, seams);
     // Without a hierarchy SEAMREAD lists 100 seams of code 0: there is
@@ -43,7 +38,7 @@ void DBMAKE(int unit, int itype, int isub, int label, int /*unused*/, int recl, 
     try {
         out = &ch.open_direct(unit, stack, fortio::Status::Replace, static_cast<std::size_t>(recl));
     } catch (const fortio::FileError&) {
-        fatal("Error opening file " + stack);
+        stop_with_error("Error opening file " + stack);
     }
     const int ncol = project().NCOL;
     const int nrow = project().NROW;
@@ -73,7 +68,7 @@ void DBMAKE(int unit, int itype, int isub, int label, int /*unused*/, int recl, 
                 }
             } catch (const fortio::FileError&) {
                 ch.close(kSeamChannel);
-                fatal(reading ? "Error reading file " + std::string(fortio::rtrim(file)) : "Error writing file " + stack);
+                stop_with_error(reading ? "Error reading file " + std::string(fortio::rtrim(file)) : "Error writing file " + stack);
             }
             ch.close(kSeamChannel);
         } else {
@@ -81,7 +76,7 @@ void DBMAKE(int unit, int itype, int isub, int label, int /*unused*/, int recl, 
             try {
                 for (int r = 1; r <= nrow; ++r) out->write(base + r, bytes);
             } catch (const fortio::FileError&) {
-                fatal("Error writing file " + stack);
+                stop_with_error("Error writing file " + stack);
             }
         }
     }

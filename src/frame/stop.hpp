@@ -19,6 +19,9 @@ struct ProgramStop {
 
 // The run goes to its end sequence as not completed.
 [[noreturn]] void stop_run(std::string reason = {});
+// Shows `message` in an error box (ERRBOX), then stop_run with it as the
+// reason: how library code ends a run on a fatal error.
+[[noreturn]] void stop_with_error(const std::string& message);
 // The program stops at once, skipping the end sequence.
 [[noreturn]] void stop_now(int exit_code, std::string reason = {});
 
