@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
@@ -134,6 +136,52 @@ void Estimator::sample_lines(const Samples& s, std::span<const float> w, int n, 
     }
 }
 
+// ---------------------------------------------------------------- systems
+
+void Estimator::assemble(const Samples& s, int n, float x0, float y0, float z0, float u0, std::int32_t mode,
+                         SystemCache& cache) {
+    // The model holds only 4-byte fields, so its bytes compare as a whole.
+    static_assert(std::is_trivially_copyable_v<VariogramModel>);
+    const bool same_model = std::memcmp(&cache.model, &engine_.model, sizeof(VariogramModel)) == 0;
+    if (!reuse_covariances || !cache.valid || !same_model) {
+        engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A_, B_, mode);
+    } else {
+        // Place of each sample in the previous system, -1 when new.
+        std::array<int, kMaxSamples> was{};
+        for (int i = 0; i < n; ++i) {
+            was[static_cast<std::size_t>(i)] = -1;
+            for (int k = 0; k < cache.n; ++k)
+                if (cache.P[static_cast<std::size_t>(k)] == s.P[static_cast<std::size_t>(i)]) {
+                    was[static_cast<std::size_t>(i)] = k;
+                    break;
+                }
+        }
+        const bool uses_uk = mode >= 1 && mode <= 4;
+        for (int i = 0; i < n - 1; ++i) {
+            const int a = was[static_cast<std::size_t>(i)];
+            for (int j = i + 1; j < n; ++j) {
+                const int b = was[static_cast<std::size_t>(j)];
+                // A covariance does not depend on the order of its points:
+                // the separation only changes its sign.
+                const float c = a >= 0 && b >= 0 && a != b
+                                    ? cache.A(a, b)
+                                    : engine_.COVPPZ(s.X[j], s.Y[j], s.Z[j], uses_uk ? s.U[j] : 0.0f, s.X[i], s.Y[i],
+                                                     s.Z[i], uses_uk ? s.U[i] : 0.0f, mode);
+                A_(i, j) = c;
+                A_(j, i) = c;
+            }
+        }
+        engine_.KSETUP_border(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A_, B_, mode);
+    }
+    cache.valid = true;
+    cache.n = n;
+    if (!same_model) cache.model = engine_.model;
+    for (int i = 0; i < n; ++i) {
+        cache.P[static_cast<std::size_t>(i)] = s.P[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j) cache.A(i, j) = A_(i, j);
+    }
+}
+
 // ---------------------------------------------------------------- kriging
 
 void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, std::span<const float> u0,
@@ -170,7 +218,7 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
     }
     const float uk0 = run.NUK > 0 ? u0[0] : 0.0f;
 
-    engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, uk0, n, A_, B_, mode);
+    assemble(s, n, x0, y0, z0, uk0, mode, kcache_);
     const int N = n - (run.known_mean ? 1 : 0) + (mode == 1 ? run.NUK : 0);
     if (engine_.KSOLVE(A_, B_, W_, N) != 0) {
         est = var = kMissing;
@@ -311,7 +359,7 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
         return;
     }
     const float uk0 = engine_.run.NUK > 0 && !u0.empty() ? u0[0] : 0.0f;
-    engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, uk0, n, A_, B_, mode);
+    assemble(s, n, x0, y0, z0, uk0, mode, icache_);
     err = engine_.WTERR(a_, B_, n, engine_.run.block_variance, A_);
 }
 

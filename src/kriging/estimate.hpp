@@ -95,6 +95,15 @@ public:
     EstimateStats stats;
     std::int64_t truncated_targets = 0;
 
+    // Covariances between two samples that were both samples of the
+    // previous target (same points, same model and transforms) are taken from
+    // that target's system instead of being computed again; the result is
+    // the same bit for bit. Off: every covariance is computed.
+    bool reuse_covariances = true;
+    // Forgets the systems kept for reuse (after the points or the model
+    // changed in another way than through the model).
+    void forget_systems() { kcache_.valid = icache_.valid = false; }
+
     // Reads one target's entry; n = the count when it is below 1, else the
     // number of gathered samples (0..32). U.K. values are gathered and
     // tested when nu > 0.
@@ -119,6 +128,18 @@ public:
     const Samples& idp_samples() const { return is_; }
 
 private:
+    // The sample covariances of the last system assembled, by point number.
+    struct SystemCache {
+        bool valid = false;
+        int n = 0;
+        std::array<std::int32_t, kMaxSamples> P{};
+        VariogramModel model;  // in force when it was assembled
+        KMatrix A;
+    };
+    // KSETUP, with the reuse above.
+    void assemble(const Samples& s, int n, float x0, float y0, float z0, float u0, std::int32_t mode,
+                  SystemCache& cache);
+
     bool fetch(std::int64_t p, int nu, PointValues& out);
     HoleValues hole(int hole_channel, std::int64_t p);
     void write_detail(const std::string& line);
@@ -133,6 +154,7 @@ private:
     HoleLayout holes_;
 
     Samples ks_, is_;  // kriging and inverse-distance storage
+    SystemCache kcache_, icache_;
     KMatrix A_;
     KVector B_{}, W_{};
     std::array<float, kMaxSamples> w_{}, h_{}, a_{};

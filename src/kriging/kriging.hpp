@@ -156,6 +156,12 @@ public:
     void KSETUP(std::span<const float> X, std::span<const float> Y, std::span<const float> Z,
                 std::span<const float> U, float x0, float y0, float z0, float u0, int n,
                 KMatrix& A, KVector& B, std::int32_t mode) const;
+    // The part of KSETUP beyond the covariances between distinct samples:
+    // the diagonal, the right-hand side, the unbiasedness and drift rows.
+    // KSETUP is those covariances followed by this.
+    void KSETUP_border(std::span<const float> X, std::span<const float> Y, std::span<const float> Z,
+                       std::span<const float> U, float x0, float y0, float z0, float u0, int n, KMatrix& A,
+                       KVector& B, std::int32_t mode) const;
     // Solves the leading system of size N + 1 into W(0..N); A and B unchanged.
     // Returns 0 when solved, 1 when singular (after the error box).
     std::int32_t KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int N);

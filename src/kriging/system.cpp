@@ -19,6 +19,14 @@ void Engine::KSETUP(std::span<const float> X, std::span<const float> Y, std::spa
             A(i, j) = c;
             A(j, i) = c;
         }
+    KSETUP_border(X, Y, Z, U, x0, y0, z0, u0, n, A, B, mode);
+}
+
+void Engine::KSETUP_border(std::span<const float> X, std::span<const float> Y, std::span<const float> Z,
+                           std::span<const float> U, float x0, float y0, float z0, float u0, int n, KMatrix& A,
+                           KVector& B, std::int32_t mode) const {
+    const bool uses_uk = mode >= 1 && mode <= 4;
+    auto uk = [&](int i) { return uses_uk ? U[i] : 0.0f; };
     for (int i = 0; i < n; ++i) A(i, i) = model.C0;
 
     const bool block = IACC >= 1 && IACC <= kMaxIacc;

@@ -1,0 +1,127 @@
+// Whole-program benchmark of block estimation.
+//
+//   bench_estb [folder]
+//
+// Writes a project of 100 x 100 x 20 blocks of 20 x 20 x 10 into the folder
+// (a fresh temporary folder by default): 2,500 vertical holes of 20
+// composites, the rock model, NBRBL.ANS for the nearest 24 composites of
+// every block and ESTB.ANS for block kriging on a 4 x 4 grid (IACC 3).
+// Then runs the presort and the estimation unattended in this process and
+// prints the time of each and the blocks estimated per second.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fortio/text.hpp"
+#include "frame/answers.hpp"
+#include "programs/estb/estb_answers.hpp"
+#include "programs/estb/estb_run.hpp"
+#include "programs/nbrbl/nbrbl_answers.hpp"
+#include "programs/nbrbl/nbrbl_driver.hpp"
+#include "support/answers_builder.hpp"
+#include "support/dh_builder.hpp"
+#include "support/model_builder.hpp"
+#include "support/project_builder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCols = 100, kRows = 100, kLevels = 20;
+
+void write_project() {
+    std::mt19937 rng(8072012);
+    std::uniform_real_distribution<float> jitter(-8, 8), grade(0.1f, 3.0f), collar(199, 201);
+    support::DhDatabase db({"CU", "ROCK"});
+    int n = 0;
+    for (int i = 0; i < 50; ++i)
+        for (int j = 0; j < 50; ++j) {
+            auto& h = db.hole("DH" + std::to_string(++n), 20.0 + 40 * i + jitter(rng), 20.0 + 40 * j + jitter(rng),
+                              collar(rng));
+            for (int k = 0; k < kLevels; ++k) h.interval(10.0f * k, 10.0f * (k + 1), 1, {grade(rng), 1});
+        }
+    frame::Project p = support::grid_project(kCols, kRows, kLevels);
+    p.ITYPE = 5;
+    support::set_labels(p.LABGNAM, p.n_grade_labels, {"CU"});
+    db.apply_composites(p);
+    support::write_project(p);
+    db.write_composites();
+    support::write_constant("R200", kCols, kRows, kLevels, 1.0f);
+
+    nbrbl::Answers a;
+    a.ANSNAME = fortio::pad("Benchmark presort", 64);
+    a.RANGE = 120;
+    a.ITSORT = 4;
+    a.INPUTLABEL = 1;
+    a.IOPT = 1;
+    a.ISECTPT = 24;
+    a.IC1 = 1, a.IC2 = kCols, a.IR1 = 1, a.IR2 = kRows, a.IL1 = 1, a.IL2 = kLevels;
+    a.MAXPTHOLE = 6;
+    a.TILTTYPE = 1;
+    frame::AnswerRecord nr(nbrbl::answer_table());
+    nbrbl::write_answers(a, nr);
+    support::write_answer_set(nbrbl::kAnswerFile, {nr});
+
+    frame::AnswerRecord r(estb::estb_answers());
+    r.set_text("ANSNAME", "Benchmark estimation");
+    r.set_text("RUNTITLE", "Benchmark estimation");
+    r.set_int("INTERPL", 1);
+    r.set_int("NUMVGMS", 2);
+    r.set_int("VMODEL", 1, 1);
+    r.set_int("VMODEL", 3, 2);
+    r.set_int("ANISO", 1, 1);
+    r.set_int("ANISO", 2, 2);
+    r.set_real("SILL", 0.8f, 1);
+    r.set_real("SILL", 0.4f, 2);
+    r.set_real("RANGE", 150, 1);
+    r.set_real("RANGE", 60, 2);
+    r.set_real("NUGGET", 0.1f);
+    r.set_int("NUMANIS", 2);
+    r.set_real("AROT(1)", 35);
+    r.set_real("AROT(2)", 10);
+    r.set_real("AX", 150, 1, 1), r.set_real("AX", 90, 2, 1), r.set_real("AX", 40, 3, 1);
+    r.set_real("AX", 60, 1, 2), r.set_real("AX", 60, 2, 2), r.set_real("AX", 30, 3, 2);
+    r.set_int("IACC", 3);
+    r.set_int("MINPT", 3);
+    r.set_int("TILTTYPE", 1);
+    r.set_int("ITSORT", 4);
+    r.set_int("INPUTLABEL", 1);
+    r.set_int("OUTPUTLABEL", 1);
+    support::write_answer_set("ESTB.ANS", {r});
+}
+
+double timed(int (*program)(int, char**), const char* name) {
+    std::string a0 = name, a1 = "TF=NONE", a2 = "BO=bench.log";
+    char* argv[] = {a0.data(), a1.data(), a2.data()};
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = program(3, argv);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (rc != 0) {
+        std::fprintf(stderr, "%s ended with status %d\n", name, rc);
+        std::exit(1);
+    }
+    return s;
+}
+
+int estb_main(int argc, char** argv) { return estb::ESTB(argc, argv); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "strativa-bench-estb";
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    std::printf("project folder %s\n", dir.c_str());
+    write_project();
+    const double presort = timed(nbrbl::NBRBL, "nbrbl");
+    const double estimate = timed(estb_main, "estb");
+    const double blocks = static_cast<double>(kCols) * kRows * kLevels;
+    std::printf("nbrbl: %.2f s (%.0f blocks/s)\n", presort, blocks / presort);
+    std::printf("estb:  %.2f s (%.0f blocks/s, 24 samples a block, IACC 3)\n", estimate, blocks / estimate);
+    std::printf("total: %.2f s (%.0f blocks/s)\n", presort + estimate, blocks / (presort + estimate));
+    return 0;
+}
