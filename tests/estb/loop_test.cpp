@@ -338,7 +338,7 @@ TEST_F(EstbRunTest, CancelEndsTheRunAfterTheRowsDone) {
     EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
     // The row done before stays in the model.
     EXPECT_EQ(model("G101"), (Values{4, M, M, M, M, M, M, M, M, M, M, M}));
-    EXPECT_TRUE(script->contains("show 10107"));
+    EXPECT_TRUE(script->contains("title 10107 \"Grade Modeling\""));
 }
 
 TEST_F(EstbRunTest, InverseDistanceUsesTheValuesAsTheyAre) {
@@ -435,4 +435,57 @@ TEST_F(EstbRunTest, OnTheFlyAnisotropy) {
     ASSERT_EQ(run({"TF=NONE"}), 0);
     EXPECT_EQ(fly[1], model("G301")[1]);
     EXPECT_EQ(fly[2], model("G301")[2]);
+}
+
+TEST_F(EstbRunTest, PointsBeyondTheMemoryLimitGiveTheSameResults) {
+    // Lognormal kriging: points in memory were transformed when loaded,
+    // points read from the file are transformed as they are read.
+    std::vector<PresortPoint> pts;
+    for (int i = 0; i < 12; ++i) pts.push_back({2.5f * i, float(3 * i % 20), float(i % 10), 0.5f + i % 4});
+    pts[4].v = M;
+    pts[7].v = -0.5f;  // no logarithm with the constant 0.5
+    SortEntries s;
+    s.level(1);
+    for (int b = 0; b < 6; ++b) s.block({1 + b, 2 + b, 3 + b, 4 + b, 5 + b, 6 + b, 7 + b});
+    s.level(2).block({12, 1, 6}).not_searched(5).end();
+    support::write_presort(4, 1, pts, s.values);
+    answers->set_int("LOGFLAG", 1);
+    answers->set_real("LOGCONST", 0.5f);
+    answers->set_int("IACC", 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0);
+    const Values grade = model("G101"), error = model("G201");
+    EXPECT_NE(grade[0], M);
+    estb::Options few;
+    few.points_in_memory = 3;
+    ASSERT_EQ(run({"TF=NONE"}, few), 0);
+    EXPECT_EQ(model("G101"), grade);
+    EXPECT_EQ(model("G201"), error);
+}
+
+TEST_F(EstbRunTest, ListsLongerThanTheSystemAndPointsOutsideTheFile) {
+    std::vector<PresortPoint> pts;
+    std::vector<std::int32_t> list;
+    for (int i = 0; i < 40; ++i) {
+        pts.push_back({0.5f * i, 1.0f + i % 3, 2.5f, 1.0f + i % 2});
+        list.push_back(i + 1);
+    }
+    SortEntries s;
+    s.level(1).block(list).block(list).not_searched(4).end();
+    support::write_presort(4, 1, pts, s.values);
+    ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_NE(report_text().find("\r\n WARNING: 2 blocks were listed with more than 32 usable points; the first 32 of "
+                                 "each were used.\r\n"),
+              std::string::npos);
+    EXPECT_NE(model("G101")[1], M);
+
+    // A point number beyond the point file ends the run in its end sequence.
+    answers->set_text("ANSNAME", "Test run  &COPY.PRN&");
+    s.values = {1, 2, 1, 41};
+    s.not_searched(5).end();
+    support::write_presort(4, 1, pts, s.values);
+    fs::remove(dir.file("DONE.FLG"));
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: EOF reading UK values"});
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    EXPECT_EQ(fortio::read_all_text(dir.file("COPY.PRN")), report_text());
 }
