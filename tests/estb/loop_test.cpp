@@ -489,3 +489,23 @@ TEST_F(EstbRunTest, ListsLongerThanTheSystemAndPointsOutsideTheFile) {
     EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
     EXPECT_EQ(fortio::read_all_text(dir.file("COPY.PRN")), report_text());
 }
+
+TEST_F(EstbRunTest, UniversalKrigingTakesTheBlockValuesOfTheUKModel) {
+    // Samples on v = 3 + 2u; the U.K. model gives u = 3 at block (1,1,1)
+    // and no value at (2,1,1).
+    std::vector<PresortPoint> pts;
+    const float us[5] = {1, 2, 4, 5, 2.5f};
+    for (int i = 0; i < 5; ++i) pts.push_back({2.0f + 4 * i, 3.0f + 2 * (i % 2), 2.5f, 3 + 2 * us[i], us[i]});
+    SortEntries s;
+    s.level(1).block({1, 2, 3, 4, 5}).block({1, 2, 3, 4, 5}).not_searched(4).end();
+    support::write_presort(4, 1, pts, s.values, 1);
+    support::write_model("G102", 3, 2, 2, [](int c, int r, int l) { return c == 1 && r == 1 && l == 1 ? 3.0f : M; });
+    answers->set_int("NUMUKLAB", 1);
+    answers->set_int("UKLABNUM", 2, 1);
+    answers->set_int("UKVINTRP", 1, 1);
+    ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+    const Values g = model("G101");
+    EXPECT_NEAR(g[0], 9.0f, 1e-4f);
+    EXPECT_EQ(g[1], M);
+    EXPECT_EQ(model("G201")[1], M);
+}

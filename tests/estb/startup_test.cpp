@@ -141,16 +141,16 @@ TEST_F(EstbRunTest, PointFileMustFitItsHoleFileAndTheUKSetting) {
     answers->set_int("UKLABNUM", 2, 1);
     EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
     EXPECT_EQ(report().back(),
-              pad256("ERROR: Point file NBRBL401.TMP (32 bytes) does not hold 2 records of 20 bytes for the 2 points "
-                     "of NBRBL401_DH.TMP. U.K. kriging expects a presort run that carried a U.K. label."));
+              pad256("ERROR: Point file NBRBL401.TMP holds 32 bytes, not 2 records of 20 bytes for the records of "
+                     "NBRBL401_DH.TMP. U.K. kriging needs a presort run that carried a U.K. label."));
     EXPECT_FALSE(fs::exists(dir.file("G101")));
     // And the reverse.
     small_presort(4, 1, 1);
     answers->set_int("NUMUKLAB", 0);
     EXPECT_NE(run({"TF=NONE"}), 0);
     EXPECT_EQ(report().back(),
-              pad256("ERROR: Point file NBRBL401.TMP (40 bytes) does not hold 2 records of 16 bytes for the 2 points "
-                     "of NBRBL401_DH.TMP. Without U.K. kriging the presort run must not carry a U.K. label."));
+              pad256("ERROR: Point file NBRBL401.TMP holds 40 bytes, not 2 records of 16 bytes for the records of "
+                     "NBRBL401_DH.TMP. Without U.K. kriging the presort run must not carry a U.K. label."));
     // A hole file that is missing.
     small_presort();
     fs::remove(dir.file("NBRBL401_DH.TMP"));

@@ -344,10 +344,10 @@ void EstbRun::open_presort_files() {
     const std::int64_t pbytes = pf.size(), hbytes = hf.size();
     const std::int64_t npts = hbytes / static_cast<std::int64_t>(holes.recl);
     if (hbytes % static_cast<std::int64_t>(holes.recl) != 0 || pbytes != npts * static_cast<std::int64_t>(layout.recl)) {
-        fail("ERROR: Point file " + names_.points + " (" + std::to_string(pbytes) + " bytes) does not hold " +
-             std::to_string(npts) + " records of " + std::to_string(layout.recl) + " bytes for the " +
-             std::to_string(npts) + " points of " + names_.holes + ". " +
-             (layout.recl == 20 ? "U.K. kriging expects a presort run that carried a U.K. label."
+        fail("ERROR: Point file " + names_.points + " holds " + std::to_string(pbytes) + " bytes, not " +
+             std::to_string(npts) + " records of " + std::to_string(layout.recl) + " bytes for the records of " +
+             names_.holes + ". " +
+             (layout.recl == 20 ? "U.K. kriging needs a presort run that carried a U.K. label."
                                 : "Without U.K. kriging the presort run must not carry a U.K. label."));
     }
 }
