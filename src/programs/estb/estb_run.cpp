@@ -12,6 +12,7 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/boxes.hpp"
+#include "frame/dbprep.hpp"
 #include "frame/definitions.hpp"
 #include "frame/modelfile.hpp"
 #include "frame/project.hpp"
@@ -574,13 +575,13 @@ void EstbRun::setup_models(int L) {
     // Every model is opened (an existing one of another size is refused)
     // before any of them is written.
     const int ncol = p_.NCOL, nrow = p_.NROW;
-    frame::SORTWRT(kGradeChannel, kind_, gtype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
+    frame::DBPREP(kGradeChannel, kind_, gtype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
     if (a_.SECONDOUT >= 1)
-        frame::SORTWRT(kSecondChannel, kind_, stype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
+        frame::DBPREP(kSecondChannel, kind_, stype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
     if (kriging_ && a_.NUMUKLAB >= 1)
-        frame::SORTWRT(kUkChannel, kind_, a_.UKVINTRP, a_.UKLABNUM, extra, ncol, nrow, levels, kMissing);
+        frame::DBPREP(kUkChannel, kind_, a_.UKVINTRP, a_.UKLABNUM, extra, ncol, nrow, levels, kMissing);
     if (a_.STOREPASS == 1)
-        frame::SORTWRT(kPassChannel, kind_, a_.PASSMODEL, a_.PASSLABEL, extra, ncol, nrow, levels, kMissing);
+        frame::DBPREP(kPassChannel, kind_, a_.PASSMODEL, a_.PASSLABEL, extra, ncol, nrow, levels, kMissing);
 
     if (a_.STOREPASS == 1 && a_.INITPASS == 1) fill_model(kPassChannel, records, static_cast<float>(a_.INITPASSVALUE));
     if (a_.IRESET == 1) {
