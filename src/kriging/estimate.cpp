@@ -9,7 +9,6 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
-#include "frame/boxes.hpp"
 #include "frame/rotation.hpp"
 #include "frame/stop.hpp"
 
@@ -94,9 +93,7 @@ HoleValues Estimator::hole(int hole_channel, std::int64_t p) {
     }
     if (!ok) {
         const std::string name = fortio::channels().name(hole_channel);
-        const std::string msg = "ERROR reading record " + std::to_string(p) + " of the hole file " + name;
-        frame::ERRBOX(msg);
-        frame::stop_run(msg);
+        frame::stop_with_error("ERROR reading record " + std::to_string(p) + " of the hole file " + name);
     }
     HoleValues h;
     holes_.decode(r, h);

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "fortio/channels.hpp"
-#include "frame/boxes.hpp"
 #include "frame/stop.hpp"
 #include "kriging/kriging.hpp"
 
@@ -68,10 +67,7 @@ void PointReader::RDPOINT(std::int64_t p) {
             ok = false;
         }
     }
-    if (!ok) {
-        frame::ERRBOX("ERROR: EOF reading UK values");
-        frame::stop_run("point " + std::to_string(p) + " not in the point file");
-    }
+    if (!ok) frame::stop_with_error("ERROR: EOF reading UK values");
     buf.p = PointValues{};
     layout_.decode(r, layout_.nuk, buf.p);
     buf.value_missing = buf.p.v == kMissing;

@@ -4,12 +4,11 @@
 #include "estb_fixture.hpp"
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "frame/modelfile.hpp"
 #include "support/defs_builder.hpp"
+#include "support/file_limit.hpp"
 
 namespace fs = std::filesystem;
 using estb_test::EstbRunTest;
@@ -289,26 +288,6 @@ TEST_F(EstbRunTest, PassModelOnAModelTheRunReads) {
     EXPECT_EQ(support::read_model("G501", 3)[0], 0.0f);
 }
 
-// Files may grow to `bytes` only while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int);
-};
-
 TEST_F(EstbRunTest, AFullDiskStopsTheRunWithoutTheFlagFile) {
     project = estb_test::default_project(2048, 20, 2);
     std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}};
@@ -317,7 +296,7 @@ TEST_F(EstbRunTest, AFullDiskStopsTheRunWithoutTheFlagFile) {
     support::write_presort(4, 1, pts, s.values);
     int rc = 0;
     {
-        FileSizeLimit limit(200000);
+        support::FileSizeLimit limit(200000);
         rc = run({"TF=NONE", "FL=DONE.FLG"});
     }
     EXPECT_NE(rc, 0);
