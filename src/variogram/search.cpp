@@ -123,8 +123,13 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
             if (relative && vi + vj == 0.0f) continue;
             float dist = std::sqrt(d2);
             if (dist < lim.min_distance) dist = lim.min_distance;
-            const auto k = static_cast<std::int32_t>(dist / CLASS + 1.5f);
-            if (k > KLAG) continue;
+            // Lag number: the integer part of dist / CLASS + 1.5, rejected
+            // above KLAG. Tested on the real value, which rejects the same
+            // pairs and also a distance that is not a number (a point whose
+            // coordinates are not numbers passes every comparison above).
+            const float lag = dist / CLASS + 1.5f;
+            if (!(lag < static_cast<float>(KLAG + 1))) continue;
+            const auto k = static_cast<std::int32_t>(lag);
             sums.add(d, k, vi, vj, dist);
         }
     }

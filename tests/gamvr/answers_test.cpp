@@ -180,6 +180,23 @@ TEST(GamvrBatchOverride, NamesBeyondTheTableOnlyWarn) {
         EXPECT_EQ(a.log[0].rfind("  WARNING: Unknown Variable name = ", 0), 0u) << a.log[0];
     }
     EXPECT_EQ(apply(dir, {"ANG(10) = 45"}).log[0], "  WARNING: Unknown Variable name = ANG(10)");
+
+    // A blank inside the index makes another name for the setter as well (a
+    // template line would already be split at that blank).
+    AnswerRecord rec(gamvr_answers());
+    fortio::channels().open_text(1001, dir.file("set.log"), fortio::Status::Replace);
+    frame::BatchSetter setter(gamvr_answers(), rec);
+    std::string name = "ang( 1)";
+    frame::BatchNumber v;
+    v.value = 45;
+    v.exact = 45;
+    int error = -1;
+    setter.UPDATEINPUT(name, "", v, 2, error);
+    fortio::channels().close(1001);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(rec.get_real("ANG", 1), 0.0f);
+    EXPECT_EQ(support::read_lines(dir.file("set.log")),
+              (std::vector<std::string>{"  WARNING: Unknown Variable name = ANG( 1)"}));
 }
 
 TEST(GamvrBatchOverride, TextsAndTypeErrors) {

@@ -209,6 +209,47 @@ TEST_F(GamvrRunTest, RockPairTable) {
     EXPECT_TRUE(has(report, " ROCK CODE COMES FROM LABEL CU    \r\n"));
 }
 
+TEST_F(GamvrRunTest, WithoutRockCodesTheStoredFirstPairDecides) {
+    // NCODE 0: every point has rock index 1. With IMATCH false the run lets
+    // index 1 pair with itself; with IMATCH true the stored MATCH(1,1) decides.
+    grade();
+    struct Case {
+        bool imatch, match11;
+        const char* pairs;
+    } cases[] = {{false, false, "         9"}, {true, false, "         0"}, {true, true, "         9"}};
+    for (const Case& c : cases) {
+        frame::AnswerRecord r = gamvrtest::default_answers();
+        r.set_bool("IMATCH", c.imatch);
+        r.set_bool("MATCH", c.match11, 1, 1);
+        gamvrtest::write_answers(r);
+        ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+        const auto lines = support::read_lines("VARVAL.001");
+        ASSERT_EQ(lines.size(), 9u);
+        EXPECT_EQ(lines[5].substr(65, 10), c.pairs) << c.imatch << c.match11;
+    }
+    EXPECT_TRUE(has(slurp("VAROUT.PRN"), "\r\n ROCK TYPE MATCHING PARAMETERS\r\n        \r\n"
+                                         " ROCK CODE COMES FROM LABEL ROCK  \r\n"));
+}
+
+TEST_F(GamvrRunTest, DownHoleDirectionUsesThePointsOfTheFirstDirection) {
+    // Direction 1 runs south and so reorders the points; direction 2 down the
+    // hole must pair the restored values with their own depths: values rise
+    // with depth, the tail is the deeper point, the drift is +1.
+    grade();
+    frame::AnswerRecord r = gamvrtest::default_answers(2);
+    r.set_real("ANG", 180, 1);
+    r.set_int("DOWNHOLE", 1, 2);
+    gamvrtest::write_answers(r);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    const auto lines = support::read_lines("VARVAL.001");
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[5].substr(65, 10), "         9");
+    EXPECT_EQ(lines[5].substr(20, 15), "    0.10000E+01");  // south: the tail lies further north
+    EXPECT_EQ(lines[12], lines[3].substr(0, 24) + "  0.0000000       90.00000      0.0000000    ");
+    EXPECT_EQ(lines[14].substr(65, 10), "         9");
+    EXPECT_EQ(lines[14].substr(5, 45), "    0.10000E+01    0.10000E+01    0.50000E+00");
+}
+
 TEST_F(GamvrRunTest, ReportOpeningAndParameterBlock) {
     grade();
     frame::AnswerRecord r = gamvrtest::default_answers();

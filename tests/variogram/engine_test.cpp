@@ -254,6 +254,23 @@ TEST(PairSearch, LagBoundaries) {
     }
 }
 
+TEST(PairSearch, PointsWhoseCoordinatesAreNotNumbersFormNoPair) {
+    // Such a point passes every window and distance comparison; it must not
+    // reach the lag sums (a surface point file comes from outside).
+    const float nan = std::nanf("");
+    for (int axis = 0; axis < 3; ++axis)
+        for (std::int32_t kind : {0, variogram::kRelative, variogram::kCorrelogram}) {
+            P bad{0, 0.5f, 0, 7};
+            (axis == 0 ? bad.x : axis == 1 ? bad.y : bad.z) = nan;
+            Points pts = make_points({{0, 0, 0, 1}, bad, {0, 1, 0, 3}});
+            const variogram::LagTable t = run(pts, north(1, 5), all_match(kind));
+            std::int64_t n = 0;
+            for (const auto& r : t) n += r.ICUM;
+            EXPECT_EQ(n, 1) << "axis " << axis << " kind " << kind;
+            EXPECT_EQ(t[1].ICUM, 1) << "axis " << axis << " kind " << kind;
+        }
+}
+
 TEST(PairSearch, CoincidentPointsCountAtTheMinimumDistance) {
     Points pts = make_points({{3, 4, 5, 1}, {3, 4, 5, 3}});
     const variogram::LagTable t = run(pts, north(10, 5), all_match());
