@@ -16,11 +16,13 @@
 
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
+#include "frame/boxes.hpp"
 #include "frame/definitions.hpp"
 #include "frame/defs_layout.hpp"
 #include "frame/modelfile.hpp"
 #include "frame/project.hpp"
 #include "nbrbl_fixture.hpp"
+#include "platform/kit.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
 #include "support/answers_builder.hpp"
 #include "support/defs_builder.hpp"
@@ -206,6 +208,10 @@ TEST(Run, DrillHoleClassesSelectTheHoles) {
     const auto lines = report();
     EXPECT_TRUE(has_line(lines, " NOTE: DH CLASS LIMITED BY "));
     EXPECT_TRUE(has_line(lines, " DH CLASS ERROR"));
+    // The class count of the report head stops at hole C9 with its two
+    // boxes; the load then meets C9 again.
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"ERROR: DH Class exceeds number of classes", "DH CLASS ERROR",
+                                                  "ERROR: DH Class exceeds number of classes"}));
 }
 
 TEST(Run, SectorSearchIsCappedAtFivePerSector) {
@@ -594,6 +600,153 @@ TEST(Run, InteractiveRunAndItsAbort) {
     EXPECT_NE(report().back(), " Date and time completed :  8-JUL-2012   3:07 PM");
 }
 
+// The texts of the status dialog while the level loop runs, as the abort
+// question finds them; answering No lets the run go on to its end.
+TEST(Run, StatusDialogShowsTheLevel) {
+    Basic prj;
+    auto a = base_answers();
+    a.IL1 = 1;
+    a.IL2 = 3;
+    write_answers(a);
+    std::string phase, text, counter;
+    int lo = 0, hi = 0, pos = 0;
+    const auto r = run_nbrbl({"FL=DONE.FLG"}, {}, [&](platform::ScriptedBackend& s) {
+        s.press(2, 4);  // found by the check before row 1 of level 2
+        s.answer([&](platform::Dialog&) {
+            const platform::Dialog* d = platform::kit().dialog(10107);
+            for (const auto& c : d ? d->controls : std::vector<platform::Control>{}) {
+                if (c.id == frame::kStatusPhase) phase = c.text;
+                if (c.id == frame::kStatusText) text = c.text;
+                if (c.id == frame::kStatusCounter) counter = c.text;
+                if (c.id == frame::kStatusBar) lo = c.lo, hi = c.hi, pos = c.pos;
+            }
+            return platform::kNo;
+        });
+    });
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(phase, "Process Level");
+    EXPECT_EQ(text, "Performing Fast Sort");
+    EXPECT_EQ(counter, "   2");
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 3);
+    EXPECT_EQ(pos, 2);
+    EXPECT_TRUE(fs::exists("DONE.FLG"));
+    EXPECT_EQ(parse_stream(read_stream("NBRBL401S.DAT"), 20).levels.size(), 3u);
+}
+
+// Record 1 names the current set; the run takes its answers from there.
+TEST(Run, CurrentSetNamedByRecordOne) {
+    Basic prj;
+    frame::AnswerRecord first(nbrbl::answer_table()), current(nbrbl::answer_table());
+    nbrbl::write_answers(base_answers(), first);
+    auto a = base_answers();
+    a.INPUTLABEL = 2;
+    nbrbl::write_answers(a, current);
+    support::write_answer_set(nbrbl::kAnswerFile, {first, current}, 2);
+    ASSERT_EQ(run_nbrbl().rc, 0);
+    EXPECT_EQ(stored_stream("NBRBL402S.DAT"), (V{2, -1007, -1, 1, 1, -1012, -1, -2}));
+    EXPECT_FALSE(fs::exists("NBRBL401S.DAT"));
+}
+
+// A model the run reads that fails its check ends the run before anything
+// is searched; the missing model is not created by the attempt.
+TEST(Run, ModelsThatFailTheirCheckEndTheRun) {
+    Basic prj;
+    struct Case {
+        const char* model;
+        std::function<void(nbrbl::Answers&)> set;
+    } cases[] = {
+        {"R200", [](nbrbl::Answers&) {}},
+        {"G104",
+         [](nbrbl::Answers& a) {
+             a.MODELROCKLABEL = 4;
+             a.MODELROCKTYPE = 1;
+         }},
+        {"G102",  // the external values
+         [](nbrbl::Answers& a) {
+             a.UKRIGE = 1;
+             a.UKLABNUM = 2;
+             a.UKMODTYPE = 1;
+             a.UKMODLAB = 2;
+         }},
+        {"G108",  // a per-block ratio
+         [](nbrbl::Answers& a) {
+             a.DOONTHEFLY = 1;
+             a.RANGEISOMAX = 50;
+             a.USE_AR2 = 1;
+             a.AR2MOD = 1;
+             a.AR2LAB = 8;
+         }},
+    };
+    fs::rename("R200", "R200.KEEP");
+    for (const auto& c : cases) {
+        if (std::string(c.model) != "R200") fs::copy_file("R200.KEEP", "R200", fs::copy_options::overwrite_existing);
+        auto a = base_answers();
+        c.set(a);
+        write_answers(a);
+        const auto r = run_nbrbl({"FL=DONE.FLG"});
+        EXPECT_EQ(r.rc, 1) << c.model;
+        EXPECT_EQ(r.errors.size(), 1u) << c.model;
+        EXPECT_FALSE(fs::exists(c.model)) << c.model;
+        EXPECT_FALSE(fs::exists("NBRBL401S.DAT")) << c.model;
+        EXPECT_FALSE(fs::exists("DONE.FLG")) << c.model;
+        EXPECT_NE(report().back(), " Date and time completed :  8-JUL-2012   3:07 PM") << c.model;
+    }
+}
+
+// An old output that cannot be removed (here a folder of that name) ends
+// the run where its removal is due: the outputs before it exist, those
+// after it do not.
+TEST(Run, OldOutputsThatCannotBeRemoved) {
+    Basic prj;
+    write_answers(base_answers());
+    const std::vector<std::string> order = {"NBRBL.PRN", "NBRBL401S.DAT", "NBRBLUK.FLG", "NBRBL401.TMP",
+                                            "NBRBL401_DH.TMP"};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        for (const auto& n : order) fs::remove_all(n);
+        if (order[k] != "NBRBL401S.DAT") support::write_bytes("NBRBL401S.DAT", 4104);  // an older stream
+        fs::create_directory(order[k]);
+        support::write_bytes((fs::path(order[k]) / "KEEP").string(), 4);
+        const auto r = run_nbrbl({"FL=DONE.FLG"});
+        EXPECT_EQ(r.rc, 1) << order[k];
+        EXPECT_EQ(r.errors, std::vector<std::string>{"ERROR: Cannot overwrite File " + order[k]});
+        EXPECT_FALSE(fs::exists("DONE.FLG")) << order[k];
+        EXPECT_EQ(fs::is_regular_file("NBRBL.PRN"), k > 0) << order[k];
+        // The older stream goes once the report is in place.
+        EXPECT_EQ(fs::exists("NBRBL401S.DAT"), k <= 1) << order[k];
+        EXPECT_EQ(fs::is_regular_file("NBRBL401.TMP"), k == 4) << order[k];
+        EXPECT_FALSE(fs::is_regular_file("NBRBL401_DH.TMP")) << order[k];
+        EXPECT_FALSE(fs::is_regular_file("NBRBLUK.FLG")) << order[k];
+    }
+    for (const auto& n : order) fs::remove_all(n);
+}
+
+// Z replaced by the external value: the block Z is its value / AX(3), and
+// the UKSEARCH answer is switched off, so a block without a value is still
+// searched (and finds nothing there).
+TEST(Run, ExternalValueReplacesTheZCoordinate) {
+    Basic prj;
+    support::write_model("G101", 5, 4, 3, [](int c, int, int) { return c == 2 ? M : 0.5f; });
+    auto a = base_answers();
+    a.IC1 = 2;
+    a.IC2 = 4;
+    a.UKRIGE = 4;
+    a.UKLABNUM = 2;  // CU = 0.5 at the composite
+    a.UKMODTYPE = 1;
+    a.UKMODLAB = 1;
+    a.UKSEARCH = 1;
+    a.RANGE = 25;
+    write_answers(a);
+    ASSERT_EQ(run_nbrbl().rc, 0);
+    auto s = parse_stream(read_stream("NBRBL401S.DAT"), 20);
+    // Columns 3 and 4 lie at Z 0.5 like the point (0 and 20 away in X); the
+    // levels the blocks belong to no longer matter.
+    EXPECT_EQ(row_of(s.levels[0], 2, 5), (Blocks{X, {0}, {1, 1}, {1, 1}, X}));
+    const auto lines = report();
+    EXPECT_TRUE(has_line(lines, " USING Z Axis Replacement"));
+    for (const auto& l : lines) EXPECT_EQ(l.find("Samples selected"), std::string::npos) << l;
+}
+
 TEST(BlockRotation, ChangedBlocksRebuildUnchangedReuseTheDefault) {
     nbrbl::BlockRotation br;
     br.AROT = {20, 10, 0};
@@ -724,6 +877,45 @@ TEST(Run, SeamProject) {
         EXPECT_EQ(l.find("rock codes"), std::string::npos) << l;
         EXPECT_EQ(l.find("Rotation parameters"), std::string::npos) << l;
     }
+}
+
+// Count models of a seam project: one model per seam, named with the
+// seam's code, of NROW records.
+TEST(Run, SeamProjectCountModelsPerSeam) {
+    Seams prj;
+    auto a = base_answers();
+    a.IC1 = 1;
+    a.IC2 = 5;
+    a.IR1 = 1;
+    a.IR2 = 4;
+    a.IL1 = 1;
+    a.IL2 = 2;
+    a.RANGE = 30;
+    a.CHECKSTORENUMDH = 1;
+    a.MODELNUMDH = 1;
+    a.LABELNUMDH = 4;
+    a.CHECKSTORENUMSAMP = 1;
+    a.MODELNUMSAMP = 1;
+    a.LABELNUMSAMP = 5;
+    write_answers(a);
+    const auto r = run_nbrbl();
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+    auto name = [](int label, int code) { return std::string(fortio::rtrim(frame::DBNAME(15, 1, label, code))); };
+    for (int code : {11, 12}) {
+        EXPECT_EQ(fs::file_size(name(4, code)), 5u * 4 * 4) << code;
+        EXPECT_EQ(fs::file_size(name(5, code)), 5u * 4 * 4) << code;
+    }
+    auto value = [&](int label, int code, int c, int row) { return support::model_value(name(label, code), 5, 4, c, row); };
+    // Block (3, 2): two points of two holes on the upper seam, one on the
+    // lower; (1, 1) has no surface on either seam.
+    EXPECT_EQ(value(5, 11, 3, 2), 2.0f);
+    EXPECT_EQ(value(4, 11, 3, 2), 2.0f);
+    EXPECT_EQ(value(5, 12, 3, 2), 1.0f);
+    EXPECT_EQ(value(4, 12, 3, 2), 1.0f);
+    EXPECT_EQ(value(5, 11, 1, 1), M);
+    EXPECT_EQ(value(5, 12, 1, 1), M);
+    EXPECT_EQ(value(5, 11, 2, 1), M);    // seam grid above the topography
+    EXPECT_EQ(value(5, 12, 2, 1), 1.0f);
 }
 
 TEST(Run, SeamProjectWithoutItsSeamGrids) {
