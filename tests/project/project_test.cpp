@@ -378,6 +378,21 @@ TEST(ProjectLoad, ShortOldRecordIsRefusedAndNothingMoves) {
     EXPECT_FALSE(fs::exists(dir.file("PROJINFO.DAT")));
 }
 
+TEST(ProjectLoad, ConversionThatCannotWriteTheNewFileKeepsTheOldOne) {
+    support::ScratchDir dir;
+    support::write_old_project(sample_project(), dir.path());
+    const std::string old_bytes = fortio::read_all_text(dir.file("PROJINFO"));
+    fs::create_directory(dir.file("PROJINFO.DAT.NEW"));  // the new file cannot be made
+    EXPECT_THROW(frame::PROJLOAD(), frame::ProgramStop);
+    EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO")), old_bytes));
+    EXPECT_FALSE(fs::exists(dir.file("PROJINFO.V40")));
+    EXPECT_FALSE(fs::exists(dir.file("PROJINFO.DAT")));
+    // Once it can be written, the next load converts as usual.
+    fs::remove(dir.file("PROJINFO.DAT.NEW"));
+    EXPECT_EQ(projget().ncol, 100);
+    EXPECT_TRUE(fs::exists(dir.file("PROJINFO.V40")));
+}
+
 TEST(ProjectLoad, NamesAreFoundInAnyCase) {
     support::ScratchDir dir;
     support::write_project(sample_project(), dir.path());

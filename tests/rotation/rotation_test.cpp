@@ -81,6 +81,18 @@ TEST(Wld2Loc, UndoesLoc2WldOnAxesOriginAndQuadrants) {
     }
 }
 
+TEST(Wld2Loc, AngleFormedInEightBytes) {
+    // 50 km from the origin the 4-byte quotient rotation / 57.29578 that
+    // LOC2WLD uses would move the point by about a millimetre.
+    const float rot = 30.0f;
+    const double R8 = double(rot) / 57.29578, R4 = double(rot / 57.29578f);
+    const double dx = 35000, dy = 35000;
+    Pt p = wld2loc(rot, {X0 + dx, Y0 + dy, Z0});
+    EXPECT_NEAR(p.x, dx * std::cos(R8) - dy * std::sin(R8), 1e-7);
+    EXPECT_NEAR(p.y, dx * std::sin(R8) + dy * std::cos(R8), 1e-7);
+    EXPECT_GT(std::fabs(p.x - (dx * std::cos(R4) - dy * std::sin(R4))), 5e-4);
+}
+
 TEST(Wld2Loc, RotationZeroOnlyShifts) {
     Pt p = wld2loc(0.0f, {X0 + 1.5, Y0 - 2.5, Z0 + 3});
     EXPECT_EQ(p.x, 1.5);
@@ -239,6 +251,17 @@ TEST(XForm3, ProductsInDoublePrecision) {
     frame::XFORM3I(1000000.0, 0, 1, kIdentity, x, y, z);
     EXPECT_EQ(x, 1617283.5);
     EXPECT_EQ(z, -2.0);
+}
+
+TEST(Rotate3, SumsStayInFourBytes) {
+    // 2^24 + 1 + 1: each 4-byte addition drops the 1 (an 8-byte sum rounded
+    // once would give 2^24 + 2).
+    Mat3 m = {1, 1, 1, 0, 1, 0, 0, 0, 1};
+    float x = 16777216.0f, y = 1, z = 1;
+    frame::ROTATE3(m, x, y, z);
+    EXPECT_EQ(x, 16777216.0f);
+    EXPECT_EQ(y, 1.0f);
+    EXPECT_EQ(z, 1.0f);
 }
 
 TEST(Rotate3, FloatArithmeticInPlace) {
