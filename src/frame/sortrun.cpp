@@ -48,9 +48,11 @@ void RUNSORT(std::string_view command, int, int& err) {
         std::string& in = argv[argv.size() - 2];
         std::string& out = argv.back();
         out = fortio::resolve_path(out);
-        // A sorted file of an earlier run must never pass for this one.
-        if (platform::delete_file(out) != platform::kOk) return failed();
         auto found = fortio::find_existing(in);
+        // A sorted file of an earlier run must never pass for this one; a
+        // file sorted onto itself is its own input and is kept.
+        const bool in_place = found && fortio::canonical_key(*found) == fortio::canonical_key(out);
+        if (!in_place && platform::delete_file(out) != platform::kOk) return failed();
         if (!found) return failed();
         in = *found;
     }

@@ -15,8 +15,8 @@ namespace frame {
 // process from the program's own folder and waits for it. err 0 when it
 // sorted; 1 after the error box "ERROR: Could Not run CMSort on Output"
 // when it could not start, failed, or its input is missing. A sorted
-// output left by an earlier run is deleted first. A blank command line
-// does nothing (err 0).
+// output left by an earlier run is deleted first (unless the output is the
+// input itself). A blank command line does nothing (err 0).
 void RUNSORT(std::string_view command, int unused, int& err);
 // Returns when the file is no longer open on any channel of this program;
 // after 10 checks 3 seconds apart the error box

@@ -253,6 +253,36 @@ TEST_F(AnsPick, UnreadableFirstRecord) {
     EXPECT_FALSE(fs::exists("GAM.ANS"));
 }
 
+TEST_F(AnsPick, FileThatCannotBeOpenedOrDeleted) {
+    const std::string problem =
+        "There is a problem with answer file GAM.ANS\r"
+        " Please delete this file and rerun this program\r"
+        " This could be a system error - be sure ANSLST.RC\r"
+        " is included in the resource script.";
+    // Not openable as a file: the problem message, nothing chosen, kept.
+    fs::create_directory("GAM.ANS");
+    frame::ANSPICK(kUnit, "GAM.ANS", kRecl, rec, existing, "Fit");
+    EXPECT_EQ(rec, 0);
+    EXPECT_EQ(boxes.infos(), std::vector<std::string>{problem});
+    EXPECT_TRUE(fs::is_directory("GAM.ANS"));
+    EXPECT_FALSE(fortio::channels().is_open(kUnit));
+    fs::remove("GAM.ANS");
+
+    // An empty file that cannot be deleted (held open elsewhere in the
+    // program) ends the choice instead of starting over for ever.
+    boxes.clear();
+    std::ofstream("GAM.ANS").close();
+    fortio::channels().open_direct(9, "GAM.ANS", fortio::Status::Old, kRecl);
+    frame::ANSPICK(kUnit, "GAM.ANS", kRecl, rec, existing, "Fit");
+    EXPECT_EQ(rec, 0);
+    EXPECT_FALSE(existing);
+    EXPECT_EQ(boxes.infos(), std::vector<std::string>{problem});
+    EXPECT_TRUE(fs::exists("GAM.ANS"));
+    EXPECT_FALSE(fortio::channels().is_open(kUnit));
+    EXPECT_TRUE(shown.empty());
+    fortio::channels().close(9);
+}
+
 TEST_F(AnsPick, FullFileOffersNoNewSet) {
     std::vector<std::string> titles;
     for (int i = 1; i <= 1000; ++i) titles.push_back("Set " + std::to_string(i));

@@ -79,6 +79,15 @@ TEST_F(SortRun, FailuresTable) {
     EXPECT_EQ(clock().sleeps(), 0);
 }
 
+TEST_F(SortRun, WorkFileSortedOntoItselfIsKept) {
+    write_file("WORK.TMP", "b\r\na\r\n");
+    int err = -1;
+    frame::RUNSORT("cmsort /S=1,1 WORK.TMP work.tmp", 0, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(fortio::read_all_text("WORK.TMP"), "a\r\nb\r\n");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(SortRun, WaitCloseGivesUp) {
     fortio::channels().open_text(3, "WORK.TMP", fortio::Status::Replace);
     try {

@@ -10,6 +10,7 @@
 #include "fortio/text.hpp"
 #include "frame/polygon.hpp"
 #include "frame/rotation.hpp"
+#include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
 using frame::PolygonStore;
@@ -145,12 +146,19 @@ TEST(Rdpoly, StatusTable) {
         {"20,000 vertices", "T6.POL", most, 2, 20000},
         {"20,001 vertices", "T7.POL", many, 1, 0},
     };
+    support::BoxRecorder boxes;
     for (const auto& c : cases) {
+        boxes.clear();
         PolygonStore p;
         if (!c.text.empty()) write_file(c.name, c.text == "\x01" ? "" : c.text);
         Read r = rdpoly(p, c.name);
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(p.vertices(), c.vertices) << c.what;
+        // Only the vertex limit has a message of its own; the callers report the rest.
+        const bool limit = std::string(c.name) == "T7.POL";
+        EXPECT_EQ(boxes.errors(), limit ? std::vector<std::string>{"MAX number of Polygon point exceeded"}
+                                        : std::vector<std::string>{})
+            << c.what;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "fortio/files.hpp"
 #include "frame/sortstream.hpp"
 #include "frame/stop.hpp"
+#include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
 using frame::SortRecord;
@@ -254,6 +255,38 @@ TEST(SortStream, OpenFailures) {
     EXPECT_EQ(s.BUFFINIT(0, "EMPTY.DAT", kChan), 1);
     // Write mode reports a file it cannot create without ending the run.
     EXPECT_EQ(s.BUFFINIT(1, "NO_SUCH_DIR/S.DAT", kChan), 1);
+}
+
+TEST(SortStream, MessagesOfTheFailures) {
+    // The boxes name the file by its 15-character field.
+    support::ScratchDir dir;
+    support::BoxRecorder boxes;
+    SortStream s;
+    EXPECT_EQ(s.BUFFINIT(2, "MISSING.DAT", kChan), 1);
+    std::ofstream(dir.file("EMPTY.DAT")).close();
+    EXPECT_EQ(s.BUFFINIT(2, "EMPTY.DAT      ", kChan), 1);
+    EXPECT_FALSE(fortio::channels().is_open(kChan));
+    EXPECT_EQ(s.BUFFINIT(3, "EMPTY.DAT", kChan), 1);
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: S/R Buffinit cannot open MISSING.DAT",
+                                                        "ERROR: No Sort Data Found in EMPTY.DAT",
+                                                        "Illegal read/write parameter in BUFFINIT"}));
+    EXPECT_FALSE(fortio::channels().is_open(kChan));
+    // Write mode leaves the box to the caller.
+    boxes.clear();
+    EXPECT_EQ(s.BUFFINIT(1, "NO_SUCH_DIR/S.DAT", kChan), 1);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    ASSERT_EQ(s.BUFFINIT(1, "V.DAT", kChan), 0);
+    EXPECT_THROW(s.SORTOUT(2'100'000'001), frame::ProgramStop);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"VALUE Exceeds max allowed in SORTOUT"});
+    fortio::channels().close(kChan);
+
+    boxes.clear();
+    write_stored(dir.file("X.DAT"), {-1002, 3, -2});
+    ASSERT_EQ(s.BUFFINIT(2, "X.DAT", kChan), 0);
+    EXPECT_THROW(s.Sortbuffer(), frame::ProgramStop);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ILLEGAL repeat value in Sortbuffer"});
+    fortio::channels().close(kChan);
 }
 
 TEST(SortStream, ExistingFileIsWrittenOverFromItsStart) {
