@@ -13,6 +13,7 @@
 #include "fortio/text.hpp"
 #include "frame/pitlist.hpp"
 #include "platform/clock.hpp"
+#include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
 using frame::PitEntry;
@@ -186,7 +187,9 @@ TEST(PitList, ReadOnlyListIsKept) {
 TEST(PitList, ExistingListThatCannotBeOpenedIsNotRecreated) {
     support::ScratchDir dir;
     std::filesystem::create_directory("conepits.dat");
+    support::BoxRecorder boxes;
     EXPECT_EQ(frame::CONEPUT(4, entry(0, "X"), kUnit), 1);
+    EXPECT_EQ(boxes.errors().size(), 1u);  // reported, never re-created
     EXPECT_TRUE(std::filesystem::is_directory("conepits.dat"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("CONEPITS.DAT")) &&
                  !std::filesystem::is_directory(dir.file("CONEPITS.DAT")));
@@ -206,8 +209,10 @@ TEST(PitList, CreationFailureIsReportedNotRetriedForever) {
     std::filesystem::create_directory("GONE");
     std::filesystem::current_path("GONE");
     std::filesystem::remove(dir.path() / "GONE");
+    support::BoxRecorder boxes;
     EXPECT_EQ(frame::CONEPUT(1, entry(0, "X"), kUnit), 1);
     EXPECT_EQ(clock->sleeps(), 2);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Cannot create pit list file CONEPITS.DAT"});
     PitEntry e = entry(4, "T");
     frame::CONEGET(1, e, kUnit);
     EXPECT_EQ(e.start, -1);
