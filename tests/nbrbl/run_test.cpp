@@ -542,8 +542,8 @@ TEST(Run, StartErrors) {
         EXPECT_EQ(r.errors, std::vector<std::string>{"ERROR: Answer IL1 = 0 in NBRBL.ANS is out of range"});
     }
 #if !defined(__SANITIZE_ADDRESS__)
-    // (Under the sanitizers their runtime takes descriptors of its own, so
-    // the count below does not hold there.)
+    // (Left out under the sanitizers: their vptr check needs a pipe of two
+    // descriptors and reports valid objects as broken when none is left.)
     {
         // The stream cannot be created: no file descriptor is left for it
         // once the report, point and hole files are open.
