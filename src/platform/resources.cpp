@@ -64,6 +64,11 @@ std::optional<Dialog> resource_dialog(int id) {
                            of_kind(ControlKind::Edit, 1002, "", 20, 16, 158, 14),
                            text(1003, "", 16, 40, 164, 8, Align::Centre),
                            of_kind(ControlKind::ProgressBar, 1004, "", 60, 56, 80, 12)});
+        case kDlgMapList:
+            return dialog(id, "Choose Tessaro Map File", 260, 220,
+                          {text(6105, "Select Map", 10, 6, 240, 10, Align::Centre),
+                           of_kind(ControlKind::List, 6101, "", 10, 20, 240, 170), button(1, "&OK", 60, 198, true),
+                           button(2, "&Cancel", 160, 198)});
         case kDlgAnswerSet: {
             Control group = of_kind(ControlKind::GroupBox, 7004, "If not selecting a new answerset, then", 0, 0, 0, 0);
             return dialog(

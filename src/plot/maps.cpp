@@ -138,28 +138,6 @@ std::int32_t copy_map(std::string_view folder, std::int32_t map, std::int32_t iu
     return 1;
 }
 
-// The map list dialog, for a resource set that does not hold it.
-platform::Dialog map_list_dialog() {
-    platform::Dialog d;
-    d.id = kDlgMapList;
-    d.caption = "Choose Tessaro Map File";
-    d.w = 260;
-    d.h = 220;
-    auto add = [&](platform::ControlKind kind, int id, std::string text, platform::Align align = platform::Align::Left) {
-        platform::Control c;
-        c.id = id;
-        c.kind = kind;
-        c.text = std::move(text);
-        c.align = align;
-        d.controls.push_back(std::move(c));
-    };
-    add(platform::ControlKind::Text, kMapListText, "Select Map", platform::Align::Centre);
-    add(platform::ControlKind::List, kMapListBox, "");
-    add(platform::ControlKind::DefaultButton, platform::kOK, "&OK", platform::Align::Centre);
-    add(platform::ControlKind::PushButton, platform::kCancel, "&Cancel", platform::Align::Centre);
-    return d;
-}
-
 // The names of a names file: the first 64 bytes of each record up to `max`,
 // in capitals.
 std::vector<std::string> read_names(fortio::DirectFile& f, int max) {
@@ -261,31 +239,12 @@ void MAPNMS(std::string_view nmsfile, std::string& mapname, std::int32_t retdlg)
         }
 
     platform::Kit& k = platform::kit();
-    const int x = k.window().x + 50, y = k.window().y + 50;
-    int button = 0, selected = 0;
-    k.clear_error();
     k.dialog_load(kDlgMapList);
-    if (k.last_error() == 0) {
-        k.dialog_select(kDlgMapList);
-        k.put_list(kMapListBox, names, preselect);
-        k.dialog_show(x, y, kMapListBox, platform::ShowType::Modal);
-        selected = k.get_list_selection(kMapListBox);
-        button = k.exit_button();
-    } else {
-        // The resource set has no map list: the dialog is put before the
-        // user directly.
-        k.clear_error();
-        platform::Dialog d = map_list_dialog();
-        d.control(kMapListBox)->items = names;
-        d.control(kMapListBox)->selected = preselect;
-        d.x = x;
-        d.y = y;
-        d.focus = kMapListBox;
-        d.type = platform::ShowType::Modal;
-        d.shown = true;
-        button = k.backend().run_modal(d);
-        selected = d.control(kMapListBox)->selected;
-    }
+    k.dialog_select(kDlgMapList);
+    k.put_list(kMapListBox, names, preselect);
+    k.dialog_show(k.window().x + 50, k.window().y + 50, kMapListBox, platform::ShowType::Modal);
+    const int selected = k.get_list_selection(kMapListBox);
+    const int button = k.exit_button();
     if (button == platform::kOK && selected >= 1 && selected <= static_cast<int>(names.size()))
         mapname = fortio::pad(names[static_cast<std::size_t>(selected - 1)], 64);
     frame::DLGFLUSH();
@@ -350,15 +309,16 @@ void LBLVAL(std::string_view label, float& value, std::int32_t& ierr) {
 
 void MAPSHOW(std::string_view name, std::int32_t id1, std::int32_t id2) {
     platform::Kit& k = platform::kit();
+    // The lines of a reference are built in 128-character fields.
     auto show = [&](int id, std::string text) {
         if (text.size() > 128) text.resize(128);
         k.put_string(id, fortio::rtrim(text));
     };
     if (name.empty() || name[0] != '@') {
         // No reference (also a name with an "@" further on: MAPCHOOSE opens
-        // it as a file).
-        show(id1, "Data will come from ASCII file:");
-        show(id2, std::string(fortio::rtrim(name)));
+        // it as a file); the file name is shown whole.
+        k.put_string(id1, "Data will come from ASCII file:");
+        k.put_string(id2, fortio::rtrim(name));
         return;
     }
     const std::size_t second = name.find('@', 1);

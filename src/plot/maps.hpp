@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/resources.hpp"
+
 namespace plot {
 
 // Dialog of the map list and its controls.
-constexpr int kDlgMapList = 10530;
+constexpr int kDlgMapList = platform::kDlgMapList;
 constexpr int kMapListBox = 6101;
 constexpr int kMapListText = 6105;
 // Names MAPNMS lists and MAPCHOOSE searches.

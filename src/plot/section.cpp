@@ -226,9 +226,11 @@ void Plot::SECLBL(double x1, double y1, double x2, double y2, float zint, float 
 void Plot::SECGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, float ysize, double xorig,
                    double yorig, float rot, float gridint, float tsize) {
     const float k = gridint;
-    if (!(k >= 0.1f)) return;  // an interval this small never ends its loops
     const int nc = ic2 - ic1 + 1, nr = ir2 - ir1 + 1;
     PLTSIZE(iunit, tsize);
+    // An interval this small draws no grid (its loops would never end); the
+    // labels' text height is in force all the same.
+    if (!(k >= 0.1f)) return;
     double xw = static_cast<double>(static_cast<float>(ic1 - 1) * xsize);
     double yw = static_cast<double>(static_cast<float>(ir1 - 1) * ysize);
     double zw = 0;

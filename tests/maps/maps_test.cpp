@@ -157,6 +157,29 @@ TEST(Mapchoose, FailuresTable) {
     }
 }
 
+// The names file is searched up to its 5000th record, beyond the 2000 names
+// the map list shows.
+TEST(Mapchoose, SearchesTheFirst5000Names) {
+    support::ScratchDir dir;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 5001; ++i) names.push_back("MAP " + std::to_string(i));
+    support::write_map_names(dir.path(), names);
+    support::write_map(dir.path(), 5000, {trace("5", line_points(1, 1, 1))});
+    support::write_map(dir.path(), 2500, {trace("6", line_points(1, 2, 2))});
+    const std::string at = "@" + dir.path().string() + "@";
+    std::int32_t istat = 0;
+    plot::MAPCHOOSE(at + "MAP 2500", kUnit, istat);
+    ASSERT_EQ(istat, 1);
+    EXPECT_EQ(lines_on(kUnit), polyline("     6.0 0.0  0.0      1", line_points(1, 2, 2)));
+    plot::MAPCHOOSE(at + "MAP 5000", kUnit, istat);
+    ASSERT_EQ(istat, 1);
+    EXPECT_EQ(lines_on(kUnit), polyline("     5.0 0.0  0.0      1", line_points(1, 1, 1)));
+    fortio::channels().close(kUnit);
+    plot::MAPCHOOSE(at + "MAP 5001", kUnit, istat);
+    EXPECT_EQ(istat, -1);
+    EXPECT_FALSE(fortio::channels().is_open(kUnit));
+}
+
 TEST(Mapchoose, LongFolderPathsAreNotCut) {
     MapFolder m(std::string(70, 'd') + "/" + std::string(40, 'e'));
     std::int32_t istat = 0;
@@ -270,6 +293,13 @@ TEST(MapNames, ShowInTwoFields) {
     const std::string folder = std::string(30, 'a') + std::string(50, 'b');
     plot::MAPSHOW(fortio::pad("@" + folder + "@X", 512), 1001, 1003);
     EXPECT_EQ(k.get_string(1001), "Tessaro Directory: ..." + folder.substr(16));
+    // An ordinary file name is shown whole, however long.
+    const std::string file = std::string(150, 'f') + ".CNT";
+    plot::MAPSHOW(fortio::pad(file, 512), 1001, 1003);
+    EXPECT_EQ(k.get_string(1003), file);
+    // The lines of a reference are cut at 128 characters.
+    plot::MAPSHOW(fortio::pad("@D:\\MAPS@" + std::string(200, 'M'), 512), 1001, 1003);
+    EXPECT_EQ(k.get_string(1003), "Map Name: " + std::string(118, 'M'));
     k.dialog_unload();
 }
 
@@ -284,6 +314,24 @@ TEST(MapNames, ChooserListsSortedCapitalNames) {
     std::string caption;
     boxes.script().answer([&](platform::Dialog& d) {
         caption = d.caption;
+        // Dialog 10530 of the resource set, modal beside the main window,
+        // the focus on its list.
+        EXPECT_EQ(d.id, 10530);
+        EXPECT_EQ(d.type, platform::ShowType::Modal);
+        EXPECT_EQ(d.x, platform::kit().window().x + 50);
+        EXPECT_EQ(d.y, platform::kit().window().y + 50);
+        EXPECT_EQ(d.focus, plot::kMapListBox);
+        const platform::Control* text = d.control(plot::kMapListText);
+        EXPECT_TRUE(text && text->text == "Select Map" && text->align == platform::Align::Centre);
+        const auto buttons = d.buttons();
+        EXPECT_EQ(buttons.size(), 2u);
+        if (buttons.size() == 2) {
+            EXPECT_EQ(buttons[0]->id, platform::kOK);
+            EXPECT_EQ(buttons[0]->kind, platform::ControlKind::DefaultButton);
+            EXPECT_EQ(buttons[0]->text, "&OK");
+            EXPECT_EQ(buttons[1]->id, platform::kCancel);
+            EXPECT_EQ(buttons[1]->text, "&Cancel");
+        }
         auto* list = d.control(plot::kMapListBox);
         listed = list->items;
         preselected = list->selected;

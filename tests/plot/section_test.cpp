@@ -296,10 +296,15 @@ TEST(SectionGrid, LinesAcrossTheWindow) {
     Lines labels;
     for (std::size_t i = 0; i < t.size(); i += 2) labels.push_back(t[i].ops[2] + t[i + 1].ops[2]);
     EXPECT_EQ(labels, (Lines{"-100 N", "-50 N", "1050 E", "1100 E", "1150 E", "1200 E"}));
-    // A grid interval below 0.1 draws nothing at all.
-    EXPECT_TRUE(drawn([](plot::Plot& p) { p.SECGRID(2, 1, 1, 1, 1, 250, 120, 0, 0, 0, 0.09f, 2); }).empty());
-    EXPECT_TRUE(drawn([](plot::Plot& p) { p.SECGRID(2, 1, 1, 1, 1, 250, 120, 0, 0, 0, 0, 2); }).empty());
-    EXPECT_TRUE(drawn([](plot::Plot& p) { p.SECGRID(2, 1, 1, 1, 1, 250, 120, 0, 0, 0, -50, 2); }).empty());
+    // A grid interval below 0.1 draws no lines; the text height is set all
+    // the same, as callers that write texts after the grid expect.
+    for (float k : {0.09f, 0.0f, -50.0f}) {
+        plot::Plot q;
+        EXPECT_EQ(drawn([&](plot::Plot& p) { p.SECGRID(2, 1, 1, 1, 1, 250, 120, 0, 0, 0, k, 2); }, q),
+                  (Lines{"8", "2."}))
+            << k;
+        EXPECT_FLOAT_EQ(q.text_height, 2);
+    }
 }
 
 }  // namespace

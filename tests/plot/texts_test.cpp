@@ -208,6 +208,33 @@ TEST(NumberLabel, TooLargeAsksCancelRun) {
     }
 }
 
+// The question goes through the window layer's message box: Retry and
+// Cancel, the question icon, Retry preselected.
+TEST(NumberLabel, CancelRunIsAKitMessageBox) {
+    support::ScratchDir dir;
+    support::BoxRecorder boxes;
+    const Lines l = drawn([](plot::Plot& p) { p.pltnum(2, 0, 0, 90, 2, 3.0e7f); });
+    ASSERT_EQ(boxes.script().transcript().size(), 1u);
+    EXPECT_EQ(boxes.script().transcript()[0],
+              "box \"Cancel Run?\" RetryCancel question default 4: "
+              "ERROR: Attempt to plot number too large for number\r"
+              "of digits after decimal.  (Fatal error.)\r"
+              "Reduce the number of digits on your numbers.\r\r"
+              " Value = 3000000000.0000 Iback =    2 -> 4 (default)");
+    EXPECT_EQ(l.back(), "30000000.00");
+    // Cancel ends the run through its end sequence.
+    boxes.script().answer(platform::kCancel);
+    plot::Plot p;
+    p.PLTOPEN(2, "C.PLT");
+    try {
+        p.pltnum(2, 0, 0, 90, 2, 3.0e7f);
+        ADD_FAILURE() << "Cancel did not stop the run";
+    } catch (const frame::ProgramStop& s) {
+        EXPECT_EQ(s.kind, frame::ProgramStop::Kind::EndSequence);
+    }
+    fortio::channels().close(2);
+}
+
 TEST(NumberLabel, AscinFieldsAndLimits) {
     struct Case {
         double v;
