@@ -214,6 +214,10 @@ AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::in
     return rec;
 }
 
+void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t current) {
+    fortio::channels().direct(channel).write(current, rec.bytes());
+}
+
 AnswerRecord load_answers(const AnswerTable& table, int channel, std::string_view file,
                           std::string_view missing_message) {
     open_answer_set(table, channel, file, missing_message);
@@ -531,7 +535,7 @@ void CHECKFLXX(int& errors, int channel, const AnswerTable& table) {
     log_line(" Reading Template Input from file " + name);
     errors = apply_template(table, block, [tpl](std::string& l) { return tpl->read_line(l); });
     ch.close_range(kTemplateChannel, kTemplateChannel);
-    if (errors == 0) ch.direct(channel).write(current, block.bytes());
+    if (errors == 0) write_current_answers(block, channel, current);
 }
 
 }  // namespace frame

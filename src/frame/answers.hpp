@@ -222,6 +222,10 @@ void open_answer_set(const AnswerTable& table, int channel, std::string_view fil
 // open channel; `current` receives the number of the record read. A record
 // that does not exist is an error box and the end of the run.
 AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::int32_t* current = nullptr);
+// Writes `rec` back to record `current` of the answer set open on `channel`
+// (the record read_current_answers reported). A failed write is a
+// fortio::FileError.
+void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t current);
 // The whole start-of-run sequence (open, override when unattended, read,
 // close); see the top of this file.
 AnswerRecord load_answers(const AnswerTable& table, int channel, std::string_view file,
