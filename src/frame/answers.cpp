@@ -218,18 +218,21 @@ void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t cu
     fortio::channels().direct(channel).write(current, rec.bytes());
 }
 
+void apply_batch_override(const AnswerTable& table, int channel) {
+    if (run().interactive) return;
+    int errors = -1;
+    CHECKFLXX(errors, channel, table);
+    if (errors >= 1) {
+        log_line("Batch Override Found one or more Errors ");
+        stop_now(1, "batch override errors");
+    }
+    if (errors == 0) log_line("Batch Override Successful");
+}
+
 AnswerRecord load_answers(const AnswerTable& table, int channel, std::string_view file,
                           std::string_view missing_message) {
     open_answer_set(table, channel, file, missing_message);
-    if (!run().interactive) {
-        int errors = -1;
-        CHECKFLXX(errors, channel, table);
-        if (errors >= 1) {
-            log_line("Batch Override Found one or more Errors ");
-            stop_now(1, "batch override errors");
-        }
-        if (errors == 0) log_line("Batch Override Successful");
-    }
+    apply_batch_override(table, channel);
     AnswerRecord rec = read_current_answers(table, channel);
     fortio::channels().close(channel);
     return rec;

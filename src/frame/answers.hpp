@@ -222,6 +222,10 @@ void open_answer_set(const AnswerTable& table, int channel, std::string_view fil
 // open channel; `current` receives the number of the record read. A record
 // that does not exist is an error box and the end of the run.
 AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::int32_t* current = nullptr);
+// In an unattended run: CHECKFLXX on the open answer set, then the log line
+// of its result; errors stop the program at once (stop_now). Nothing in an
+// interactive run.
+void apply_batch_override(const AnswerTable& table, int channel);
 // Writes `rec` back to record `current` of the answer set open on `channel`
 // (the record read_current_answers reported). A failed write is a
 // fortio::FileError.

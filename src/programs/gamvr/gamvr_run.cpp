@@ -174,15 +174,7 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
     const frame::AnswerTable& table = gamvr_answers();
     const std::string file(fortio::rtrim(kind.answer_set));
     frame::open_answer_set(table, kAnswerChannel, file, "ERROR: Answer file " + kind.answer_set + " does not exist");
-    if (!run_.interactive) {
-        int errors = -1;
-        frame::CHECKFLXX(errors, kAnswerChannel, table);
-        if (errors >= 1) {
-            frame::log_line("Batch Override Found one or more Errors ");
-            frame::stop_now(1, "batch override errors");
-        }
-        if (errors == 0) frame::log_line("Batch Override Successful");
-    }
+    frame::apply_batch_override(table, kAnswerChannel);
     auto& f = fortio::channels().direct(kAnswerChannel);
     frame::AnswerRecord rec(table);
     if (!f.read(1, rec.bytes())) fatal("ERROR: Answer file " + kind.answer_set + " holds no answers");
