@@ -104,11 +104,24 @@ void Estimator::write_detail(const std::string& line) {
     fortio::channels().text_or_default(detail_channel).write_line(line);
 }
 
+namespace {
+
+// The rock code of a header line as a whole number in 5 characters (cut or
+// rounded); a code beyond any integer (or not a number) fills them with
+// asterisks like every number too wide for its field.
+std::string rock_field(float rock, bool rounded) {
+    const float r = rounded ? std::round(rock) : std::trunc(rock);
+    if (!(std::fabs(r) < 1.0e9f)) return std::string(5, '*');
+    return fortio::fmt_i(static_cast<std::int64_t>(r), 5);
+}
+
+}  // namespace
+
 std::string Estimator::head(std::string_view text, float x0, float y0, float z0, float rock) const {
     std::string s = "#" + fortio::fmt_i(engine_.run.target, 10);
     s += text;
     s += fortio::fmt_f(x0, 15, 3) + fortio::fmt_f(y0, 15, 3) + fortio::fmt_f(z0, 15, 3);
-    return s + fortio::fmt_i(static_cast<std::int64_t>(rock), 5);
+    return s + rock_field(rock, false);
 }
 
 namespace {
@@ -232,11 +245,6 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
         m = n + 1;
     }
     est = run.log_transform ? engine_.KWTVAR(W_, s.V, m, n, A_) : Engine::WTMEAN(W_, s.V, m);
-    if (lines && est < 0.0f && est != kMissing)
-        write_detail(head(" Block X-Y-Z-RK-GRADE***NEGATIVE KRIGED GRADE***", x0, y0, z0, rock) +
-                     fortio::fmt_f(est, 15, 5));
-
-    stats.add(est, s.V[0]);
 
     float wb = 0.0f;
     for (int i = 0; i < m; ++i) wb = wb + W_[static_cast<std::size_t>(i)] * B_[static_cast<std::size_t>(i)];
@@ -246,11 +254,23 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
     const int Np = mode == 1 ? n + 1 : n;
     var = Engine::KRGVAR(W_, B_, Np, run.block_variance);
 
+    // An estimate or variance beyond the float range (or not a number)
+    // leaves the target unestimated: such values never reach a model.
+    if (!std::isfinite(est) || !std::isfinite(var)) {
+        est = var = kMissing;
+        return;
+    }
+    if (lines && est < 0.0f && est != kMissing)
+        write_detail(head(" Block X-Y-Z-RK-GRADE***NEGATIVE KRIGED GRADE***", x0, y0, z0, rock) +
+                     fortio::fmt_f(est, 15, 5));
+
+    stats.add(est, s.V[0]);
+
     if (lines) {
         std::string line = "#" + fortio::fmt_i(run.target, 10);
         line += sample_variant ? " Sample X-Y-Z-RK-VALUE-ERROR-LAGRANGE-ORIG_VALUE: "
                                : " Block X-Y-Z-RK-VALUE-ERROR-LAGRANGE: ";
-        line += coords(x0, y0, z0, detail, E0, N0, Z0, angle) + fortio::fmt_i(static_cast<std::int64_t>(rock), 5);
+        line += coords(x0, y0, z0, detail, E0, N0, Z0, angle) + rock_field(rock, false);
         line += fortio::fmt_f(est, 15, 8) + fortio::fmt_f(var, 15, 8) + fortio::fmt_f(run.block_variance, 15, 8);
         if (sample_variant) line += fortio::fmt_f(measured, 15, 8);
         write_detail(line);
@@ -332,18 +352,11 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
     const float kk = static_cast<float>(k * k);
     for (int j = 0; j < n; ++j) a_[static_cast<std::size_t>(j)] = a_[static_cast<std::size_t>(j)] / kk;
 
-    est = Engine::WTMEAN(a_, s.V, n);
-    stats.add(est, s.V[0]);
+    const float e = Engine::WTMEAN(a_, s.V, n);
 
-    if (detail == 1 || detail == 2) {
-        std::string line = "#" + fortio::fmt_i(engine_.run.target, 10) + " Block X-Y-Z-RK-VALUE: ";
-        line += coords(x0, y0, z0, detail, E0, N0, Z0, angle);
-        line += fortio::fmt_i(static_cast<std::int64_t>(std::lround(rock)), 5) + fortio::fmt_f(est, 15, 8);
-        write_detail(line);
-        sample_lines(s, a_, n, detail, E0, N0, Z0, angle, hole_channel, "Sample Info: ");
-    }
-
-    if (SECONDOUT == 0) return;
+    // The second output is formed before the estimate is counted, so that a
+    // result beyond the float range leaves the block unestimated instead.
+    float second = err;
     if (SECONDOUT == 2) {
         // Measured from the block centre, without the anisotropy.
         float best = 1.0e38f;
@@ -352,12 +365,27 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
             const float ex = x0 - s.X[q], ey = y0 - s.Y[q], ez = z0 - s.Z[q];
             best = std::min(best, ex * ex + ey * ey + ez * ez);
         }
-        err = std::sqrt(best);
+        second = std::sqrt(best);
+    } else if (SECONDOUT != 0) {
+        const float uk0 = engine_.run.NUK > 0 && !u0.empty() ? u0[0] : 0.0f;
+        assemble(s, n, x0, y0, z0, uk0, mode, icache_);
+        second = engine_.WTERR(a_, B_, n, engine_.run.block_variance, A_);
+    }
+    if (!std::isfinite(e) || (SECONDOUT != 0 && !std::isfinite(second))) {
+        est = err = kMissing;
         return;
     }
-    const float uk0 = engine_.run.NUK > 0 && !u0.empty() ? u0[0] : 0.0f;
-    assemble(s, n, x0, y0, z0, uk0, mode, icache_);
-    err = engine_.WTERR(a_, B_, n, engine_.run.block_variance, A_);
+    est = e;
+    err = second;
+    stats.add(est, s.V[0]);
+
+    if (detail == 1 || detail == 2) {
+        std::string line = "#" + fortio::fmt_i(engine_.run.target, 10) + " Block X-Y-Z-RK-VALUE: ";
+        line += coords(x0, y0, z0, detail, E0, N0, Z0, angle);
+        line += rock_field(rock, true) + fortio::fmt_f(est, 15, 8);
+        write_detail(line);
+        sample_lines(s, a_, n, detail, E0, N0, Z0, angle, hole_channel, "Sample Info: ");
+    }
 }
 
 }  // namespace kriging

@@ -8,7 +8,8 @@
 //
 // Each call consumes the target's entry of the sort stream. A target the
 // presort did not search gives n = -1. A target that cannot be estimated
-// gives -999.99 in both outputs. Estimates are added to `stats`; detail
+// gives -999.99 in both outputs, and so does one whose estimate or second
+// output would not be a finite float. Estimates are added to `stats`; detail
 // modes 1 (model coordinates) and 2 (world coordinates) write the detail
 // lines to the text file on channel `detail_channel` (777), reading the
 // samples' hole records from the hole file on the channel passed.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/format.hpp"
 #include "frame/stop.hpp"
 #include "kriging/estimate.hpp"
 #include "programs/estb/estb_files.hpp"
@@ -332,6 +333,130 @@ TEST_F(Target, KrigingWithADriftReproducesALinearTrend) {
     EXPECT_NEAR(su, 4.0f, 1e-5f);
 }
 
+TEST_F(Target, SampleVariantPairsEverySampleWithItsHole) {
+    // The middle point of the list has no value: the samples are the first
+    // and the third, each printed with its own hole record.
+    std::vector<PresortPoint> pts = {{0, 0, 0, 2.0f, 0, "HOLE-A", 1, 2, 5},
+                                     {3, 4, 0, M, 0, "HOLE-B", 3, 4, 6},
+                                     {0, 8, 0, 4.0f, 0, "HOLE-C", 7, 8, 9}};
+    SortEntries s;
+    s.block({1, 2, 3}).end();
+    open(pts, s);
+    set_model(engine, {{1, 1.0f, 100.0f}}, 0.1f);
+    float e = 2.5f, v = 0, uk = 0, rock = -3.0f;
+    std::int32_t n = 0;
+    est->KRIGBLK(0, 4, 0, e, v, {&uk, 1}, n, 1, 0, 1, 0, 0, 0, 0, 10, rock);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(rock, 3.0f);  // the caller's variable holds the magnitude
+    EXPECT_EQ(est->kriging_samples().P[1], 3);
+    EXPECT_FLOAT_EQ(e, 3.0f);
+    const std::vector<std::string> want = {
+        "#         0 Sample X-Y-Z-RK-VALUE-ERROR-LAGRANGE-ORIG_VALUE:           0.000          4.000          0.000"
+        "    3" +
+            fortio::fmt_f(e, 15, 8) + fortio::fmt_f(v, 15, 8) + "     1.10000002     2.50000000",
+        "          0.000          0.000          0.000  0.5000      2.0000  HOLE-A            1.00      2.00    5.",
+        "          0.000          8.000          0.000  0.5000      4.0000  HOLE-C            7.00      8.00    9.",
+    };
+    EXPECT_EQ(detail(), want);
+}
+
+TEST_F(Target, KnownMeanTakesTheWeightTheSamplesLeave) {
+    // One sample beyond every range: its weight is 0, the estimate is the
+    // mean and the variance the block variance (simple kriging).
+    std::vector<PresortPoint> pts = {{500, 0, 0, 9.0f}};
+    SortEntries s;
+    s.block({1}).end();
+    open(pts, s);
+    set_model(engine, {{1, 1.0f, 100.0f}}, 0.1f);
+    engine.run.known_mean = true;
+    engine.run.mean = 5.0f;
+    float e = 0, v = 0;
+    EXPECT_EQ(krig(0, 0, 0, e, v), 1);
+    EXPECT_EQ(est->kriging_weights()[0], 0.0f);
+    EXPECT_EQ(est->kriging_weights()[1], 1.0f);
+    EXPECT_EQ(e, 5.0f);
+    EXPECT_EQ(v, engine.run.block_variance);
+    EXPECT_EQ(engine.run.weighted_cov, 1.0f);  // the mean's weight times B(n + 1) = 1
+}
+
+TEST_F(Target, LognormalKrigingBackTransformsTheWeightedLogarithms) {
+    // Two samples symmetric about the target: weights 1/2, Q = C0/2 +
+    // C(20)/2; est = exp(mean of the logarithms + (C0 - Q)/2) - t. The
+    // sample lines show the logarithms.
+    std::vector<PresortPoint> pts = {{-10, 0, 0, 1.5f}, {10, 0, 0, 3.5f}};
+    SortEntries s;
+    s.block({1, 2}).end();
+    open(pts, s);
+    set_model(engine, {{1, 1.0f, 100.0f}}, 0.2f);
+    engine.run.log_transform = true;
+    engine.run.log_constant = 0.5f;
+    points_->log_transform(0.5f);
+    float e = 0, v = 0;
+    EXPECT_EQ(krig(0, 0, 0, e, v, 1, 1), 2);
+    const float c0 = engine.model.C0, c20 = engine.COVPP(-10, 0, 0, 10, 0, 0);
+    const float q = c0 * 0.5f + 2.0f * 0.25f * c20;
+    const float mean = 0.5f * std::log(2.0f) + 0.5f * std::log(4.0f);
+    EXPECT_NEAR(e, std::exp(mean + (c0 - q) / 2.0f) - 0.5f, 1e-5f);
+    const auto lines = detail();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(53, 12), "      0.6931");
+    EXPECT_EQ(lines[2].substr(53, 12), "      1.3863");
+}
+
+TEST_F(Target, ResultsBeyondTheFloatRangeLeaveTheTargetUnestimated) {
+    // A value that is not a number, and logarithms near the float limit
+    // whose back-transform overflows: -999.99 in both outputs, nothing
+    // counted, no detail line.
+    const float nan = std::nanf("");
+    std::vector<PresortPoint> pts = {{-10, 0, 0, nan}, {10, 0, 0, 1.0f}, {0, 0, 0, 3.0e38f}, {1000, 0, 0, 3.0e38f}};
+    SortEntries s;
+    s.block({1, 2}).block({3, 4}).block({1, 2}).end();
+    open(pts, s);
+    set_model(engine, {{1, 3.0f, 100.0f}}, 1.0f);
+    engine.run.log_transform = true;
+    points_->log_transform(0.0f);
+    float e = 0, v = 0;
+    EXPECT_EQ(krig(0, 0, 0, e, v, 1, 1), 2);
+    EXPECT_EQ(e, M);
+    EXPECT_EQ(v, M);
+    EXPECT_EQ(krig(500, 0, 0, e, v, 1, 1), 2);
+    EXPECT_EQ(e, M);
+    EXPECT_EQ(v, M);
+    est->SECONDOUT = 1;
+    float err = 0;
+    EXPECT_EQ(idp(0, 0, 0, e, err, 1, 1), 2);
+    EXPECT_EQ(e, M);
+    EXPECT_EQ(err, M);
+    EXPECT_EQ(est->stats.n, 0);
+    EXPECT_TRUE(detail().empty());
+}
+
+TEST_F(Target, PointTablesAndTheirLogTransform) {
+    // An empty point file holds no point.
+    support::write_point_file("EMPTY.TMP", {}, 0);
+    fortio::channels().open_direct(8, "EMPTY.TMP", fortio::Status::Old, 16);
+    kriging::PointTables none;
+    none.load(fortio::channels().direct(8), estb::presort_point_layout(0));
+    EXPECT_EQ(none.N(), 0);
+
+    std::vector<PresortPoint> pts = {{0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, -2}, {0, 0, 0, M}, {0, 0, 0, -0.25f}};
+    SortEntries s;
+    s.end();
+    struct Case {
+        float c;
+        std::vector<float> want;
+    };
+    for (const Case& c : {Case{0.0f, {0, M, M, M, M}}, Case{0.5f, {std::log(1.5f), std::log(0.5f), M, M, std::log(0.25f)}}}) {
+        SCOPED_TRACE(c.c);
+        fortio::channels().close_range(1, 1000);
+        open(pts, s);
+        ASSERT_EQ(points_->N(), 5);
+        points_->log_transform(c.c);
+        EXPECT_EQ(points_->V, c.want);
+    }
+    EXPECT_NEAR(std::log(0.25f), -1.3862944f, 1e-7f);
+}
+
 // ---------------------------------------------------------------- inverse distance
 
 TEST_F(Target, InverseDistanceWeights) {
@@ -367,6 +492,26 @@ TEST_F(Target, InverseDistanceWeights) {
         "      4.00    7.",
     };
     EXPECT_EQ(detail(), want);
+}
+
+TEST_F(Target, InverseDistancePowerZeroAndTooFewSamples) {
+    // Power 0: every sample weighs the same, except one at the grid point,
+    // which takes 1e10 against 1; too few samples write no detail line.
+    std::vector<PresortPoint> pts = {{1, 0, 0, 10}, {5, 0, 0, 20}, {0, 0, 0, 60}};
+    SortEntries s;
+    s.block({1, 2}).block({1, 3}).block({1}).end();
+    open(pts, s);
+    engine.IACC = 0;
+    est->POWER = 0;
+    float e = 0, d = 0;
+    EXPECT_EQ(idp(0, 0, 0, e, d), 2);
+    EXPECT_EQ(e, 15.0f);
+    EXPECT_EQ(idp(0, 0, 0, e, d), 2);
+    EXPECT_NEAR(e, 60.0f, 1e-5f);
+    EXPECT_EQ(idp(0, 0, 0, e, d, 2, 1), 1);
+    EXPECT_EQ(e, M);
+    EXPECT_EQ(d, M);
+    EXPECT_TRUE(detail().empty());
 }
 
 TEST_F(Target, InverseDistanceBeyondTheFloatRange) {
