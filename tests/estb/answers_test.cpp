@@ -2,6 +2,7 @@
 // the setter's checks through the template reader.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/codec.hpp"
+#include "fortio/files.hpp"
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
 #include "platform/cmdline.hpp"
@@ -34,11 +37,6 @@ AnswerRecord patterned(std::uint8_t seed) {
 
 std::string bytes_of(const AnswerRecord& r) {
     return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
-}
-
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> logged(const support::ScratchDir& dir, const std::function<void()>& f) {
@@ -148,14 +146,14 @@ TEST(EstbAnswers, TemplateWithoutAnswersRewritesTheRecordUnchanged) {
     AnswerRecord r1 = patterned(3);
     support::write_answer_set(dir.file("ESTB.ANS"), {r1, patterned(4)}, 2);
     std::ofstream(dir.file("NONAME.TPL"), std::ios::binary) << "! nothing to change\r\n!\r\n";
-    const std::string before = slurp(dir.file("ESTB.ANS"));
+    const std::string before = fortio::read_all_text(dir.file("ESTB.ANS"));
     platform::set_arguments({"TF=NONAME.TPL"});
     frame::run().interactive = false;
     AnswerRecord got(table());
     const auto log = logged(dir, [&] { got = estb::load_estb_answers(); });
     platform::set_arguments({});
     frame::run().interactive = true;
-    EXPECT_EQ(slurp(dir.file("ESTB.ANS")), before);
+    EXPECT_EQ(fortio::read_all_text(dir.file("ESTB.ANS")), before);
     EXPECT_FALSE(fortio::channels().is_open(estb::kAnswerChannel));
     EXPECT_EQ(bytes_of(got).substr(4), before.substr(estb::kAnswerRecordLength + 4));
     EXPECT_EQ(got.pointer(), 2);
@@ -328,4 +326,124 @@ TEST(EstbAnswers, VariogramModelOfTheAnswers) {
     EXPECT_EQ(m.AX[3][1], 7.0f);  // AX(2,4)
     EXPECT_EQ(m.AX[4][2], 30.0f); // AX(3,5)
     EXPECT_EQ(m.TILTTYPE, 2);
+}
+
+namespace {
+
+// The batch-override table as the answer set defines it: name, integer or
+// real, offset of the field, and the bound texts of its messages.
+struct BatchRow {
+    std::string name;
+    bool integer;
+    std::size_t offset;
+    const char* min;
+    const char* max;
+};
+
+std::vector<BatchRow> batch_rows() {
+    std::vector<BatchRow> t = {{"NUMANIS", true, 96, "0", "5"}};
+    for (int i = 1; i <= 5; ++i)
+        for (int k = 1; k <= 3; ++k)
+            t.push_back({"AX(" + std::to_string(k) + "," + std::to_string(i) + ")", false,
+                         276 + 12 * std::size_t(i - 1) + 4 * std::size_t(k - 1), "0.", "None"});
+    const std::vector<BatchRow> fixed = {
+        {"AROT(1)", false, 264, "0.", "360."}, {"AROT(2)", false, 268, "0.", "90."},
+        {"AROT(3)", false, 272, "-90.", "90."}, {"TILTTYPE", true, 432, "1", "2"},
+        {"INTERPL", true, 72, "0", "1"},       {"POWER", false, 80, "0.", "None"},
+        {"NUMVGMS", true, 92, "1", "10"}};
+    t.insert(t.end(), fixed.begin(), fixed.end());
+    struct Listed {
+        const char* base;
+        bool integer;
+        std::size_t offset;
+        const char *min, *max;
+    };
+    for (const Listed& l : {Listed{"ANISO", true, 100, "1", "5"}, Listed{"VMODEL", true, 140, "1", "4"},
+                            Listed{"SILL", false, 180, "0.", "None"}, Listed{"RANGE", false, 224, "0.", "None"}})
+        for (int i = 1; i <= 5; ++i)
+            t.push_back({std::string(l.base) + "(" + std::to_string(i) + ")", l.integer,
+                         l.offset + 4 * std::size_t(i - 1), l.min, l.max});
+    const std::vector<BatchRow> rest = {
+        {"NUGGET", false, 220, "0.", "None"},     {"MINPT", true, 412, "1", "None"},
+        {"ZONEVAR", false, 428, "0.", "None"},    {"UKLABNUM(1)", true, 416, "1", "99"},
+        {"NUMUKLAB", true, 420, "1", "99"},       {"UKVINTRP(1)", true, 424, "1", "99"},
+        {"NODETAIL", true, 436, "0", "1"},        {"IRESET", true, 336, "0", "1"},
+        {"UPDATE", true, 440, "0", "2"},          {"STOREPASS", true, 444, "0", "1"},
+        {"PASSLABEL", true, 448, "1", "99"},      {"PASSMODEL", true, 452, "1", "6"},
+        {"PASSNUMBER", true, 456, "None", "None"}, {"INITPASS", true, 460, "0", "1"},
+        {"INITPASSVALUE", true, 464, "None", "None"}, {"DEBUGROW", true, 468, "1", "None"},
+        {"DEBUGCOLUMN", true, 472, "1", "None"},  {"DEBUGLEVEL", true, 476, "1", "None"},
+        {"ROT1LAB", true, 480, "0", "99"},        {"ROT2LAB", true, 484, "0", "99"},
+        {"ROT3LAB", true, 488, "0", "99"},        {"AR2LAB", true, 492, "0", "99"},
+        {"AR3LAB", true, 496, "0", "99"},         {"ROT1MOD", true, 500, "0", "99"},
+        {"ROT2MOD", true, 504, "0", "99"},        {"ROT3MOD", true, 508, "0", "99"},
+        {"AR2MOD", true, 512, "0", "6"},          {"AR3MOD", true, 516, "0", "6"},
+        {"DOONTHEFLY", true, 520, "0", "1"},      {"USE_ROT1", true, 524, "0", "1"},
+        {"USE_ROT2", true, 528, "0", "1"},        {"USE_ROT3", true, 532, "0", "1"},
+        {"USE_AR2", true, 536, "0", "1"},         {"USE_AR3", true, 540, "0", "1"},
+        {"ITSORT", true, 2332, "1", "4"},         {"INPUTLABEL", true, 2340, "0", "99"},
+        {"OUTPUTLABEL", true, 2336, "0", "99"}};
+    t.insert(t.end(), rest.begin(), rest.end());
+    return t;
+}
+
+}  // namespace
+
+// Every numeric batch name: a value inside its bounds lands in its own four
+// bytes (rounded for an integer, as given for a real) and nowhere else; a
+// value just outside either bound is refused with the bound texts.
+TEST(EstbAnswers, BatchTableKindsOffsetsAndBounds) {
+    const std::vector<BatchRow> rows = batch_rows();
+    ASSERT_EQ(rows.size() + 1, table().batch_names().size());  // and ANSNAME
+    for (const BatchRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool no_min = std::string(row.min) == "None", no_max = std::string(row.max) == "None";
+        const double lo = no_min ? -5.0 : std::stod(row.min);
+        const double hi = no_max ? 1.0e8 : std::stod(row.max);
+        auto apply = [&](AnswerRecord& r, double v, std::vector<std::string>& log) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s = %.6f", row.name.c_str(), v);
+            support::ScratchDir dir;
+            int errors = -1;
+            log = logged(dir, [&] {
+                bool given = false;
+                errors = frame::apply_template(table(), r, [&](std::string& line) {
+                    if (given) return false;
+                    line = text;
+                    given = true;
+                    return true;
+                });
+            });
+            return errors;
+        };
+
+        // Inside: a quarter above the minimum (still within the maximum).
+        const AnswerRecord before = patterned(29);
+        AnswerRecord r = before;
+        std::vector<std::string> log;
+        ASSERT_EQ(apply(r, lo + 0.25, log), 0);
+        const std::string got = bytes_of(r), was = bytes_of(before);
+        if (row.integer)
+            EXPECT_EQ(fortio::get_i32(r.bytes(), row.offset), static_cast<std::int32_t>(lo));
+        else
+            EXPECT_EQ(fortio::get_f32(r.bytes(), row.offset), static_cast<float>(lo + 0.25));
+        EXPECT_EQ(got.substr(0, row.offset), was.substr(0, row.offset));
+        EXPECT_EQ(got.substr(row.offset + 4), was.substr(row.offset + 4));
+
+        // Outside: one below the minimum, and above the maximum (or the
+        // fixed limit of about one hundred million behind a "None").
+        const std::string min_line = " " + pad(std::string(" Minimum Value = ") + row.min, 32);
+        const std::string max_line = " " + pad(std::string(" Maximum Value = ") + row.max, 32);
+        for (double v : {no_min ? -2.0e8 : lo - 1.0, no_max ? 2.0e8 : hi + 1.0}) {
+            SCOPED_TRACE(v);
+            if (!row.integer && no_min) continue;  // every real has a minimum
+            AnswerRecord refused = before;
+            ASSERT_EQ(apply(refused, v, log), 1);
+            EXPECT_EQ(bytes_of(refused), was);
+            ASSERT_EQ(log.size(), 5u);
+            EXPECT_EQ(log[0], kBounds + row.name);
+            EXPECT_EQ(log[2], min_line);
+            EXPECT_EQ(log[3], max_line);
+        }
+    }
 }

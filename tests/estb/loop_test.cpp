@@ -488,3 +488,85 @@ TEST_F(EstbRunTest, UniversalKrigingTakesTheBlockValuesOfTheUKModel) {
     EXPECT_EQ(g[1], M);
     EXPECT_EQ(model("G201")[1], M);
 }
+
+TEST_F(EstbRunTest, ALevelOfUnsearchedBlocksTouchesNoRowButMovesTheBar) {
+    // Level 1 lists no searched block: its rows keep their values; level 2
+    // is estimated. When the second row of level 1 begins, the status
+    // dialog already shows level 1.
+    auto existing = [](int c, int r, int l) { return 10.0f * l + r + 0.1f * c; };
+    support::write_model("G101", 3, 2, 2, existing);
+    std::vector<PresortPoint> pts = {{5, 5, 7.5f, 4.0f}};
+    SortEntries s;
+    s.level(1).not_searched(6).level(2).block({1}).not_searched(5).end();
+    support::write_presort(4, 1, pts, s.values);
+    int bar = -1;
+    std::string counter;
+    script->press(2, 1);
+    script->answer([&](platform::Dialog&) {
+        const platform::Dialog* status = platform::kit().dialog(10107);
+        if (status) {
+            bar = status->control(1004)->pos;
+            counter = status->control(1002)->text;
+        }
+        return 7;  // No: the run goes on
+    });
+    ASSERT_EQ(run({"FL=DONE.FLG"}), 0) << report_text();
+    EXPECT_EQ(bar, 1);
+    EXPECT_EQ(counter, "   1");
+    Values want;
+    for (int l = 1; l <= 2; ++l)
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 3; ++c) want.push_back(existing(c, r, l));
+    want[6] = 4.0f;  // the one block of level 2
+    EXPECT_EQ(model("G101"), want);
+}
+
+TEST_F(EstbRunTest, OnTheFlyAnglesOfARotatedProject) {
+    // A project rotated by 40: an azimuth model value of 70 is 30 in the
+    // model frame, like an answer of 70; a dip value with no azimuth value
+    // replaces the dip alone. Each per-block run equals a run whose answers
+    // hold the block's angles.
+    project.rotation = 40;
+    std::vector<PresortPoint> pts = {{13, 5, 2.5f, 1}, {15, 8, 4.5f, 2}, {18, 6, 0.5f, 4}, {14, 2, 3.5f, 8}};
+    SortEntries s;
+    s.level(1).not_searched().block({1, 2, 3, 4}).not_searched(4).end();
+    auto setup = [&](float azimuth, float dip) {
+        *answers = estb_test::default_answers();
+        answers->set_int("INTERPL", 0);
+        answers->set_int("NUMANIS", 1);
+        answers->set_real("AROT(1)", azimuth);
+        answers->set_real("AROT(2)", dip);
+        answers->set_real("AX", 50, 1, 1);
+        answers->set_real("AX", 12.5f, 2, 1);
+        answers->set_real("AX", 5, 3, 1);
+        support::write_presort(4, 1, pts, s.values);
+    };
+    auto grade_of = [&](float azimuth, float dip) {
+        setup(azimuth, dip);
+        EXPECT_EQ(run({"TF=NONE"}), 0) << report_text();
+        return model("G301")[1];
+    };
+    const float plain = grade_of(0, 0), turned = grade_of(70, 0), dipped = grade_of(0, 20);
+    ASSERT_NE(turned, plain);
+    ASSERT_NE(dipped, plain);
+
+    struct Case {
+        float azimuth, dip;  // model values at the block
+        float want;
+    };
+    for (const Case& c : {Case{70, M, turned}, Case{M, 20, dipped}}) {
+        SCOPED_TRACE(c.azimuth);
+        support::write_constant("G502", 3, 2, 2, c.azimuth);
+        support::write_constant("G503", 3, 2, 2, c.dip);
+        setup(0, 0);
+        answers->set_int("DOONTHEFLY", 1);
+        answers->set_int("USE_ROT1", 1);
+        answers->set_int("ROT1LAB", 2);
+        answers->set_int("ROT1MOD", 5);
+        answers->set_int("USE_ROT2", 1);
+        answers->set_int("ROT2LAB", 3);
+        answers->set_int("ROT2MOD", 5);
+        ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+        EXPECT_EQ(model("G301")[1], c.want);
+    }
+}

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fortio/text.hpp"
+#include "programs/estb/estb_files.hpp"
 
 namespace fs = std::filesystem;
 using estb_test::EstbRunTest;
@@ -178,6 +179,50 @@ TEST_F(EstbRunTest, UnattendedLogAndTemplates) {
     EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
     const std::string log = fortio::read_all_text(dir.file("run.log"));
     EXPECT_NE(log.find(" Batch Override Found one or more Errors \r\n"), std::string::npos) << log;
+}
+
+TEST(EstbStartUp, PresortFileNames) {
+    struct Case {
+        int itsort, label;
+        const char *stream, *points, *holes;
+    };
+    const Case cases[] = {{4, 7, "NBRBL407S.DAT", "NBRBL407.TMP", "NBRBL407_DH.TMP"},
+                          {1, 12, "NBRBL112S.DAT", "NBRBL112.TMP", "NBRBL112_DH.TMP"},
+                          {3, 0, "NBRBL300S.DAT", "NBRBL300.TMP", "NBRBL300_DH.TMP"}};
+    for (const Case& c : cases) {
+        const estb::PresortNames n = estb::presort_names(c.itsort, c.label);
+        EXPECT_EQ(n.stream, c.stream);
+        EXPECT_EQ(n.points, c.points);
+        EXPECT_EQ(n.holes, c.holes);
+    }
+}
+
+TEST_F(EstbRunTest, VariogramFaultsStopTheStartUp) {
+    // Answers that would make the engine read outside its tables or divide
+    // by zero end the run before any model is written.
+    struct Case {
+        const char* message;
+        void (*set)(frame::AnswerRecord&);
+    };
+    const Case cases[] = {
+        {"ERROR: IACC must be 0 to 5", [](frame::AnswerRecord& a) { a.set_int("IACC", 6); }},
+        {"ERROR: Axis lengths of anisotropy set 1 must be greater than 0",
+         [](frame::AnswerRecord& a) { a.set_int("NUMANIS", 1), a.set_real("AX", 0, 1, 1); }},
+        {"ERROR: Anisotropy set of structure 1 must be 1 to 1", [](frame::AnswerRecord& a) { a.set_int("ANISO", 2, 1); }},
+    };
+    small_presort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        *answers = estb_test::default_answers();
+        c.set(*answers);
+        EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+        EXPECT_EQ(report().back(), pad256(c.message));
+        EXPECT_FALSE(fs::exists(dir.file("G101")));
+        EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    }
+    boxes.clear();
+    EXPECT_NE(run({"FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{cases[2].message});
 }
 
 // Summaries of a table of answer combinations against golden files.
