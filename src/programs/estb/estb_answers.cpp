@@ -1,8 +1,6 @@
 #include "programs/estb/estb_answers.hpp"
 
 #include "fortio/channels.hpp"
-#include "frame/run.hpp"
-#include "frame/stop.hpp"
 
 namespace estb {
 
@@ -92,15 +90,7 @@ frame::AnswerRecord read_estb_answers(int channel) {
 frame::AnswerRecord load_estb_answers() {
     const frame::AnswerTable& table = estb_answers();
     frame::open_answer_set(table, kAnswerChannel, "ESTB.ANS", "ERROR: Answerfile ESTB.ANS does not exist");
-    if (!frame::run().interactive) {
-        int errors = -1;
-        frame::CHECKFLXX(errors, kAnswerChannel, table);
-        if (errors >= 1) {
-            frame::log_line("Batch Override Found one or more Errors ");
-            frame::stop_now(1, "batch override errors");
-        }
-        if (errors == 0) frame::log_line("Batch Override Successful");
-    }
+    frame::apply_batch_override(table, kAnswerChannel);
     frame::AnswerRecord rec = read_estb_answers(kAnswerChannel);
     fortio::channels().close(kAnswerChannel);
     return rec;
