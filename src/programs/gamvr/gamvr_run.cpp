@@ -46,11 +46,6 @@ namespace {
 
 constexpr int kMaxSet = 999;
 
-[[noreturn]] void fatal(const std::string& message) {
-    frame::ERRBOX(message);
-    frame::stop_run(message);
-}
-
 // The status dialog while a direction is searched (interactive runs).
 class DialogProgress : public variogram::Progress {
 public:
@@ -114,7 +109,7 @@ void GamvrRun::start() {
     frame::PROJLOAD();
     P_ = frame::project();
     ProjectKind kind;
-    if (!project_kind(P_.ITYPE, P_.seam_mode, kind)) fatal("ERROR: Itype must be surface or grade");
+    if (!project_kind(P_.ITYPE, P_.seam_mode, kind)) frame::stop_with_error("ERROR: Itype must be surface or grade");
     title_ = kind.title;
     topo_ = P_.ITYPE == 2;
 
@@ -177,14 +172,14 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
     frame::apply_batch_override(table, kAnswerChannel);
     auto& f = fortio::channels().direct(kAnswerChannel);
     frame::AnswerRecord rec(table);
-    if (!f.read(1, rec.bytes())) fatal("ERROR: Answer file " + kind.answer_set + " holds no answers");
+    if (!f.read(1, rec.bytes())) frame::stop_with_error("ERROR: Answer file " + kind.answer_set + " holds no answers");
     const std::int32_t n = rec.pointer();
-    if (n < 1) fatal("ERROR: Answer set number " + std::to_string(n) + " must be 1 or more");
-    if (n > kMaxSet) fatal("Too many answers for variogram program");
+    if (n < 1) frame::stop_with_error("ERROR: Answer set number " + std::to_string(n) + " must be 1 or more");
+    if (n > kMaxSet) frame::stop_with_error("Too many answers for variogram program");
     if (n != 1) {
         frame::AnswerRecord cur(table);
         if (!f.read(n, cur.bytes()))
-            fatal("ERROR: Answer set " + std::to_string(n) + " does not exist in " + file);
+            frame::stop_with_error("ERROR: Answer set " + std::to_string(n) + " does not exist in " + file);
         cur.set_pointer(n);  // the number read from record 1 stays
         rec = cur;
     }
@@ -195,12 +190,12 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
 // Answers the run cannot work with are refused before any output is touched.
 void GamvrRun::check_answers() {
     if (A_.NUMDIR > variogram::kMaxDirections)
-        fatal("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
+        frame::stop_with_error("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
               std::to_string(variogram::kMaxDirections) + " directions of the answer set");
     if (topo_) return;
     auto check = [&](const char* what, std::int32_t k) {
         if (k >= 1 && k <= nlabels_) return;
-        fatal(std::string("ERROR: ") + what + " = " + std::to_string(k) + " is not a label of the data base (1 to " +
+        frame::stop_with_error(std::string("ERROR: ") + what + " = " + std::to_string(k) + " is not a label of the data base (1 to " +
               std::to_string(nlabels_) + ")");
     };
     check("IVALAB", A_.IVALAB);
@@ -295,7 +290,7 @@ void GamvrRun::phase1() {
     for (int d = 1; d <= A_.NUMDIR; ++d) {
         limits_[static_cast<std::size_t>(d - 1)] = variogram::setup_direction(dir(d));
         load_points(d);
-        if (pts_.N < 2) fatal("Insufficient data found to calculate variogram");
+        if (pts_.N < 2) frame::stop_with_error("Insufficient data found to calculate variogram");
         // Surface points have no collar or depth: a down-hole direction of a
         // topography run stays empty (its block says so).
         if (topo_ && dir(d).DOWNHOLE == 1) {

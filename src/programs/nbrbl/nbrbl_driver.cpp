@@ -63,11 +63,6 @@ private:
     frame::SortStream& s_;
 };
 
-[[noreturn]] void fail(const std::string& message) {
-    frame::ERRBOX(message);
-    frame::stop_run(message);
-}
-
 // A labelled file: type, sub-type (model type), label, extra number.
 struct Model {
     int type = 0, sub = 0, label = 0, extra = 0;
@@ -175,14 +170,14 @@ void Driver::start() {
         if (SEAMCHK() != 0) frame::stop_run("seam check failed");
     }
     mtype_ = 10 * (seam_ ? 1 : 0) + 5;
-    if (p_.ITYPE != 5 && p_.ITYPE != 11) fail("ERROR: Itype must be Grade");
+    if (p_.ITYPE != 5 && p_.ITYPE != 11) frame::stop_with_error("ERROR: Itype must be Grade");
     start_time_ = frame::TIMEGET();
     start_date_ = frame::DATEGET();
 
     const std::int64_t ans_size = frame::FILESIZE(kAnswerFile);
-    if (ans_size < 0) fail("ERROR: Answerfile NBRBL.ANS does not exist");
+    if (ans_size < 0) frame::stop_with_error("ERROR: Answerfile NBRBL.ANS does not exist");
     if (ans_size < static_cast<std::int64_t>(kAnswerRecl) || ans_size % static_cast<std::int64_t>(kAnswerRecl) != 0)
-        fail("ERROR: Answerfile NBRBL.ANS does not hold records of 2328 bytes");
+        frame::stop_with_error("ERROR: Answerfile NBRBL.ANS does not hold records of 2328 bytes");
 
     if (!frame::DELOLD(kReport)) frame::stop_run("cannot overwrite NBRBL.PRN");
     report_ = &fortio::channels().open_text(kReportUnit, kReport, fortio::Status::New);
@@ -192,7 +187,7 @@ void Driver::start() {
         frame::load_answers(answer_table(), kAnswerUnit, kAnswerFile, "ERROR: Answerfile NBRBL.ANS does not exist");
     a_ = read_answers(rec);
     run_.title = a_.ANSNAME;
-    if (const std::string bad = check_answers(a_); !bad.empty()) fail(bad);
+    if (const std::string bad = check_answers(a_); !bad.empty()) frame::stop_with_error(bad);
 
     if (a_.ABOVE < 0 || a_.ABOVE > 1) a_.ABOVE = 0;
     names_ = output_names(a_.ITSORT, a_.INPUTLABEL);
@@ -241,7 +236,7 @@ void Driver::start() {
     sum.date = start_date_;
     sum.time = start_time_;
     sum.seam = seam_;
-    if (!write_summary(out, sum, a_)) fail("ERROR: Current label same as U.K. label");
+    if (!write_summary(out, sum, a_)) frame::stop_with_error("ERROR: Current label same as U.K. label");
     if (a_.DOONTHEFLY == 1 && a_.RANGEISOMAX < a_.RANGE)
         out.free(" WARNING: Isotropic presearch range is below the search range; the search range is used");
 
@@ -311,7 +306,7 @@ void Driver::geometry() {
     }
 
     if (stream_.BUFFINIT(frame::SortStream::Write, fortio::pad(names_.stream, 15), kStreamUnit) != 0)
-        fail("ERROR: Could not open sort file - NBRBL program.");
+        frame::stop_with_error("ERROR: Could not open sort file - NBRBL program.");
     stream_open_ = true;
     search_window();
 }
@@ -526,13 +521,13 @@ void Driver::check_count_models(int level) {
         if (name.empty()) continue;
         for (const std::string& input : input_models(level))
             if (fortio::same_field(input, name))
-                fail("ERROR: Count model " + name + " is also an input of this run.  Choose another label.");
+                frame::stop_with_error("ERROR: Count model " + name + " is also an input of this run.  Choose another label.");
         const std::int64_t size = frame::FILESIZE(name);
         if (size >= 0 && size != want)
-            fail(" ERROR: The file size for " + name + " is not compatible with the current project limits.");
+            frame::stop_with_error(" ERROR: The file size for " + name + " is not compatible with the current project limits.");
     }
     if (!dh.empty() && fortio::same_field(dh, pt))
-        fail("ERROR: Drillhole and sample counts cannot be stored in the same model " + dh);
+        frame::stop_with_error("ERROR: Drillhole and sample counts cannot be stored in the same model " + dh);
 }
 
 void Driver::prepare_count_model(int unit, int check, int model, int label, int init, int level) {
