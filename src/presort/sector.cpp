@@ -21,6 +21,31 @@ int sector_of(float dx, float dy, float dz) {
 
 namespace {
 
+// The first of list[0..n) not below d (a binary search probing exactly as
+// std::lower_bound does, written with selects instead of branches: the
+// probe outcome is unpredictable, and this is the search's inner loop).
+int first_not_below(const float* list, int n, float d) {
+    int first = 0;
+    int len = n;
+    while (len > 0) {
+        const int half = len >> 1;
+        const int below = list[first + half] < d ? 1 : 0;
+        // below: first + half + 1 and len - half - 1 (half again for odd len)
+        first += -below & (half + 1);
+        len = half - (below & ~len & 1);
+    }
+    return first;
+}
+
+// The same position for a list that is sorted (no NaN entered): the
+// entries below d. Entries past the list's count hold kHuge, above every
+// distance that gets this far.
+int count_below(const std::array<float, kSectorDepth>& list, float d) {
+    int below = 0;
+    for (int k = 0; k < kSectorDepth; ++k) below += list[static_cast<std::size_t>(k)] < d ? 1 : 0;
+    return below;
+}
+
 // Clears the sector lists for a new block.
 void reset_sectors(Context& ctx) {
     for (int s = 0; s < kSectors; ++s) {
@@ -115,6 +140,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
 
     const std::uint32_t stamp = detail::next_stamp(ctx);
     bool overflow = false;
+    bool ordered = true;  // no NaN distance entered: every list sorted
     for_each_candidate(ctx, cr, [&](std::int32_t jj) {
         if (overflow) return;
         const auto j = static_cast<std::size_t>(jj);
@@ -147,7 +173,8 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
 
         int& n = ctx.NPTSECT[s];
         // The list is sorted: the first entry at d2 or beyond.
-        const int pos = static_cast<int>(std::lower_bound(dist.begin(), dist.begin() + n, d2) - dist.begin());
+        const int pos = ordered ? count_below(dist, d2) : first_not_below(dist.data(), n, d2);
+        if (d2 != d2) ordered = false;
         if (pos >= kSectorDepth) {
             frame::ERRBOX("ERROR: Attempt to add point past array limit");
             overflow = true;
