@@ -96,6 +96,10 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
     const bool relative = s.IVTYPE == kRelative;
     const float CLASS = dir.CLASS;
     const std::int32_t KLAG = dir.KLAG;
+    // Held locally: the lag sums are stores the compiler could not tell from
+    // these limits.
+    const float L = lim.L, L2 = lim.L2, min_distance = lim.min_distance;
+    const float x_slope = lim.x_slope, x_band = lim.x_band, z_slope = lim.z_slope, z_band = lim.z_band;
 
     if (progress) progress->search_started();
     const std::int32_t step = N / 100 >= 1 ? N / 100 : 1;
@@ -107,22 +111,22 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
         if (!lim.usable) continue;
         const float yi = Y[i - 1], xi = X[i - 1], zi = Z[i - 1], vi = V[i - 1];
         const auto& match_row = s.MATCH[static_cast<std::size_t>(RCK[i - 1] - 1)];
-        const std::int32_t K = BINSER(Y, N, i + 1, yi + lim.L);
+        const std::int32_t K = BINSER(Y, N, i + 1, yi + L);
         for (std::int32_t j = i + 1; j <= K; ++j) {
             if (!match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) continue;
             const float dy = Y[j - 1] - yi;
             const float dx = std::fabs(X[j - 1] - xi);
-            if (dx > dy * lim.x_slope + lim.x_band) continue;
+            if (dx > dy * x_slope + x_band) continue;
             const float dz = std::fabs(zi - Z[j - 1]);
             const float hh = dx * dx + dy * dy;
             const float h = std::sqrt(hh);
-            if (dz > h * lim.z_slope + lim.z_band) continue;
+            if (dz > h * z_slope + z_band) continue;
             const float d2 = dz * dz + hh;
-            if (d2 > lim.L2) continue;
+            if (d2 > L2) continue;
             const float vj = V[j - 1];
             if (relative && vi + vj == 0.0f) continue;
             float dist = std::sqrt(d2);
-            if (dist < lim.min_distance) dist = lim.min_distance;
+            if (dist < min_distance) dist = min_distance;
             // Lag number: the integer part of dist / CLASS + 1.5, rejected
             // above KLAG. Tested on the real value, which rejects the same
             // pairs and also a distance that is not a number (a point whose
