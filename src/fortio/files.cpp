@@ -100,12 +100,50 @@ void DirectFile::seek(std::int64_t off, Last next) {
     if (fseeko(fp_, static_cast<off_t>(off), SEEK_SET) != 0) throw FileError(path_, std::strerror(errno));
     pos_ = off;
     last_ = next;
+    dirty_ = off;
+}
+
+namespace {
+
+// Reads out.size() bytes at `off` of the descriptor; false when short.
+bool read_at(int fd, std::int64_t off, Bytes out) {
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(off) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// A read between writes (a row read, changed and written back, then the
+// next) goes to the system directly: switching the stream to reading would
+// drop its buffer and refill it for every record. Pending data is handed
+// over first when the record overlaps it, or when the record lies past the
+// end of the file as the system has it (the pending data may extend it).
+bool DirectFile::read_while_writing(std::int64_t off, Bytes out) {
+    const auto end = off + static_cast<std::int64_t>(out.size());
+    const bool pending = dirty_ < pos_;
+    if (pending && off < pos_ && end > dirty_) {
+        if (std::fflush(fp_) != 0) return false;
+        dirty_ = pos_;
+        return read_at(fileno(fp_), off, out);
+    }
+    if (read_at(fileno(fp_), off, out)) return true;
+    if (!pending) return false;
+    if (std::fflush(fp_) != 0) return false;
+    dirty_ = pos_;
+    return read_at(fileno(fp_), off, out);
 }
 
 bool DirectFile::read(std::int64_t rec, Bytes out) {
     if (rec < 1 || out.size() > recl_) return false;
     if (out.empty()) return rec <= records();
     std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    if (last_ == Last::Write && pos_ >= 0) return read_while_writing(off, out);
     if (last_ == Last::Write) std::fflush(fp_);
     seek(off, Last::Read);
     std::size_t got = std::fread(out.data(), 1, out.size(), fp_);
@@ -131,6 +169,7 @@ void DirectFile::write(std::int64_t rec, CBytes in) {
     if (in.size() > recl_) throw FileError(path_, "record longer than its length");
     std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
     seek(off, Last::Write);
+    pos_ = -1;  // unknown until the record is written whole
     if (!in.empty() && std::fwrite(in.data(), 1, in.size(), fp_) != in.size()) throw FileError(path_, std::strerror(errno));
     if (in.size() < recl_) {
         std::size_t rest = recl_ - in.size();

@@ -82,7 +82,11 @@ private:
     std::vector<std::byte> pad_;
     enum class Last { None, Read, Write } last_ = Last::None;
     std::int64_t pos_ = -1;
+    // While writing: the byte where data not yet handed to the system may
+    // begin (pending data lies in [dirty_, pos_)).
+    std::int64_t dirty_ = 0;
     void seek(std::int64_t off, Last next);
+    bool read_while_writing(std::int64_t off, Bytes out);
 };
 
 class SeqFile : public Unit {

@@ -122,6 +122,55 @@ TEST(DirectFile, InterleavedReadsAndWritesSeeEachOther) {
     }
 }
 
+// A row read, changed and written back, row after row: every read sees the
+// rows already rewritten (still in the write buffer or not) and the old
+// rows ahead; records past the end as written so far read as the file
+// would hold them.
+TEST(DirectFile, ReadsBetweenWritesSeeBufferedAndOldRecords) {
+    support::ScratchDir dir;
+    constexpr std::size_t kRecl = 200;
+    {
+        DirectFile old("M.DAT", Status::New, kRecl);
+        for (std::int32_t n = 1; n <= 500; ++n) old.write(n, record(kRecl, n));
+    }
+    DirectFile f("M.DAT", Status::Old, kRecl);
+    std::vector<std::byte> r(kRecl);
+    for (std::int32_t n = 1; n <= 500; ++n) {
+        ASSERT_TRUE(f.read(n, r));
+        ASSERT_EQ(fortio::get_i32(r, 0), n);
+        f.write(n, record(kRecl, -n));
+        ASSERT_TRUE(f.read(n, r));
+        ASSERT_EQ(fortio::get_i32(r, 0), -n);
+        if (n > 1) {
+            ASSERT_TRUE(f.read(n - 1, r));
+            ASSERT_EQ(fortio::get_i32(r, 0), 1 - n);
+        }
+        if (n < 500) {
+            ASSERT_TRUE(f.read(n + 1, std::span(r).first(4)));  // part of a record
+            ASSERT_EQ(fortio::get_i32(r, 0), n + 1);
+        }
+    }
+    EXPECT_FALSE(f.read(501, r));
+
+    // A new file: a record written far out leaves zero records before it.
+    DirectFile g("N.DAT", Status::New, 8);
+    g.write(10, record(8, 5));
+    std::vector<std::byte> q(8, std::byte{1});
+    ASSERT_TRUE(g.read(4, q));
+    EXPECT_EQ(q, std::vector<std::byte>(8));
+    ASSERT_TRUE(g.read(10, q));
+    EXPECT_EQ(fortio::get_i32(q, 0), 5);
+    EXPECT_FALSE(g.read(11, q));
+    g.write(11, record(8, 6));
+    ASSERT_TRUE(g.read(11, q));
+    EXPECT_EQ(fortio::get_i32(q, 0), 6);
+    g.close();
+    const auto all = fortio::read_all_bytes("N.DAT");
+    ASSERT_EQ(all.size(), 88u);
+    EXPECT_EQ(fortio::get_i32(all, 72), 5);
+    EXPECT_EQ(fortio::get_i32(all, 80), 6);
+}
+
 TEST(DirectFile, LargeOffsetsAreSixtyFourBit) {
     support::ScratchDir dir;
     DirectFile f("BIG.DAT", Status::New, 4096);
