@@ -214,7 +214,7 @@ void presorted_project(const support::ScratchDir& dir, frame::Project& p) {
 }  // namespace
 
 TEST(EstbWithNbrbl, PresortedProjectAgreesWithTheReference) {
-    if (!fs::exists(support::bin("nbrbl")) || !fs::exists(support::bin("estb"))) GTEST_SKIP() << "programs not built";
+    ASSERT_TRUE(fs::exists(support::bin("nbrbl")) && fs::exists(support::bin("estb"))) << "programs not built";
     support::ScratchDir dir;
     frame::Project p;
     presorted_project(dir, p);

@@ -65,14 +65,20 @@ protected:
         dir_ = new support::ScratchDir;
         const auto project = dir_->path() / "project";
         auto r = support::run_process(support::bin("strativa-example"), {"--small", project.string()}, dir_->path());
-        ASSERT_EQ(r.status, 0) << r.err;
+        if (r.status != 0) {
+            why_ = "strativa-example: " + r.err;
+            return;
+        }
         for (const char* program : {"nbrbl", "gamvr", "estb"}) {
             std::string upper = program;
             for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             r = support::run_process(support::bin(program),
                                      {"TF=" + upper + ".TPL", "BO=run.log", "FL=" + upper + ".FLG"}, project);
             runs_.push_back(r);
-            ASSERT_EQ(r.status, 0) << program << ": " << r.out << r.err;
+            if (r.status != 0) {
+                why_ = std::string(program) + ": " + r.out + r.err;
+                return;
+            }
         }
         std::filesystem::current_path(project);
     }
@@ -81,7 +87,9 @@ protected:
         dir_ = nullptr;
     }
     void SetUp() override {
-        if (runs_.size() < 3 || runs_.back().status != 0) GTEST_SKIP() << "the chain did not run";
+        // A chain that did not run through fails every test (a failure in
+        // the suite set-up would only mark them skipped).
+        if (!why_.empty() || runs_.size() < 3) FAIL() << "the chain did not run through: " << why_;
     }
 
     // Blocks of the drilled volume with their estimates (G101).
@@ -106,10 +114,12 @@ protected:
 
     static support::ScratchDir* dir_;
     static std::vector<support::ProcessResult> runs_;
+    static std::string why_;
 };
 
 support::ScratchDir* ExampleChain::dir_ = nullptr;
 std::vector<support::ProcessResult> ExampleChain::runs_;
+std::string ExampleChain::why_;
 
 TEST_F(ExampleChain, EveryProgramAppliesItsTemplateAndCompletes) {
     const std::string log = fortio::read_all_text("run.log");
