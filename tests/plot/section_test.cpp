@@ -42,8 +42,8 @@ TEST(SectionFrame, GoldenFrames) {
         // The end points are left rounded to one decimal.
         EXPECT_DOUBLE_EQ(x1, 1000.0);
         EXPECT_DOUBLE_EQ(y1, 2000.1);
-        EXPECT_TRUE(plottest::same_as_golden(std::string(c.name) + ".PLT", std::string(c.name) + ".PLT")) << c.name;
         EXPECT_TRUE(end_and_render(p, c.name)) << c.name;
+        EXPECT_TRUE(plottest::same_as_golden(std::string(c.name) + ".PLT", std::string(c.name) + ".PLT")) << c.name;
         const Lines l = lines_of(std::string(c.name) + ".PLT");
         const auto has = [&](const std::string& s) { return std::count(l.begin(), l.end(), s); };
         EXPECT_EQ(has("CROSS-SECTION"), 1);
@@ -123,8 +123,8 @@ TEST(SectionLabels, GoldenAndLineLayout) {
     p.PLTOPEN(2, "SECLBL.PLT");
     p.PLTSIZE(2, 5);
     p.SECLBL(1000, 2000, 1300, 2400, 50, 5, 60, 2);
-    EXPECT_TRUE(plottest::same_as_golden("SECLBL.PLT", "SECLBL.PLT"));
     EXPECT_TRUE(end_and_render(p, "SECLBL"));
+    EXPECT_TRUE(plottest::same_as_golden("SECLBL.PLT", "SECLBL.PLT"));
     // Elevation 100 at y = 100 + 5 (100 - 95): the number at (H, y - 0.5 CW H),
     // " EL" after its 3 characters, the line from 7 characters in to L.
     const auto c = commands(lines_of("SECLBL.PLT"));
