@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <sys/ioctl.h>
 #include <string>
 #include <unistd.h>
 
@@ -173,6 +174,11 @@ private:
                  std::to_string(bar->hi);
         }
         if (status_->control(kCancel)) s += "  (Ctrl-C: Cancel)";
+        // A line wider than the terminal would wrap, and the redraw would
+        // then add a line each time instead of replacing the status.
+        winsize ws{};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && s.size() >= ws.ws_col)
+            s.resize(static_cast<std::size_t>(ws.ws_col) - 1);
         std::fprintf(stderr, "\r\x1b[K%s", s.c_str());
         std::fflush(stderr);
         drawn_ = true;
