@@ -8,6 +8,7 @@
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
 #include "frame/boxes.hpp"
+#include "frame/report.hpp"
 #include "platform/clock.hpp"
 
 namespace frame {
@@ -130,6 +131,12 @@ std::int32_t CONEPUT(std::int32_t pit, const PitEntry& e, std::int32_t unit) {
         if (rec != pit) write_empty(*f, static_cast<std::int32_t>(rec));
     ch.close(unit);
     return 0;
+}
+
+std::string pit_stamp() {
+    const std::string date = DATEGET();  // " 8-JUL-2012"
+    const std::string time = TIMEGET();  // " 3:07 PM"
+    return date.substr(0, 7) + date.substr(9, 2) + " " + time.substr(0, 5) + time.substr(6, 1);
 }
 
 }  // namespace frame

@@ -50,6 +50,10 @@ struct PitRecord {
     static void encode_empty(fortio::Bytes rec);
 };
 
+// The time stamp of a pit stored now, " 8-JUL-12  3:07P": the date of
+// DATEGET with the year in two digits, the time of TIMEGET with A or P.
+std::string pit_stamp();
+
 // Reads entry `pit` on `unit`; e.start is the status (-1: no such pit, and
 // then the other fields keep their values). Creates a missing pit list.
 void CONEGET(std::int32_t pit, PitEntry& e, std::int32_t unit);

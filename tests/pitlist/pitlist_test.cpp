@@ -119,6 +119,23 @@ TEST(PitList, PutThenGetRoundTripsTheRecordLayout) {
     EXPECT_EQ(other.start, -1);
 }
 
+TEST(PitList, StampOfAPitStoredNow) {
+    const struct {
+        std::int64_t epoch;
+        const char* stamp;
+    } cases[] = {
+        {1341760020, " 8-JUL-12  3:07P"},  // 2012-07-08 15:07
+        {1359677400, " 1-FEB-13  0:10A"},  // 2013-02-01 00:10
+        {1261744200, "25-DEC-09 12:30P"},  // 2009-12-25 12:30
+    };
+    for (const auto& c : cases) {
+        platform::ScopedClock clock(std::make_unique<platform::FakeClock>(c.epoch));
+        const std::string stamp = frame::pit_stamp();
+        EXPECT_EQ(stamp, c.stamp);
+        EXPECT_EQ(stamp.size(), frame::PitRecord::kStampLen);
+    }
+}
+
 TEST(PitList, ReplacingAPitKeepsTheOthers) {
     support::ScratchDir dir;
     ASSERT_EQ(frame::CONEPUT(3, entry(0, "A"), kUnit), 0);
