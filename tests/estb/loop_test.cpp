@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "frame/modelfile.hpp"
 #include "support/defs_builder.hpp"
@@ -414,6 +415,65 @@ TEST_F(EstbRunTest, OnTheFlyAnisotropy) {
     ASSERT_EQ(run({"TF=NONE"}), 0);
     EXPECT_EQ(fly[1], model("G301")[1]);
     EXPECT_EQ(fly[2], model("G301")[2]);
+}
+
+TEST_F(EstbRunTest, EachPerBlockModelStandsForItsAnswer) {
+    // Samples around block (1,1,1) at several elevations, so that every angle
+    // and both ratios change the estimate. For each of the five per-block
+    // models, a run whose model holds the value for column 1 equals a run
+    // whose answers hold it.
+    std::vector<PresortPoint> pts = {
+        {9, 7, 4.5f, 1}, {2, 8, 0.5f, 2}, {6, 1, 4.0f, 4}, {3, 3, 1.0f, 8}, {8, 2, 0.2f, 3}};
+    SortEntries s;
+    s.level(1).block({1, 2, 3, 4, 5}).not_searched(5).end();
+    auto setup = [&] {
+        *answers = estb_test::default_answers();
+        answers->set_int("INTERPL", 0);
+        answers->set_int("NUMANIS", 1);
+        answers->set_int("TILTTYPE", 1);
+        answers->set_real("AX", 50, 1, 1);
+        answers->set_real("AX", 25, 2, 1);
+        answers->set_real("AX", 10, 3, 1);
+        support::write_presort(4, 1, pts, s.values);
+    };
+    setup();
+    ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+    const float plain = model("G301")[0];
+
+    struct Case {
+        const char* use;
+        const char* lab;
+        const char* mod;
+        float value;                                  // in the model
+        std::function<void(frame::AnswerRecord&)> as_answer;
+    };
+    const Case cases[] = {
+        {"USE_ROT1", "ROT1LAB", "ROT1MOD", 60, [](auto& a) { a.set_real("AROT(1)", 60); }},
+        {"USE_ROT2", "ROT2LAB", "ROT2MOD", 35, [](auto& a) { a.set_real("AROT(2)", 35); }},
+        {"USE_ROT3", "ROT3LAB", "ROT3MOD", 50, [](auto& a) { a.set_real("AROT(3)", 50); }},
+        {"USE_AR2", "AR2LAB", "AR2MOD", 0.9f, [](auto& a) { a.set_real("AX", 45, 2, 1); }},
+        {"USE_AR3", "AR3LAB", "AR3MOD", 0.8f, [](auto& a) { a.set_real("AX", 40, 3, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        setup();
+        c.as_answer(*answers);
+        ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+        const float expected = model("G301")[0];
+        EXPECT_NE(expected, plain);
+
+        setup();
+        support::write_model("G502", 3, 2, 2, [&](int col, int row, int lev) {
+            return col == 1 && row == 1 && lev == 1 ? c.value : M;
+        });
+        answers->set_int("DOONTHEFLY", 1);
+        answers->set_int(c.use, 1);
+        answers->set_int(c.lab, 2);
+        answers->set_int(c.mod, 5);
+        ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+        EXPECT_EQ(model("G301")[0], expected);
+        fs::remove(dir.file("G502"));
+    }
 }
 
 TEST_F(EstbRunTest, PointsBeyondTheMemoryLimitGiveTheSameResults) {
