@@ -774,6 +774,40 @@ TEST(BlockRotation, ChangedBlocksRebuildUnchangedReuseTheDefault) {
     EXPECT_EQ(rot, want);
 }
 
+TEST(BlockRotation, EachModelReplacesItsOwnAngleOrRatio) {
+    nbrbl::BlockRotation br;
+    br.AROT = {20, 10, 5};
+    br.AX = {1, 0.5f, 0.25f};
+    br.use = {1, 1, 1, 1, 1};
+    br.DEFAULTROT = {9, 9, 9, 9, 9, 9, 9, 9, 9};
+    const struct {
+        std::array<float, 5> values;
+        bool changed;
+        std::array<float, 3> arot, ax;
+    } cases[] = {
+        {{40, M, M, M, M}, true, {40, 10, 5}, {1, 0.5f, 0.25f}},
+        {{M, 30, M, M, M}, true, {20, 30, 5}, {1, 0.5f, 0.25f}},
+        {{M, M, 60, M, M}, true, {20, 10, 60}, {1, 0.5f, 0.25f}},
+        {{M, M, M, 0.8f, M}, true, {20, 10, 5}, {1, 0.8f, 0.25f}},
+        {{M, M, M, M, 0.6f}, true, {20, 10, 5}, {1, 0.5f, 0.6f}},
+        // ratios of 0 or less are no value
+        {{M, M, M, 0.0f, -1.0f}, false, {20, 10, 5}, {1, 0.5f, 0.25f}},
+        {{M, M, 60, 0.0f, M}, true, {20, 10, 60}, {1, 0.5f, 0.25f}},
+    };
+    for (const auto& c : cases) {
+        frame::Mat3 rot, want, back;
+        std::array<float, 3> ratios{};
+        EXPECT_EQ(nbrbl::block_rotation(br, c.values, rot, &ratios), c.changed);
+        EXPECT_EQ(ratios, c.ax);
+        if (c.changed) {
+            frame::ROTMAT(c.arot[0], c.arot[1], c.arot[2], 1, c.ax[1], c.ax[2], want, back);
+            EXPECT_EQ(rot, want);
+        } else {
+            EXPECT_EQ(rot, br.DEFAULTROT);
+        }
+    }
+}
+
 TEST(Run, PerBlockRotation) {
     Folder f;
     // A 40 north of block (3, 2), B 40 east of it.

@@ -719,6 +719,9 @@ bool block_rotation(const BlockRotation& r, const std::array<float, 5>& values, 
         if (r.use[static_cast<std::size_t>(i)] != 1) continue;
         float v = values[static_cast<std::size_t>(i)];
         if (v == frame::kMissing) continue;
+        // A ratio of 0 or less counts as no value, as in the estimation: it
+        // would make every distance infinite or not a number.
+        if (i >= 3 && !(v > 0.0f)) continue;
         if (i == 0) {
             v -= r.project_rotation;
             if (v < 0.0f) v += 360.0f;
