@@ -507,10 +507,14 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
     std::size_t vi = 0;
     Groups groups;
     std::size_t i = 0;
+    std::size_t vi_at_end = SIZE_MAX;  // values used when the format last ran out
     for (;;) {
         if (i >= items_.size()) {
             if (vi >= values.size()) break;
-            if (!has_data_) throw FormatError("format has no data descriptor for the values");
+            // A pass that used no value (no data descriptor in the part the
+            // format reverts to, or only zero repeats) would never end.
+            if (!has_data_ || vi == vi_at_end) throw FormatError("format has no data descriptor for the values");
+            vi_at_end = vi;
             out.push_back(std::move(rec.text));
             rec = Record{};
             i = reversion_;
@@ -613,8 +617,10 @@ std::int64_t read_int(std::string_view field) {
     std::uint64_t u = 0;
     for (; i < n; ++i) {
         if (buf[i] < '0' || buf[i] > '9') bad_field(field, "integer");
-        u = u * 10 + static_cast<std::uint64_t>(buf[i] - '0');
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) bad_field(field, "integer");
+        // refused before the step that would pass the 8-byte range (and wrap)
+        const auto d = static_cast<std::uint64_t>(buf[i] - '0');
+        if (u > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) bad_field(field, "integer");
+        u = u * 10 + d;
     }
     return neg ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
 }

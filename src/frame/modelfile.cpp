@@ -268,7 +268,9 @@ void FILLW(std::span<std::int32_t> words, int count, std::int32_t value) {
 void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, int nrow, float col_size,
            float row_size, double offset, int unit) {
     error = 0;
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || x > static_cast<float>(ncol) * col_size ||
+    // A grid without a usable cell size has no inside either.
+    const bool cells = col_size > 0.0f && row_size > 0.0f && std::isfinite(col_size) && std::isfinite(row_size);
+    if (!cells || !std::isfinite(x) || !std::isfinite(y) || x < 0.0f || x > static_cast<float>(ncol) * col_size ||
         y < 0.0f || y > static_cast<float>(nrow) * row_size) {
         no_value = 1;
         return;

@@ -166,6 +166,11 @@ TEST(Format, MalformedFormatsAndMismatchedValuesAreFormatErrors) {
     EXPECT_THROW(Format("(A)").line({1}), FormatError);
     EXPECT_THROW(Format("(I2/I2)").line({1, 2}), FormatError);  // two records
     EXPECT_THROW(Format("('x')").line({1}), FormatError);       // nothing takes the value
+    // Reverting to a part that takes no value would never end.
+    const std::vector<Value> two{1, 2};
+    for (const char* endless : {"(I5,(2X))", "(I5,(' x'))", "(0I5)"})
+        EXPECT_THROW(Format(endless).write(two), FormatError) << endless;
+    EXPECT_EQ(Format("(I5,(I3))").write(std::vector<Value>{1, 2, 3}), (std::vector<std::string>{"    1  2", "  3"}));
 }
 
 }  // namespace

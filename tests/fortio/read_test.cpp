@@ -192,6 +192,15 @@ TEST(ListRead, ValuesThatDoNotFitTheirTargetsAreReadErrors) {
         EXPECT_THROW(list_read(bad, {&d}), ReadError) << bad;
     list_read("3000000000", {&big});
     EXPECT_EQ(big, 3000000000LL);
+    // Past the 8-byte range, however many digits: never wrapped round.
+    for (const char* huge : {"9223372036854775808", "18446744073709551620", "-18446744073709551623"}) {
+        EXPECT_THROW(list_read(huge, {&big}), ReadError) << huge;
+        EXPECT_THROW(list_read(huge, {&i}), ReadError) << huge;
+        std::int64_t f = 0;
+        EXPECT_THROW(Format("(I22)").read(huge, {&f}), ReadError) << huge;
+    }
+    list_read("9223372036854775807", {&big});
+    EXPECT_EQ(big, INT64_MAX);
     for (const char* text : {"", "1 2", "  \n\n", "'open"}) {
         int v[3];
         try {

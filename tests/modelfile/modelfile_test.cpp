@@ -312,9 +312,9 @@ protected:
         float elev;
         int no_value, error;
     };
-    Result at(float x, float y, double offset = 0.0, float start = 12345.0f) {
+    Result at(float x, float y, double offset = 0.0, float start = 12345.0f, float size = kSize) {
         Result r{start, -7, -7};
-        frame::TOPOZ(r.elev, x, y, r.no_value, r.error, kCols, kRows, kSize, kSize, offset, 7);
+        frame::TOPOZ(r.elev, x, y, r.no_value, r.error, kCols, kRows, size, size, offset, 7);
         return r;
     }
 };
@@ -355,6 +355,13 @@ TEST_F(Topoz, OutsideOrNonFiniteGivesNoValueAndKeepsTheElevation) {
                         {5.0f, nan}, {inf, 5.0f}, {-inf, -inf}}) {
         Result r = at(x, y);
         EXPECT_EQ(r.no_value, 1) << x << "," << y;
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.elev, 12345.0f);
+    }
+    // A project without a usable cell size: nothing is inside its grid.
+    for (float size : {0.0f, -10.0f, nan, inf}) {
+        Result r = at(0, 0, 0.0, 12345.0f, size);
+        EXPECT_EQ(r.no_value, 1) << size;
         EXPECT_EQ(r.error, 0);
         EXPECT_EQ(r.elev, 12345.0f);
     }
