@@ -92,13 +92,18 @@ public:
         lines.emplace_back(" ");
         return *this;
     }
-    LineWriter& real(double v) { return add(put_real(v)); }
-    LineWriter& i8(std::int32_t v) { return add(put_int(v, 8)); }
-    LineWriter& i5(std::int32_t v) { return add(put_int(v, 5)); }
+    LineWriter& real(double v) { return number(put_real(v)); }
+    LineWriter& i8(std::int32_t v) { return number(put_int(v, 8)); }
+    LineWriter& i5(std::int32_t v) { return number(put_int(v, 5)); }
     LineWriter& text(const std::string& s, std::size_t w) { return add(fortio::pad(s, w)); }
     std::vector<std::string> lines;
+    bool too_wide = false;  // a number came out as asterisks: the file would not read back
 
 private:
+    LineWriter& number(const std::string& s) {
+        too_wide = too_wide || s.find('*') != std::string::npos;
+        return add(s);
+    }
     LineWriter& add(const std::string& s) {
         lines.back() += s;
         return *this;
@@ -251,12 +256,21 @@ struct BinWriter {
 // Writes `p` to PROJINFO.DAT through a temporary file on the project
 // channel, renamed over the project file once it is complete.
 void write_project_dat(const Project& p) {
+    LineWriter w;
+    visit_lines(w, p);
+    w.lines.emplace_back();  // the empty last line
+    // A number too large for its columns would be written as asterisks and
+    // no program could read the project again: the old file stays.
+    if (w.too_wide)
+        fail("ERROR writing project information file " + std::string(kProjectFile) +
+                 ": a value is too large for its field; the file was not changed",
+             "project value too large for its field");
     const std::string target = fortio::resolve_path(kProjectFile);
     const std::string temp = target + ".NEW";
     auto& ch = fortio::channels();
     try {
         auto& f = ch.open_text(kProjectChannel, temp, fortio::Status::Replace);
-        for (const auto& l : project_lines(p)) f.write_line(l);
+        for (const auto& l : w.lines) f.write_line(l);
         ch.close(kProjectChannel);
     } catch (const fortio::FileError& e) {
         ch.close_range(kProjectChannel, kProjectChannel);

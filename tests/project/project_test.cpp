@@ -419,6 +419,23 @@ TEST(ProjectWrite, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// A value the reader takes but the 15 columns cannot hold (a block size of
+// 1e10) would be written as asterisks and the project would read no more.
+TEST(ProjectWrite, ValueTooLargeForItsFieldKeepsTheOldFile) {
+    support::ScratchDir dir;
+    support::write_project(sample_project(), dir.path());
+    auto lines = support::read_lines(dir.file("PROJINFO.DAT"));
+    lines[3] = "  10000000000.0        10.0000        10.0000";
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    { std::ofstream(dir.file("PROJINFO.DAT"), std::ios::binary) << text; }
+    frame::PROJLOAD();
+    EXPECT_EQ(frame::project().col_size, 1e10f);
+    EXPECT_THROW(frame::PROJWRITE(), frame::ProgramStop);
+    EXPECT_EQ(fortio::read_all_text(dir.file("PROJINFO.DAT")), text);
+    EXPECT_FALSE(fs::exists(dir.file("PROJINFO.DAT.NEW")));
+}
+
 TEST(ProjectConv, StoresLabelStateAndWritesV40) {
     support::ScratchDir dir;
     Project file = sample_project();
