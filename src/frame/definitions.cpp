@@ -161,7 +161,9 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
 
     // Selected holes and their intervals of one database; false when a hole
     // has a class beyond the defined ones.
-    auto count = [&](int data_type, int n_holes, std::int32_t& holes, std::int32_t& values) {
+    // The interval counts come from the hole headers: summed in 8 bytes, a
+    // negative count adds nothing.
+    auto count = [&](int data_type, int n_holes, std::int32_t& holes, std::int64_t& values) {
         holes = values = 0;
         if (n_holes < 1 || DBEXIST(data_type) != 0) return true;
         DBOPEN(unit, data_type, 1, 0, 0, static_cast<int>(dh::kHeaderRecl));
@@ -177,13 +179,14 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
             }
             if (cs.n_classes == 0 || cs.flag[static_cast<std::size_t>(c - 1)] == 1) {
                 ++holes;
-                values += head.n_intervals;
+                values += std::max<std::int64_t>(head.n_intervals, 0);
             }
         }
         close_quietly(unit);
         return true;
     };
-    std::int32_t sample_holes, sample_values, comp_holes, comp_values;
+    std::int32_t sample_holes, comp_holes;
+    std::int64_t sample_values, comp_values;
     if (!count(1, n_sample_holes, sample_holes, sample_values)) return cs;
     if (!count(4, n_composite_holes, comp_holes, comp_values)) return cs;
 

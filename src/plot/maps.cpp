@@ -117,6 +117,9 @@ void copy_traces(fortio::DirectFile& tr1, fortio::DirectFile& tr2, fortio::TextF
 // Opens map `map` of `folder` and copies it to a scratch file on `iunit`.
 // Returns 1 or -1.
 std::int32_t copy_map(std::string_view folder, std::int32_t map, std::int32_t iunit) {
+    // The map's own files are read on 58 and 59: a scratch file there would
+    // close them under the copy.
+    if (iunit == kTr1Channel || iunit == kTr2Channel) return -1;
     const std::string stem = std::string(folder) + "\\" + map_file_stem(map);
     const std::string tr1 = stem + ".TR1", tr2 = stem + ".TR2";
     if (!fortio::exists_any_case(tr1) || !fortio::exists_any_case(tr2)) return -1;

@@ -132,6 +132,14 @@ TEST(Cmsort, CommandLineAndFailures) {
         EXPECT_NE(r.err.find("cmsort: "), std::string::npos);
         EXPECT_FALSE(fs::exists(dir.path() / "out2.txt"));
     }
+    // Absolute paths are file names, not options.
+    r = run({"/S=1,1", fs::absolute(dir.file("in.txt")).string(), fs::absolute(dir.file("abs.txt")).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fortio::read_all_text(dir.file("abs.txt")), "a\r\nb\r\n");
+    // A key far longer than the lines compares only what the lines hold.
+    r = run({"/S=1,999999999", "/S=999999999,999999999", "in.txt", "long.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fortio::read_all_text(dir.file("long.txt")), "a\r\nb\r\n");
     // A failed sort leaves an earlier output alone.
     write_file("out3.txt", "old");
     fs::create_directory("in_dir");

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/definitions.hpp"
+#include "frame/dh_layout.hpp"
 #include "frame/freeunit.hpp"
 #include "frame/project.hpp"
+#include "frame/record_layout.hpp"
 #include "frame/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/defs_builder.hpp"
@@ -168,7 +171,7 @@ protected:
         return support::read_lines("REPORT.PRN");
     }
     // Samples: classes 1, 2, 3 and 0 with 2, 3, 4 and 5 intervals.
-    void write_samples(std::int32_t last_class = 0) {
+    support::DhLayoutInfo write_samples(std::int32_t last_class = 0) {
         support::DhDatabase db;
         int n = 2;
         for (std::int32_t c : {1, 2, 3, last_class}) {
@@ -177,8 +180,21 @@ protected:
             for (int i = 0; i < n; ++i) h.interval(static_cast<float>(i), static_cast<float>(i + 1), 1, {1});
             ++n;
         }
-        db.write_samples();
+        auto info = db.write_samples();
         db.apply_samples(frame::project());
+        return info;
+    }
+    // Sets the interval count in the header of sample hole `hole` (0-based).
+    static void set_interval_count(const support::DhLayoutInfo& info, std::size_t hole, std::int32_t n) {
+        fortio::DirectFile shed("SHED", fortio::Status::Old, frame::dh::kHeaderRecl);
+        std::vector<std::byte> rec(frame::dh::kHeaderRecl);
+        const std::int64_t at = info.header_record[hole] + 2;
+        shed.read_or_throw(at, rec);
+        frame::dh::CountsRec counts;
+        frame::layout::decode(rec, counts);
+        counts.n_intervals = n;
+        frame::layout::encode(counts, rec);
+        shed.write(at, rec);
     }
 };
 
@@ -221,6 +237,31 @@ TEST_F(Classes, SelectionReportedAndHolesCounted) {
     EXPECT_EQ(report(), want);
     EXPECT_TRUE(boxes.infos().empty());  // mode 0 is not announced
     EXPECT_TRUE(boxes.errors().empty());
+}
+
+// Interval counts come from the hole headers: a damaged count never wraps
+// the total round (it is summed in 8 bytes), and a negative one adds nothing.
+TEST_F(Classes, IntervalCountsOfDamagedHeaders) {
+    support::write_defs(kSetClassFile, std::vector{selection(0, {1, 3})});
+    support::write_defs(kDhClassFile, std::vector{classes(5)});
+    const auto info = write_samples();
+    const std::string label = " NUMBER OF SAMPLE ASSAY VALUES USED               : ";
+    struct Case {
+        std::int32_t first, third;
+        std::string shown;
+    } cases[] = {
+        {-5, 4, "        9"},           // 0 + 4 + 5
+        {INT32_MAX, INT32_MAX, "*********"},  // 4294967299 does not fit
+    };
+    for (const auto& c : cases) {
+        set_interval_count(info, 0, c.first);
+        set_interval_count(info, 2, c.third);
+        fortio::channels().open_text(kReport, "REPORT.PRN", fortio::Status::Replace);
+        frame::CLASSLOAD(21, kReport, frame::project().sample_holes, 0);
+        const auto lines = report();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().substr(0, label.size() + 9), label + c.shown) << c.first;
+    }
 }
 
 TEST_F(Classes, GetclassClampsAndTests) {

@@ -229,6 +229,19 @@ TEST(Mapcopy, PointsAreWrittenAtFullPrecision) {
     EXPECT_EQ(y, -2.5e-7);
 }
 
+// 58 and 59 hold the map's own files while it is copied.
+TEST(Mapcopy, ScratchChannelOfTheMapFilesIsRefused) {
+    support::ScratchDir dir;
+    support::write_map(dir.path(), 1, {trace("5", line_points(2, 0, 0))});
+    for (std::int32_t unit : {58, 59}) {
+        std::int32_t istat = 0;
+        plot::MAPCOPY(dir.path().string(), 1, unit, istat);
+        EXPECT_EQ(istat, -1) << unit;
+        EXPECT_FALSE(fortio::channels().is_open(58));
+        EXPECT_FALSE(fortio::channels().is_open(59));
+    }
+}
+
 TEST(Mapcopy, MapWithoutCopyableTracesGivesAnEmptyFile) {
     support::ScratchDir dir;
     support::write_map(dir.path(), 1, {trace("ROAD", line_points(2, 0, 0))});

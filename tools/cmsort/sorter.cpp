@@ -1,6 +1,7 @@
 #include "sorter.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -58,7 +59,10 @@ double parse_number(std::string_view field) {
 // The columns of a key, blank-padded past the end of the line.
 int compare_text(std::string_view a, std::string_view b, int start, int length) {
     std::size_t s = static_cast<std::size_t>(start - 1);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(length); ++k) {
+    // Past the end of the longer line both sides are blanks.
+    const std::size_t longer = std::max(a.size(), b.size());
+    const std::size_t n = s >= longer ? 0 : std::min(static_cast<std::size_t>(length), longer - s);
+    for (std::size_t k = 0; k < n; ++k) {
         unsigned char x = s + k < a.size() ? static_cast<unsigned char>(a[s + k]) : ' ';
         unsigned char y = s + k < b.size() ? static_cast<unsigned char>(b[s + k]) : ' ';
         if (x != y) return x < y ? -1 : 1;
@@ -362,7 +366,9 @@ bool parse_args(const std::vector<std::string>& args, Options& opt, std::string&
                 return false;
             }
             opt.keys.push_back(k);
-        } else if (!a.empty() && a[0] == '/') {
+        } else if (a.size() >= 3 && a[0] == '/' && std::isalpha(static_cast<unsigned char>(a[1])) && a[2] == '=') {
+            // Only "/X=..." is an option: other names starting with "/" are
+            // absolute paths.
             error = "unknown option " + a;
             return false;
         } else {
