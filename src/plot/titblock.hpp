@@ -7,9 +7,11 @@
 // are unused. Items the frame does not use are carried as stored.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "fortio/codec.hpp"
 
@@ -18,48 +20,8 @@ namespace plot {
 inline constexpr std::size_t kTitBlockRecl = 652;
 inline constexpr const char* kTitBlockFile = "TITBLOCK.ANS";
 
-// Field offsets of one record (item numbers of the answer set in brackets).
-namespace tb {
-inline constexpr std::size_t CURRENT = 0;            // [1] i32
-inline constexpr std::size_t ITEM2 = 4;              // [2] text 64
-inline constexpr std::size_t ITEM3 = 68;             // [3] i32
-inline constexpr std::size_t MARGIN = 72;            // [4] real, world units
-inline constexpr std::size_t ITEM5 = 76;             // [5] real
-inline constexpr std::size_t FRAME_PEN = 80;         // [6] i32
-inline constexpr std::size_t ITEM7 = 84;             // [7] logical
-inline constexpr std::size_t ITEM8 = 88;             // [8] i32
-inline constexpr std::size_t TITLE_ON = 92;          // [9] logical
-inline constexpr std::size_t TITLE = 96;             // [10] text 48
-inline constexpr std::size_t RIGHT_UPPER = 144;      // [11] text 80 (2 x 40)
-inline constexpr std::size_t RIGHT_LOWER = 224;      // [12] text 120 (3 x 40)
-inline constexpr std::size_t DESIGNER = 344;         // [13] text 3
-inline constexpr std::size_t FIGURE = 347;           // [14] text 9
-inline constexpr std::size_t PROJECT_NO = 356;       // [15] text 9
-inline constexpr std::size_t TEXT_PEN = 365;         // [16] i32
-inline constexpr std::size_t TITLE_BOX_H = 369;      // [17] real, inches
-inline constexpr std::size_t ROW_H = 373;            // [18] real, inches
-inline constexpr std::size_t RIGHT_W = 377;          // [19] real, inches
-inline constexpr std::size_t LEFT_W = 381;           // [20] real, inches
-inline constexpr std::size_t TITLE_FRAC = 385;       // [21] real
-inline constexpr std::size_t RIGHT_UPPER_FRAC = 389; // [22] real
-inline constexpr std::size_t RIGHT_LOWER_FRAC = 393; // [23] real
-inline constexpr std::size_t DATE = 397;             // [24] text 9
-inline constexpr std::size_t LEFT_FRAC = 406;        // [25] real
-inline constexpr std::size_t ITEM26 = 410;           // [26] i32
-inline constexpr std::size_t SCALE_PEN = 414;        // [27] i32
-inline constexpr std::size_t ITEM28 = 418;           // [28] i32
-inline constexpr std::size_t ITEM29 = 422;           // [29] logical
-inline constexpr std::size_t SCALE_COUNT = 426;      // [30] i32
-inline constexpr std::size_t SCALE_LENGTH = 430;     // [31] real, world units
-inline constexpr std::size_t ITEM32 = 434;           // [32] i32
-inline constexpr std::size_t ITEM33 = 438;           // [33] real
-inline constexpr std::size_t ITEM34 = 442;           // [34] logical
-inline constexpr std::size_t ITEM35 = 446;           // [35] i32
-inline constexpr std::size_t ITEM36 = 450;           // [36] text 200
-inline constexpr std::size_t END = 650;
-}  // namespace tb
-
 struct TitleBlock {
+    static constexpr std::size_t kSize = 650;  // the items; the record is 652 bytes
     std::int32_t current = 1;
     std::string item2 = std::string(64, ' ');
     std::int32_t item3 = 0;
@@ -99,6 +61,49 @@ struct TitleBlock {
 
     bool title_block() const { return title_on != 0; }
 };
+
+// The fields of one record with their offsets (item numbers of the answer
+// set in brackets).
+template <class R, class F>
+    requires std::same_as<std::remove_const_t<R>, TitleBlock>
+void visit_fields(R& t, F&& f) {
+    f(0, t.current);                        // [1] i32
+    f(4, t.item2, 64);                      // [2] text 64
+    f(68, t.item3);                         // [3] i32
+    f(72, t.margin);                        // [4] real, world units
+    f(76, t.item5);                         // [5] real
+    f(80, t.frame_pen);                     // [6] i32
+    f(84, t.item7);                         // [7] logical
+    f(88, t.item8);                         // [8] i32
+    f(92, t.title_on);                      // [9] logical
+    f(96, t.title, 48);                     // [10] text 48
+    f(144, t.right_upper, 80);              // [11] text 80 (2 x 40)
+    f(224, t.right_lower, 120);             // [12] text 120 (3 x 40)
+    f(344, t.designer, 3);                  // [13] text 3
+    f(347, t.figure, 9);                    // [14] text 9
+    f(356, t.project_no, 9);                // [15] text 9
+    f(365, t.text_pen);                     // [16] i32
+    f(369, t.title_box_h);                  // [17] real, inches
+    f(373, t.row_h);                        // [18] real, inches
+    f(377, t.right_w);                      // [19] real, inches
+    f(381, t.left_w);                       // [20] real, inches
+    f(385, t.title_frac);                   // [21] real
+    f(389, t.right_upper_frac);             // [22] real
+    f(393, t.right_lower_frac);             // [23] real
+    f(397, t.date, 9);                      // [24] text 9
+    f(406, t.left_frac);                    // [25] real
+    f(410, t.item26);                       // [26] i32
+    f(414, t.scale_pen);                    // [27] i32
+    f(418, t.item28);                       // [28] i32
+    f(422, t.item29);                       // [29] logical
+    f(426, t.scale_count);                  // [30] i32
+    f(430, t.scale_length);                 // [31] real, world units
+    f(434, t.item32);                       // [32] i32
+    f(438, t.item33);                       // [33] real
+    f(442, t.item34);                       // [34] logical
+    f(446, t.item35);                       // [35] i32
+    f(450, t.item36, 200);                  // [36] text 200
+}
 
 TitleBlock decode_titblock(fortio::CBytes rec);
 // Writes the 652 bytes of a record (the last 2 zero).
