@@ -79,6 +79,13 @@ void Channels::close(int n, bool remove) {
     u->close(remove);
 }
 
+void Channels::close_quietly(int n, bool remove) {
+    try {
+        close(n, remove);
+    } catch (const FileError&) {
+    }
+}
+
 void Channels::close_range(int first, int last) {
     std::string failed;
     for (auto it = units_.lower_bound(first); it != units_.end() && it->first <= last;) {

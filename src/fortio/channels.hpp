@@ -35,11 +35,16 @@ public:
     // For writing: a channel never opened gets the file "fort.N".
     TextFile& text_or_default(int n);
     Unit* unit(int n);
+    // The direct-access file on channel n, or null.
+    DirectFile* direct_if(int n) { return dynamic_cast<DirectFile*>(unit(n)); }
 
     // Closes channel n (nothing when closed). `remove` deletes the file.
     // Throws FileError when buffered data could not be written; the channel
     // is closed either way.
     void close(int n, bool remove = false);
+    // The same for a path that gives up on the file anyway: a failure to
+    // write its buffered data is not reported.
+    void close_quietly(int n, bool remove = false);
     // Closes every open channel in [first, last].
     void close_range(int first, int last);
     // Closes everything (end of the process, tests).

@@ -13,6 +13,7 @@
 #include "frame/boxes.hpp"
 #include "frame/project.hpp"
 #include "frame/run.hpp"
+#include "frame/runframe.hpp"
 #include "frame/stop.hpp"
 #include "platform/cmdline.hpp"
 
@@ -259,22 +260,8 @@ std::string GETTOKEN(std::string& INLINE) {
 }
 
 void NUMCVT(int& digit, char IVAL, int& cls) {
-    static constexpr char ITEST[] = "0123456789 .-";
-    digit = -1;
-    for (int k = 0; k < 10; ++k)
-        if (IVAL == ITEST[k]) {
-            digit = k;
-            cls = 0;
-            return;
-        }
-    if (IVAL == ITEST[10])
-        cls = 1;
-    else if (IVAL == ITEST[11])
-        cls = 2;
-    else if (IVAL == ITEST[12])
-        cls = 4;
-    else
-        cls = 3;
+    // The same classes as the command-line digits.
+    DIGCODE(digit, IVAL, cls);
 }
 
 void decode_batch_number(std::string_view ACHR, BatchNumber& number, int& error) {

@@ -20,13 +20,6 @@ using namespace defs;
 
 namespace {
 
-void close_quietly(int unit) {
-    try {
-        fortio::channels().close(unit);
-    } catch (const fortio::FileError&) {
-    }
-}
-
 // Reads whole record `rec` (a partial record fails) and decodes it.
 template <class Rec>
 bool read_rec(fortio::DirectFile& f, std::int64_t rec, Rec& out) {
@@ -87,14 +80,14 @@ void SEAMREAD(int unit, SeamList& seams) {
         f = &ch.open_direct(unit, kSeamFile, fortio::Status::Old,
                             static_cast<std::size_t>(RECL4(static_cast<int>(SeamDefRec::kRecl))));
     } catch (const fortio::FileError&) {
-        close_quietly(unit);
+        fortio::channels().close_quietly(unit);
         no_hierarchy();
         return;
     }
     SeamDefRec rec;
     bool ok = read_rec(*f, 1, rec);
     if (ok && rec.current != 1) ok = read_rec(*f, rec.current, rec);
-    close_quietly(unit);
+    fortio::channels().close_quietly(unit);
     if (!ok) stop_with_error(std::string("Error reading file ") + kSeamFile);
 
     int n = 0;
@@ -124,7 +117,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
     } catch (const fortio::FileError&) {
         ok = false;
     }
-    close_quietly(unit);
+    fortio::channels().close_quietly(unit);
     if (!ok) {
         ERRBOX(std::string("ERROR: Could not read ") + kSetClassFile);
         set_aside(kSetClassFile);
@@ -138,7 +131,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
     } catch (const fortio::FileError&) {
         ok = false;
     }
-    close_quietly(unit);
+    fortio::channels().close_quietly(unit);
     if (!ok) stop_with_error(std::string("Error reading file ") + kDhClassFile);
 
     cs.n_classes = std::clamp(def.n_classes, 0, kMaxClasses);
@@ -174,7 +167,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
             if (cs.n_classes > 0 && c > cs.n_classes) {
                 ERRBOX("ERROR: DH Class exceeds number of classes");
                 ERRBOX("DH CLASS ERROR");
-                close_quietly(unit);
+                fortio::channels().close_quietly(unit);
                 return false;
             }
             if (cs.n_classes == 0 || cs.flag[static_cast<std::size_t>(c - 1)] == 1) {
@@ -182,7 +175,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
                 values += std::max<std::int64_t>(head.n_intervals, 0);
             }
         }
-        close_quietly(unit);
+        fortio::channels().close_quietly(unit);
         return true;
     };
     std::int32_t sample_holes, comp_holes;
@@ -221,7 +214,7 @@ ClassTitle CLASSTTL(int unit) {
     } catch (const fortio::FileError&) {
         ok = false;
     }
-    close_quietly(unit);
+    fortio::channels().close_quietly(unit);
     if (!ok) {
         ERRBOX(std::string("ERROR: Could not read ") + kSetClassFile);
         return out;
@@ -246,12 +239,12 @@ std::vector<SectionRec> SCOORDRD(int unit) {
         f = &fortio::channels().open_direct(unit, kSectionFile, fortio::Status::Old, SectionRec::kRecl);
     } catch (const fortio::FileError&) {
         ERRBOX(std::string("ERROR: Cannot open section data file ") + kSectionFile);
-        close_quietly(unit);
+        fortio::channels().close_quietly(unit);
         return sections;
     }
     SectionRec s;
     for (std::int64_t rec = 1; read_rec(*f, rec, s); ++rec) sections.push_back(s);
-    close_quietly(unit);
+    fortio::channels().close_quietly(unit);
     return sections;
 }
 

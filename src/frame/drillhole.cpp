@@ -15,8 +15,6 @@ namespace frame {
 
 namespace {
 
-fortio::DirectFile* direct_on(int unit) { return dynamic_cast<fortio::DirectFile*>(fortio::channels().unit(unit)); }
-
 // Reads one header-file record into its layout; false when it cannot be read.
 template <class Rec>
 bool read_header_rec(fortio::DirectFile* f, std::int64_t rec, Rec& out) {
@@ -52,7 +50,7 @@ int DBEXIST(int data_type) {
 }
 
 HoleHeader Readhead(DhReadState& st, int unit) {
-    fortio::DirectFile* f = direct_on(unit);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
     const std::int32_t p = st.header_pointer;
     dh::NameRec name;
     dh::CollarRec collar;
@@ -92,7 +90,7 @@ void Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec,
         throw std::invalid_argument("Readlabel: label count above the value table");
     std::array<std::byte, dh::interval_recl(kMaxLabels)> buf{};
     auto bytes = std::span<std::byte>(buf).first(dh::interval_recl(n));
-    fortio::DirectFile* f = direct_on(unit);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
     if (!f || f->recl() < bytes.size() || !f->read(rec, bytes)) stop_with_error("ERROR reading label information - Readlabel");
     dh::IntervalRec r;
     dh::decode_interval(bytes, r, values.first(static_cast<std::size_t>(n)));
@@ -121,7 +119,7 @@ HolePoint READSURV(DhReadState& st, double east, double north, double elev, floa
         sv.azimuth[0] = azimuth;
         sv.dip[0] = dip;
         sv.depth[0] = 0.0f;
-        fortio::DirectFile* f = direct_on(sv.unit);
+        fortio::DirectFile* f = fortio::channels().direct_if(sv.unit);
         for (int k = 1; k <= S; ++k) {
             dh::SurveyRec s;
             if (!read_header_rec(f, std::int64_t{sv.first_record} + k - 1, s))

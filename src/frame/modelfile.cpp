@@ -67,11 +67,6 @@ std::string size_message_dbcheck2(std::string_view name) {
 
 const char* const kCouldNotCreate = "ERROR: Could not create grid file.  Check disk space";
 
-fortio::DirectFile* direct_on(int unit) {
-    fortio::Unit* u = fortio::channels().unit(unit);
-    return dynamic_cast<fortio::DirectFile*>(u);
-}
-
 std::string unit_name(int unit) { return std::string(fortio::rtrim(fortio::channels().name(unit))); }
 
 // Writes every record of a new file with `fill`; false on the first failure.
@@ -208,7 +203,7 @@ void MODREAD(int unit, std::span<float> buffer, int ncol, int nrow, int level) {
     const int n = std::max(ncol, 0);
     if (n > kRowWidth || buffer.size() < static_cast<std::size_t>(nrow - 1) * kRowWidth + static_cast<std::size_t>(n))
         throw std::invalid_argument("MODREAD: buffer smaller than kRowWidth x NROW");
-    fortio::DirectFile* f = direct_on(unit);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
     for (int r = 1; r <= nrow; ++r) {
         auto row = buffer.subspan(static_cast<std::size_t>(r - 1) * kRowWidth, static_cast<std::size_t>(n));
         if (!f || !f->read(model_record(level, r, nrow), std::as_writable_bytes(row)))
@@ -221,7 +216,7 @@ void MODWRITE(int unit, std::span<const float> buffer, int ncol, int nrow, int l
     const int n = std::max(ncol, 0);
     if (n > kRowWidth || buffer.size() < static_cast<std::size_t>(nrow - 1) * kRowWidth + static_cast<std::size_t>(n))
         throw std::invalid_argument("MODWRITE: buffer smaller than kRowWidth x NROW");
-    fortio::DirectFile* f = direct_on(unit);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
     if (!f) stop_with_error("Error writing file on unit " + std::to_string(unit));
     try {
         for (int r = 1; r <= nrow; ++r) {
@@ -236,7 +231,7 @@ void MODWRITE(int unit, std::span<const float> buffer, int ncol, int nrow, int l
 void MODRREC(int unit, std::span<float> row, int ncol, std::int64_t rec, int strict) {
     const int n = std::max(ncol, 0);
     if (row.size() < static_cast<std::size_t>(n)) throw std::invalid_argument("MODRREC: row shorter than NCOL");
-    fortio::DirectFile* f = direct_on(unit);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
     bool ok = false;
     if (f) {
         try {
@@ -287,7 +282,7 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, i
 
     std::array<float, kRowWidth> row;
     const int need = std::max(cl, ch);
-    fortio::DirectFile* f = direct_on(unit);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
     auto read_pair = [&](int rec, float& lo, float& hi) {
         if (!f || ch < 1 || need > kRowWidth) return false;
         auto part = std::span<float>(row).first(static_cast<std::size_t>(need));
@@ -379,10 +374,7 @@ OpenOldResult OPENOLD(std::string_view name, int unit) {
     }
     std::array<std::byte, 72> head{};
     const bool ok = f->read(1, head);
-    try {
-        ch.close(unit);
-    } catch (const fortio::FileError&) {
-    }
+    ch.close_quietly(unit);
     if (!ok) {
         out.result = 3;
         return out;

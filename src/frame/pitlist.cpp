@@ -80,10 +80,7 @@ void CONEGET(std::int32_t pit, PitEntry& e, std::int32_t unit) {
         e = PitRecord::decode(r);
     else
         e.start = -1;
-    try {
-        ch.close(unit);
-    } catch (const fortio::FileError&) {
-    }
+    ch.close_quietly(unit);
 }
 
 std::int32_t CONEPUT(std::int32_t pit, const PitEntry& e, std::int32_t unit) {

@@ -29,10 +29,7 @@ void PolygonStore::RDPOLY(std::int32_t channel, std::string_view name, double or
     auto fail = [&] {
         n_ = 0;
         status = Unreadable;
-        try {
-            ch.close(channel);
-        } catch (const fortio::FileError&) {
-        }
+        ch.close_quietly(channel);
     };
 
     // A plain turn about the vertical by the project rotation.
@@ -83,10 +80,7 @@ void PolygonStore::RDPOLY(std::int32_t channel, std::string_view name, double or
         if (vy < ymin) ymin = vy;
         if (vy > ymax) ymax = vy;
     }
-    try {
-        ch.close(channel);
-    } catch (const fortio::FileError&) {
-    }
+    ch.close_quietly(channel);
 
     // A closing repeat of the first vertex is dropped (the box keeps it; it
     // equals the first).

@@ -297,10 +297,7 @@ void convert_old_project(const std::string& old_path) {
         ok = f.read_record(rec) && rec.size() >= kOldLayout.size();
         ch.close(kProjectChannel);
     } catch (const fortio::FileError&) {
-        try {
-            ch.close(kProjectChannel);
-        } catch (const fortio::FileError&) {
-        }
+        ch.close_quietly(kProjectChannel);
         ok = false;
     }
     if (!ok) fail("ERROR reading old project file " + std::string(kOldProjectFile), "old project file unreadable");

@@ -32,10 +32,7 @@ bool write_log(const std::string& line) {
         f.flush();
     } catch (const fortio::FileError&) {
         g_log_failed = true;
-        try {
-            ch.close(kLogChannel);
-        } catch (const fortio::FileError&) {
-        }
+        ch.close_quietly(kLogChannel);
         ERRBOX("ERROR writing to log file " + std::string(fortio::rtrim(g_run.BO)));
         stop_run("log write failed");
     }

@@ -200,10 +200,7 @@ bool FLAGOUT(std::string_view FL, std::string_view output) {
         ch.text(15).write_line(" " + std::string(rtrim(output)));
         ch.close(15);
     } catch (const fortio::FileError&) {
-        try {
-            ch.close(15);
-        } catch (const fortio::FileError&) {
-        }
+        ch.close_quietly(15);
         // A partial flag file must not name anything.
         platform::delete_file(path);
         ERRBOX("ERROR writing to flag file " + name);

@@ -28,13 +28,6 @@ constexpr int kTr2Channel = 59;
 const char* const kNoNamesFile = " Cannot find/open Tessaro Map Names Data File TSRX0000.NMS";
 const char* const kCheckFolder = "Check to see that the Tessaro directory you chose is correct";
 
-void close_quietly(int ch) {
-    try {
-        fortio::channels().close(ch);
-    } catch (const fortio::FileError&) {
-    }
-}
-
 // Position (0-based) of the last "@" at positions 2..len of the field, or
 // npos.
 std::size_t last_at(std::string_view name, std::size_t len) {
@@ -109,8 +102,8 @@ void copy_traces(fortio::DirectFile& tr1, fortio::DirectFile& tr2, fortio::TextF
             out.write_line(line);
         }
     }
-    close_quietly(kTr1Channel);
-    close_quietly(kTr2Channel);
+    fortio::channels().close_quietly(kTr1Channel);
+    fortio::channels().close_quietly(kTr2Channel);
     out.rewind();
 }
 
@@ -133,9 +126,9 @@ std::int32_t copy_map(std::string_view folder, std::int32_t map, std::int32_t iu
         fortio::TextFile& out = ch.open_text(iunit, scratch, fortio::Status::Scratch);
         copy_traces(f1, f2, out);
     } catch (const fortio::FileError&) {
-        close_quietly(kTr1Channel);
-        close_quietly(kTr2Channel);
-        close_quietly(iunit);
+        fortio::channels().close_quietly(kTr1Channel);
+        fortio::channels().close_quietly(kTr2Channel);
+        fortio::channels().close_quietly(iunit);
         return -1;
     }
     return 1;
@@ -219,11 +212,11 @@ void MAPNMS(std::string_view nmsfile, std::string& mapname, std::int32_t retdlg)
         fortio::DirectFile& f = ch.open_direct(kNamesListChannel, nmsfile, fortio::Status::Old, MapNameRecord::kLength);
         names = read_names(f, kMapListMax);
     } catch (const fortio::FileError&) {
-        close_quietly(kNamesListChannel);
+        fortio::channels().close_quietly(kNamesListChannel);
         frame::INFOBOX(std::string(kNoNamesFile) + "\r" + kCheckFolder);
         return;
     }
-    close_quietly(kNamesListChannel);
+    fortio::channels().close_quietly(kNamesListChannel);
 
     // Neighbouring pairs swapped until a pass swaps nothing.
     for (bool swapped = true; swapped;) {

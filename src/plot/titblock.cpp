@@ -40,10 +40,7 @@ TitBlockRead read_titblock(TitleBlock& out) {
     } catch (const FileError&) {
         result = TitBlockRead::Failed;
     }
-    try {
-        ch.close(kTitleBlockChannel);
-    } catch (const FileError&) {
-    }
+    ch.close_quietly(kTitleBlockChannel);
     return result;
 }
 

@@ -194,10 +194,7 @@ void EstbRun::close_quietly() {
     auto& ch = fortio::channels();
     for (int c : {kOnTheFlyChannel, kOnTheFlyChannel + 1, kOnTheFlyChannel + 2, kOnTheFlyChannel + 3,
                   kOnTheFlyChannel + 4, kDetailChannel}) {
-        try {
-            ch.close(c);
-        } catch (const fortio::FileError&) {
-        }
+        ch.close_quietly(c);
     }
 }
 

@@ -85,10 +85,7 @@ public:
         // The per-block models lie outside the channels the end sequence
         // closes by range.
         for (int u = kRotationUnit; u < kRotationUnit + 5; ++u) {
-            try {
-                fortio::channels().close(u);
-            } catch (const fortio::FileError&) {
-            }
+            fortio::channels().close_quietly(u);
         }
     }
 
@@ -96,10 +93,7 @@ public:
     // An early end: a stream without its end mark is of no use to anyone.
     void discard_stream() {
         if (!stream_open_ || stream_ended_) return;
-        try {
-            fortio::channels().close(kStreamUnit, true);
-        } catch (const fortio::FileError&) {
-        }
+        fortio::channels().close_quietly(kStreamUnit, true);
     }
 
 private:
