@@ -63,7 +63,7 @@ void end_sequence(Run& r, const ProgramInfo& info) {
     if (info.hooks) step(r, [&] { DONEHOOK(r.first_channel); });
     step(r, [&] {
         std::string failed;
-        for (auto [a, b] : {std::pair{1, 94}, std::pair{96, 200}}) {
+        for (auto [a, b] : kClosedChannelRanges) {
             try {
                 ch.close_range(a, b);
             } catch (const fortio::FileError& e) {
@@ -159,11 +159,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             if (info.hooks) INITHOOK(r.first_channel);
             body(r);
             r.completed = true;
-        } catch (const ProgramStop&) {
-            throw;
-        } catch (const fortio::FileError& e) {
-            ERRBOX(std::string("ERROR: ") + e.what());
         } catch (const std::exception& e) {
+            // A stop is not an exception of this kind; the outer handler
+            // also takes a stop that the box itself raises.
             ERRBOX(std::string("ERROR: ") + e.what());
         }
     } catch (const ProgramStop& s) {

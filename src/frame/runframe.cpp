@@ -211,7 +211,7 @@ bool FLAGOUT(std::string_view FL, std::string_view output) {
 
 void CLOSEALL() {
     auto& ch = fortio::channels();
-    for (auto [a, b] : {std::pair{1, 94}, std::pair{96, 200}}) {
+    for (auto [a, b] : kClosedChannelRanges) {
         try {
             ch.close_range(a, b);
         } catch (const fortio::FileError& e) {

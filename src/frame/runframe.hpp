@@ -7,8 +7,10 @@
 // are padded to their field length (FL 12, TF and BO 128 characters).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace frame {
 
@@ -38,7 +40,9 @@ void STRIPAMP(std::string_view title, std::string& printable);
 // Writes the flag file FL: one line, a blank and the output name. False
 // when it could not be written (error box shown).
 bool FLAGOUT(std::string_view FL, std::string_view output);
-// Closes every open channel 1..94 and 96..200.
+// The channels the end of a run closes; 95 and the log (1001) stay open.
+inline constexpr std::array<std::pair<int, int>, 2> kClosedChannelRanges{{{1, 94}, {96, 200}}};
+// Closes every open channel of kClosedChannelRanges.
 void CLOSEALL();
 void INITHOOK(int& first_channel);
 void DONEHOOK(int& first_channel);
