@@ -29,36 +29,18 @@ void write_empty(fortio::DirectFile& f, std::int32_t rec) {
 
 void PitRecord::encode(const PitEntry& e, fortio::Bytes r) {
     std::fill(r.begin(), r.begin() + kLength, std::byte{0});
-    fortio::put_i32(r, kStart, e.start);
-    fortio::put_text(r, kStamp, kStampLen, e.stamp);
-    fortio::put_f32(r, kRounding, e.rounding);
-    fortio::put_f32(r, kMinProfit, e.min_profit);
-    fortio::put_text(r, kText, kTextLen, e.text);
-    fortio::put_text(r, kTitle, kTitleLen, e.title);
-    fortio::put_f32(r, kTotalBlocks, e.total_blocks);
-    fortio::put_f32(r, kOreBlocks, e.ore_blocks);
-    fortio::put_f32(r, kAvgProfit, e.avg_profit);
-    fortio::put_f32(r, kStripRatio, e.strip_ratio);
+    layout::encode(e, r);
 }
 
 PitEntry PitRecord::decode(fortio::CBytes r) {
     PitEntry e;
-    e.start = fortio::get_i32(r, kStart);
-    e.stamp = fortio::get_text(r, kStamp, kStampLen);
-    e.rounding = fortio::get_f32(r, kRounding);
-    e.min_profit = fortio::get_f32(r, kMinProfit);
-    e.text = fortio::get_text(r, kText, kTextLen);
-    e.title = fortio::get_text(r, kTitle, kTitleLen);
-    e.total_blocks = fortio::get_f32(r, kTotalBlocks);
-    e.ore_blocks = fortio::get_f32(r, kOreBlocks);
-    e.avg_profit = fortio::get_f32(r, kAvgProfit);
-    e.strip_ratio = fortio::get_f32(r, kStripRatio);
+    layout::decode(r, e);
     return e;
 }
 
 void PitRecord::encode_empty(fortio::Bytes r) {
     std::fill(r.begin(), r.begin() + kLength, std::byte{0});
-    fortio::put_i32(r, kStart, -1);
+    fortio::put_i32(r, 0, -1);  // the starting pit of an empty slot
 }
 
 void CONEGET(std::int32_t pit, PitEntry& e, std::int32_t unit) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fortio/codec.hpp"
+#include "frame/record_layout.hpp"
 
 namespace frame {
 
@@ -15,6 +16,7 @@ inline constexpr const char* kOriginalTopography = "Original Topography";
 
 // One pit list entry, fields in record order.
 struct PitEntry {
+    static constexpr std::size_t kSize = 114;  // the fields; the record is 320 bytes
     std::int32_t start = -1;                    // starting pit (status); -1 = empty slot
     std::string stamp = std::string(16, ' ');   // date and time, " 8-JUL-12  3:07P"
     float rounding = 0;                         // rounding unit of the elevations
@@ -27,21 +29,28 @@ struct PitEntry {
     float strip_ratio = 0;                      // 99.9 without ore
 };
 
+// The fields of an entry with their offsets in its record.
+template <class R, class F>
+    requires layout::same_record<R, PitEntry>
+void visit_fields(R& e, F&& f) {
+    f(0, e.start);
+    f(4, e.stamp, 16);
+    f(20, e.rounding);
+    f(24, e.min_profit);
+    f(28, e.text, 6);
+    f(34, e.title, 64);
+    f(98, e.total_blocks);
+    f(102, e.ore_blocks);
+    f(106, e.avg_profit);
+    f(110, e.strip_ratio);
+}
+
 // Record layout of CONEPITS.DAT (direct access, 99 records of 320 bytes).
 struct PitRecord {
     static constexpr std::size_t kLength = 320;
     static constexpr std::int32_t kRecords = 99;
     static constexpr std::int32_t kOldRecords = 20;  // older generation
-    static constexpr std::size_t kStart = 0;
-    static constexpr std::size_t kStamp = 4, kStampLen = 16;
-    static constexpr std::size_t kRounding = 20;
-    static constexpr std::size_t kMinProfit = 24;
-    static constexpr std::size_t kText = 28, kTextLen = 6;
-    static constexpr std::size_t kTitle = 34, kTitleLen = 64;
-    static constexpr std::size_t kTotalBlocks = 98;
-    static constexpr std::size_t kOreBlocks = 102;
-    static constexpr std::size_t kAvgProfit = 106;
-    static constexpr std::size_t kStripRatio = 110;
+    static constexpr std::size_t kStampLen = 16;
     // bytes 114..319 are zero
 
     static void encode(const PitEntry& e, fortio::Bytes rec);

@@ -248,6 +248,14 @@ struct BinWriter {
 
 // ---------------------------------------------------------------------------
 
+// The lines of the file, the empty last line included.
+LineWriter lines_of(const Project& p) {
+    LineWriter w;
+    visit_lines(w, p);
+    w.lines.emplace_back();
+    return w;
+}
+
 [[noreturn]] void fail(const std::string& box, const std::string& reason) {
     ERRBOX(box);
     stop_run(reason);
@@ -256,9 +264,7 @@ struct BinWriter {
 // Writes `p` to PROJINFO.DAT through a temporary file on the project
 // channel, renamed over the project file once it is complete.
 void write_project_dat(const Project& p) {
-    LineWriter w;
-    visit_lines(w, p);
-    w.lines.emplace_back();  // the empty last line
+    const LineWriter w = lines_of(p);
     // A number too large for its columns would be written as asterisks and
     // no program could read the project again: the old file stays.
     if (w.too_wide)
@@ -317,12 +323,7 @@ void convert_old_project(const std::string& old_path) {
 
 }  // namespace
 
-std::vector<std::string> project_lines(const Project& p) {
-    LineWriter w;
-    visit_lines(w, p);
-    w.lines.emplace_back();  // the empty last line
-    return w.lines;
-}
+std::vector<std::string> project_lines(const Project& p) { return lines_of(p).lines; }
 
 void read_project_file(const std::string& path, Project& p) {
     auto& ch = fortio::channels();
