@@ -226,15 +226,13 @@ void Plot::SECLBL(double x1, double y1, double x2, double y2, float zint, float 
 void Plot::SECGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, float ysize, double xorig,
                    double yorig, float rot, float gridint, float tsize) {
     const float k = gridint;
-    const int nc = ic2 - ic1 + 1, nr = ir2 - ir1 + 1;
     PLTSIZE(iunit, tsize);
     // An interval this small draws no grid (its loops would never end); the
     // labels' text height is in force all the same.
     if (!(k >= 0.1f)) return;
-    double xw = static_cast<double>(static_cast<float>(ic1 - 1) * xsize);
-    double yw = static_cast<double>(static_cast<float>(ir1 - 1) * ysize);
-    double zw = 0;
-    frame::LOC2WLD(xorig, yorig, 0, rot, xw, yw, zw);
+    double xw = 0, yw = 0;
+    int nc = 0, nr = 0;
+    PLANWIN(ic1, ic2, ir1, ir2, xorig, yorig, rot, xsize, ysize, xw, yw, nc, nr);
     const float wx = static_cast<float>(nc) * xsize, wy = static_cast<float>(nr) * ysize;
     const double cx[4] = {0, 0, wx, wx}, cy[4] = {0, wy, wy, 0};
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;

@@ -4,9 +4,9 @@
 
 #include "frame/boxes.hpp"
 #include "frame/stop.hpp"
+#include "platform/kit.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
-#include "plot/question.hpp"
 
 namespace plot {
 
@@ -59,7 +59,10 @@ void getchr_impl(T& v, int& nch, int& iback, int ndec) {
             "of digits after decimal.  (Fatal error.)\r"
             "Reduce the number of digits on your numbers.\r\r" +
             info;
-        if (!ask_retry_cancel(msg, "Cancel Run?")) frame::stop_run("Cancel Run?: number too large for its label");
+        // Retry preselected: an unattended run takes it and goes on.
+        if (platform::kit().message_box(platform::Buttons::RetryCancel, platform::Icon::Question, platform::kRetry, msg,
+                                        "Cancel Run?") == platform::kCancel)
+            frame::stop_run("Cancel Run?: number too large for its label");
     }
     v = std::round(v);
     if (ndec >= 0) v = v / p;

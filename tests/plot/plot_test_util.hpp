@@ -13,7 +13,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "plot/plot.hpp"
-#include "plot/question.hpp"
+#include "platform/kit.hpp"
+#include "support/box_recorder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
 
@@ -119,24 +120,32 @@ inline bool same_as_golden(const std::filesystem::path& file, const std::string&
     return slurp(file) == slurp(golden);
 }
 
-// Answers every "Cancel Run?" question with `retry` and records the texts.
+// Answers every "Cancel Run?" question with Retry (its default) or, when
+// `retry` is false, the first one with Cancel; asked() gives the questions
+// shown, from the scripted window layer's transcript.
 class QuestionRecorder {
 public:
-    explicit QuestionRecorder(bool retry = true) : retry_(retry) {
-        prev_ = plot::set_retry_cancel_hook([this](std::string_view m, std::string_view t) {
-            asked.push_back({std::string(t), std::string(m)});
-            return retry_;
-        });
+    explicit QuestionRecorder(bool retry = true) {
+        if (!retry) boxes_.script().answer(platform::kCancel);
     }
-    ~QuestionRecorder() { plot::set_retry_cancel_hook(std::move(prev_)); }
     struct Asked {
         std::string title, message;
     };
-    std::vector<Asked> asked;
+    std::vector<Asked> asked() const {
+        std::vector<Asked> out;
+        const std::string head = "box \"";
+        for (const auto& l : boxes_.script().transcript()) {
+            if (l.rfind(head, 0) != 0) continue;
+            const auto title_end = l.find('"', head.size());
+            const auto text = l.find(": ", title_end);
+            const auto answer = l.rfind(" -> ");
+            out.push_back({l.substr(head.size(), title_end - head.size()), l.substr(text + 2, answer - text - 2)});
+        }
+        return out;
+    }
 
 private:
-    bool retry_;
-    plot::RetryCancelHook prev_;
+    mutable support::BoxRecorder boxes_;
 };
 
 }  // namespace plottest

@@ -176,9 +176,9 @@ TEST(NumberLabel, TooLargeAsksCancelRun) {
     {
         QuestionRecorder q(true);
         const Lines l = drawn([](plot::Plot& p) { p.pltnum(2, 0, 0, 90, -1, 3.0e9f); });
-        ASSERT_EQ(q.asked.size(), 1u);
-        EXPECT_EQ(q.asked[0].title, "Cancel Run?");
-        EXPECT_EQ(q.asked[0].message,
+        ASSERT_EQ(q.asked().size(), 1u);
+        EXPECT_EQ(q.asked()[0].title, "Cancel Run?");
+        EXPECT_EQ(q.asked()[0].message,
                   "ERROR: Attempt to plot number too large for number\r"
                   "of digits after decimal.  (Fatal error.)\r"
                   "Reduce the number of digits on your numbers.\r\r"
@@ -189,13 +189,13 @@ TEST(NumberLabel, TooLargeAsksCancelRun) {
     {
         QuestionRecorder q(true);
         drawn([](plot::Plot& p) { p.pltnum(2, 0, 0, 90, 2, 30000000.0f); });
-        EXPECT_EQ(q.asked.size(), 1u);
+        EXPECT_EQ(q.asked().size(), 1u);
         drawn([](plot::Plot& p) { p.pltnum(2, 0, 0, 90, 2, 20000000.0f); });  // exactly 2e9 scaled
-        EXPECT_EQ(q.asked.size(), 1u);
+        EXPECT_EQ(q.asked().size(), 1u);
         drawn([](plot::Plot& p) { p.pltnum(2, 0, 0, 90, 0, -2.5e9f); });
-        EXPECT_EQ(q.asked.size(), 2u);
+        EXPECT_EQ(q.asked().size(), 2u);
         const Lines d = drawn([](plot::Plot& p) { p.pltnumdp(2, 0, 0, 90, 1, 123456789012.25); });
-        EXPECT_EQ(q.asked.size(), 3u);
+        EXPECT_EQ(q.asked().size(), 3u);
         EXPECT_EQ(d.back(), "123456789012.3");
     }
     {
