@@ -20,6 +20,9 @@ constexpr int kMaxCols = 2048;
 
 // 100 label names (6 characters) or texts (64 characters); index 0 = label 1.
 using LabelTable = std::array<std::string, kMaxLabels>;
+// The six-character name of label `label` (1-based) of a table; blanks for
+// a number outside it.
+std::string label_name(const LabelTable& names, int label);
 // Six integers per label number; [label-1][entry-1]. Entry 6 records the data
 // of the last block presort of that label (1 composites, 0 samples).
 using IntypeTable = std::array<std::array<std::int32_t, 6>, kMaxLabels>;

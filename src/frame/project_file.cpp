@@ -323,6 +323,11 @@ void convert_old_project(const std::string& old_path) {
 
 }  // namespace
 
+std::string label_name(const LabelTable& names, int label) {
+    if (label < 1 || label > kMaxLabels) return std::string(6, ' ');
+    return fortio::pad(names[static_cast<std::size_t>(label - 1)], 6);
+}
+
 std::vector<std::string> project_lines(const Project& p) { return lines_of(p).lines; }
 
 void read_project_file(const std::string& path, Project& p) {

@@ -210,10 +210,7 @@ void EstbRun::fail(const std::string& message) {
     frame::stop_run(message);
 }
 
-std::string EstbRun::label_name(int label) const {
-    if (label < 1 || label > frame::kMaxLabels) return std::string(6, ' ');
-    return fortio::pad(LABNAM_[static_cast<std::size_t>(label - 1)], 6);
-}
+std::string EstbRun::label_name(int label) const { return frame::label_name(LABNAM_, label); }
 
 // ---------------------------------------------------------------- start-up
 
@@ -377,17 +374,13 @@ void EstbRun::summary() {
     line("");
     line(" RUN: " + fortio::pad(a_.RUNTITLE, 64));
     line("");
-    auto name_in = [](const frame::LabelTable& t, int label) {
-        if (label < 1 || label > frame::kMaxLabels) return std::string(6, ' ');
-        return fortio::pad(t[static_cast<std::size_t>(label - 1)], 6);
-    };
     if (a_.ITSORT == 1) {
         line("");
-        line(" Data Source is Sample Label: " + name_in(p_.LABSNAM, a_.INPUTLABEL));
+        line(" Data Source is Sample Label: " + frame::label_name(p_.LABSNAM, a_.INPUTLABEL));
     }
     if (a_.ITSORT == 4) {
         line("");
-        line(" Data Source is Composite Label: " + name_in(p_.LABCNAM, a_.INPUTLABEL));
+        line(" Data Source is Composite Label: " + frame::label_name(p_.LABCNAM, a_.INPUTLABEL));
     }
     line("");
     line(" Label of interpolated item: " + label_name(a_.INPUTLABEL));

@@ -75,10 +75,7 @@ private:
     void write_direction(int d);
     void parameter_block(int d);
     void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
-    std::string label(std::int32_t k) const {
-        if (k < 1 || k > frame::kMaxLabels) return std::string(6, ' ');
-        return pad(LABNAM_[static_cast<std::size_t>(k - 1)], 6);
-    }
+    std::string label(std::int32_t k) const { return frame::label_name(LABNAM_, k); }
     variogram::Direction& dir(int d) { return A_.dir[static_cast<std::size_t>(d - 1)]; }
 
     frame::Run& run_;

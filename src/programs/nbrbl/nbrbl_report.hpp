@@ -51,7 +51,4 @@ void write_limit_text(ReportWriter& out, std::int64_t count, std::int32_t limit)
 // Date and time the run was completed.
 void write_completion(ReportWriter& out, std::string_view date, std::string_view time);
 
-// Six-character name of a label (blanks for a number outside the table).
-std::string label_name(const frame::LabelTable& names, int label);
-
 }  // namespace nbrbl
