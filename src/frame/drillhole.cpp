@@ -146,4 +146,10 @@ HolePoint READSURV(DhReadState& st, double east, double north, double elev, floa
     return SURVPT(pos, remaining, sv.azimuth[static_cast<std::size_t>(k - 1)], sv.dip[static_cast<std::size_t>(k - 1)]);
 }
 
+void check_data_label(const char* what, int label, int nlabels) {
+    if (label >= 1 && label <= nlabels) return;
+    stop_with_error(std::string("ERROR: ") + what + " = " + std::to_string(label) +
+                    " is not a label of the data base (1 to " + std::to_string(nlabels) + ")");
+}
+
 }  // namespace frame

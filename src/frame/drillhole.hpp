@@ -81,4 +81,8 @@ HolePoint READSURV(DhReadState& st, double east, double north, double elev, floa
 // (azimuth, dip); trigonometry in 4-byte reals, sums in 8-byte.
 HolePoint SURVPT(const HolePoint& from, float length, float azimuth, float dip);
 
+// A label used as an index (answer `what`) must be one of the data base's
+// `nlabels` labels; anything else stops the run with an error box.
+void check_data_label(const char* what, int label, int nlabels);
+
 }  // namespace frame

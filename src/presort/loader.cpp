@@ -37,22 +37,13 @@ void report_line(const LoadInput& in, std::string_view text) {
     if (in.report) in.report->write_line(std::string(" ") + std::string(text));
 }
 
-// A label used as an index must be one of the data's labels.
-void check_label(const char* what, int label, int nlabels) {
-    if (label >= 1 && label <= nlabels) return;
-    const std::string msg = std::string("ERROR: ") + what + " = " + std::to_string(label) +
-                            " is not a label of the data base (1 to " + std::to_string(nlabels) + ")";
-    frame::ERRBOX(msg);
-    frame::stop_run(msg);
-}
-
 }  // namespace
 
 LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
     LoadResult res;
-    check_label("INPUTLABEL", in.INPUTLABEL, in.nlabels);
-    if (in.INPUTROCKLABEL != 0) check_label("INPUTROCKLABEL", in.INPUTROCKLABEL, in.nlabels);
-    if (in.UKRIGE > 0) check_label("UKLABNUM", in.UKLABNUM, in.nlabels);
+    frame::check_data_label("INPUTLABEL", in.INPUTLABEL, in.nlabels);
+    if (in.INPUTROCKLABEL != 0) frame::check_data_label("INPUTROCKLABEL", in.INPUTROCKLABEL, in.nlabels);
+    if (in.UKRIGE > 0) frame::check_data_label("UKLABNUM", in.UKLABNUM, in.nlabels);
 
     std::array<float, 3> runlo{kHuge, kHuge, kHuge}, runhi{-kHuge, -kHuge, -kHuge};
     std::unordered_map<std::string, std::int32_t> first_of_name;

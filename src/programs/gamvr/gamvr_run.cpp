@@ -9,6 +9,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "frame/boxes.hpp"
+#include "frame/drillhole.hpp"
 #include "frame/definitions.hpp"
 #include "frame/polygon.hpp"
 #include "frame/project.hpp"
@@ -190,14 +191,9 @@ void GamvrRun::check_answers() {
         frame::stop_with_error("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
               std::to_string(variogram::kMaxDirections) + " directions of the answer set");
     if (topo_) return;
-    auto check = [&](const char* what, std::int32_t k) {
-        if (k >= 1 && k <= nlabels_) return;
-        frame::stop_with_error(std::string("ERROR: ") + what + " = " + std::to_string(k) + " is not a label of the data base (1 to " +
-              std::to_string(nlabels_) + ")");
-    };
-    check("IVALAB", A_.IVALAB);
+    frame::check_data_label("IVALAB", A_.IVALAB, nlabels_);
     const bool rock_label_used = A_.NCODE != 0 || A_.IMATCH;
-    if (rock_label_used && A_.IRKLAB != 0) check("IRKLAB", A_.IRKLAB);
+    if (rock_label_used && A_.IRKLAB != 0) frame::check_data_label("IRKLAB", A_.IRKLAB, nlabels_);
 }
 
 void GamvrRun::open_outputs() {
