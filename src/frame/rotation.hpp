@@ -37,4 +37,22 @@ void ROTMAT(float ang1, float ang2, float ang3, float r1, float r2, float r3, Ma
 // caller's variable.
 void ROTMAT2(float& ang1, float ang2, float ang3, float r1, float r2, float r3, Mat3& a, Mat3& b);
 
+// The forward matrix of ROTMAT (TILTTYPE 1) or ROTMAT2 (any other).
+Mat3 search_matrix(int tilttype, std::array<float, 3> arot, float r1, float r2, float r3);
+
+// Per-block rotation of the presort and the estimation: the angles and ratios of the answers, the five model
+// values of the block (-999.99 where a model has none) and which models are
+// used. Returns true when a value differs from the answers, with `rot` the
+// block's own matrix; false with `rot` the default matrix.
+struct BlockRotation {
+    std::array<float, 3> AROT{};  // grid-frame azimuth, dip, third angle
+    std::array<float, 3> AX{1, 1, 1};
+    std::array<int, 5> use{};     // ROT1, ROT2, ROT3, AR2, AR3
+    int TILTTYPE = 1;
+    float project_rotation = 0;
+    Mat3 DEFAULTROT{1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+bool block_rotation(const BlockRotation& r, const std::array<float, 5>& values, Mat3& rot,
+                    std::array<float, 3>* ratios = nullptr);
+
 }  // namespace frame

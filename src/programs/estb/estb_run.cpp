@@ -183,7 +183,7 @@ private:
     kriging::PointReader reader_;
     frame::SortStream stream_;
     kriging::Estimator estimator_;
-    frame::Mat3 DEFAULTROT_{};
+    frame::BlockRotation block_rotation_;  // answers and default matrix of per-block rotation
 
     Row GRID_{}, ERROR_{}, PASS_{}, ROCK_{}, UKGRID_{};
     std::array<Row, 5> FLY_{};
@@ -307,7 +307,14 @@ void EstbRun::startup() {
     if (engine_.run.log_transform) points_.log_transform(a_.LOGCONST);
 
     kriging::prepare_model(m);
-    if (a_.DOONTHEFLY == 1) DEFAULTROT_ = m.T[0];
+    if (a_.DOONTHEFLY == 1) {
+        block_rotation_.AROT = m.AROT;
+        block_rotation_.AX = m.AX[0];
+        block_rotation_.use = a_.use;
+        block_rotation_.TILTTYPE = a_.TILTTYPE;
+        block_rotation_.project_rotation = p_.rotation;
+        block_rotation_.DEFAULTROT = m.T[0];
+    }
     engine_.set_block_variance();
 
     line("");
@@ -581,37 +588,10 @@ void EstbRun::setup_models(int L) {
 }
 
 void EstbRun::block_anisotropy(int j) {
-    kriging::VariogramModel& m = engine_.model;
     const auto c = static_cast<std::size_t>(j - 1);
-    std::array<float, 3> rot = m.AROT;
-    std::array<float, 3> ax = m.AX[0];
-    bool changed = false;
-    if (a_.use[0] == 1) {
-        float& v = FLY_[0][c];
-        if (v != kMissing) {
-            v = v - p_.rotation;
-            if (v < 0.0f) v = v + 360.0f;
-            if (v != m.AROT[0]) changed = true, rot[0] = v;
-        }
-    }
-    for (int k = 1; k <= 2; ++k) {
-        const float v = FLY_[static_cast<std::size_t>(k)][c];
-        if (a_.use[k] == 1 && v != kMissing && v != m.AROT[k]) changed = true, rot[k] = v;
-    }
-    for (int k = 1; k <= 2; ++k) {
-        // A ratio of 0 or less counts as no value.
-        const float v = FLY_[static_cast<std::size_t>(k + 2)][c];
-        if (a_.use[k + 2] == 1 && v != kMissing && v > 0.0f && v != m.AX[0][k]) changed = true, ax[k] = v;
-    }
-    if (changed) {
-        frame::Mat3 inverse;
-        if (a_.TILTTYPE == 1)
-            frame::ROTMAT(rot[0], rot[1], rot[2], 1.0f, ax[1], ax[2], m.T[0], inverse);
-        else
-            frame::ROTMAT2(rot[0], rot[1], rot[2], 1.0f, ax[1], ax[2], m.T[0], inverse);
-    } else {
-        m.T[0] = DEFAULTROT_;
-    }
+    std::array<float, 5> values;
+    for (std::size_t i = 0; i < 5; ++i) values[i] = FLY_[i][c];
+    frame::block_rotation(block_rotation_, values, engine_.model.T[0]);
 }
 
 void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {

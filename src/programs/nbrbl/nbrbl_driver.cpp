@@ -69,15 +69,6 @@ struct Model {
     std::string name() const { return std::string(fortio::rtrim(frame::DBNAME(type, sub, label, extra))); }
 };
 
-frame::Mat3 search_matrix(int tilttype, std::array<float, 3> arot, float r1, float r2, float r3) {
-    frame::Mat3 a, b;
-    if (tilttype == 1)
-        frame::ROTMAT(arot[0], arot[1], arot[2], r1, r2, r3, a, b);
-    else
-        frame::ROTMAT2(arot[0], arot[1], arot[2], r1, r2, r3, a, b);
-    return a;
-}
-
 class Driver {
 public:
     Driver(frame::Run& run, const Options& opt) : run_(run), opt_(opt) {}
@@ -282,7 +273,7 @@ void Driver::geometry() {
 
     grid_range_ = a_.RANGE;
     if (a_.DOONTHEFLY != 1) {
-        FROT_ = search_matrix(a_.TILTTYPE, a_.AROT, a_.AX[0], a_.AX[1], a_.AX[2]);
+        FROT_ = frame::search_matrix(a_.TILTTYPE, a_.AROT, a_.AX[0], a_.AX[1], a_.AX[2]);
     } else {
         const struct {
             int use, type, label;
@@ -291,8 +282,8 @@ void Driver::geometry() {
                        {a_.USE_AR3, a_.AR3MOD, a_.AR3LAB}};
         for (int i = 0; i < 5; ++i)
             if (models[i].use == 1) open_checked(kRotationUnit + i, Model{5, models[i].type, models[i].label, 0});
-        FROT_ = search_matrix(a_.TILTTYPE, {0, 0, 0}, 1, 1, 1);
-        DEFAULTROT_ = search_matrix(a_.TILTTYPE, a_.AROT, 1.0f, a_.AX[1], a_.AX[2]);
+        FROT_ = frame::search_matrix(a_.TILTTYPE, {0, 0, 0}, 1, 1, 1);
+        DEFAULTROT_ = frame::search_matrix(a_.TILTTYPE, a_.AROT, 1.0f, a_.AX[1], a_.AX[2]);
         // The window and the grid must reach every point that a block's own
         // ellipsoid can take in: the isotropic presearch range, and never
         // less than the search range stretched by the largest ratio.
@@ -702,34 +693,6 @@ void Driver::closing() {
 OutputNames output_names(int ITSORT, int INPUTLABEL) {
     const std::string base = "NBRBL" + std::to_string(ITSORT % 10) + fmt_i(INPUTLABEL, 2, 2);
     return {base + "S.DAT", base + ".TMP", base + "_DH.TMP"};
-}
-
-bool block_rotation(const BlockRotation& r, const std::array<float, 5>& values, frame::Mat3& rot,
-                    std::array<float, 3>* ratios) {
-    std::array<float, 3> arot = r.AROT;
-    std::array<float, 3> ax = r.AX;
-    bool changed = false;
-    for (int i = 0; i < 5; ++i) {
-        if (r.use[static_cast<std::size_t>(i)] != 1) continue;
-        float v = values[static_cast<std::size_t>(i)];
-        if (v == frame::kMissing) continue;
-        // A ratio of 0 or less counts as no value, as in the estimation: it
-        // would make every distance infinite or not a number.
-        if (i >= 3 && !(v > 0.0f)) continue;
-        if (i == 0) {
-            v -= r.project_rotation;
-            if (v < 0.0f) v += 360.0f;
-        }
-        float& target = i < 3 ? arot[static_cast<std::size_t>(i)] : ax[static_cast<std::size_t>(i - 2)];
-        const float answer = i < 3 ? r.AROT[static_cast<std::size_t>(i)] : r.AX[static_cast<std::size_t>(i - 2)];
-        if (v != answer) {
-            target = v;
-            changed = true;
-        }
-    }
-    if (ratios) *ratios = changed ? ax : r.AX;
-    rot = changed ? search_matrix(r.TILTTYPE, arot, 1.0f, ax[1], ax[2]) : r.DEFAULTROT;
-    return changed;
 }
 
 bool run_presort(frame::Run& run, const Options& opt) {
