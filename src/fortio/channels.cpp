@@ -1,5 +1,7 @@
 #include "fortio/channels.hpp"
 
+#include <climits>
+
 #include "fortio/path.hpp"
 
 namespace fortio {
@@ -101,13 +103,10 @@ void Channels::close_range(int first, int last) {
 }
 
 void Channels::close_all() {
-    for (auto& [n, e] : units_) {
-        try {
-            e.unit->close();
-        } catch (const FileError&) {
-        }
+    try {
+        close_range(INT_MIN, INT_MAX);
+    } catch (const FileError&) {
     }
-    units_.clear();
 }
 
 }  // namespace fortio

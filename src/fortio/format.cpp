@@ -607,25 +607,29 @@ std::int64_t read_int(std::string_view field) {
     char buf[kMaxWidth + 1];
     std::size_t n = squeeze(field, buf);
     if (n == 0) return 0;
-    std::size_t i = 0;
-    bool neg = false;
-    if (buf[0] == '+' || buf[0] == '-') {
-        neg = buf[0] == '-';
-        ++i;
-    }
-    if (i == n) bad_field(field, "integer");
-    std::uint64_t u = 0;
-    for (; i < n; ++i) {
-        if (buf[i] < '0' || buf[i] > '9') bad_field(field, "integer");
-        // refused before the step that would pass the 8-byte range (and wrap)
-        const auto d = static_cast<std::uint64_t>(buf[i] - '0');
-        if (u > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) bad_field(field, "integer");
-        u = u * 10 + d;
-    }
-    return neg ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
+    std::int64_t v = 0;
+    if (!decode_integer(std::string_view(buf, n), v)) bad_field(field, "integer");
+    return v;
 }
 
 }  // namespace
+
+bool decode_integer(std::string_view t, std::int64_t& v) {
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+    if (i == t.size()) return false;
+    std::uint64_t u = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        // refused before the step that would pass the 8-byte range (and wrap)
+        const auto d = static_cast<std::uint64_t>(t[i] - '0');
+        if (u > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) return false;
+        u = u * 10 + d;
+    }
+    v = neg ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
+    return true;
+}
 
 bool decode_real(std::string_view text, int implied, double* dv, float* fv) {
     char buf[2 * kMaxWidth + 40];

@@ -98,4 +98,8 @@ std::string fmt_a(std::string_view s, int w);
 // once from the decimal text). False when malformed or out of range.
 bool decode_real(std::string_view text, int implied, double* d, float* f);
 
+// Decodes an integer without blanks: [sign] digits. False when malformed or
+// beyond the 8-byte range (refused before it could wrap).
+bool decode_integer(std::string_view text, std::int64_t& v);
+
 }  // namespace fortio

@@ -123,20 +123,8 @@ private:
 }
 
 std::int64_t to_integer(const std::string& t, std::int64_t lo, std::int64_t hi) {
-    std::size_t i = 0;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    if (i == t.size()) bad_value(t, "integer");
-    std::uint64_t u = 0;
-    for (; i < t.size(); ++i) {
-        if (!is_digit(t[i])) bad_value(t, "integer");
-        // refused before the step that would pass the 8-byte range (and wrap)
-        const auto d = static_cast<std::uint64_t>(t[i] - '0');
-        if (u > (static_cast<std::uint64_t>(INT64_MAX) - d) / 10) bad_value(t, "integer");
-        u = u * 10 + d;
-    }
-    auto v = neg ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
-    if (v < lo || v > hi) bad_value(t, "integer");
+    std::int64_t v = 0;
+    if (!decode_integer(t, v) || v < lo || v > hi) bad_value(t, "integer");
     return v;
 }
 

@@ -21,6 +21,37 @@ int default_button(const Dialog& d) {
     return buttons.empty() ? kOK : buttons.front()->id;
 }
 
+Dialog box_dialog(const MessageBox& box) {
+    Dialog d;
+    d.caption = box.title;
+    Control t;
+    t.text = box.message;
+    d.controls.push_back(t);
+    auto add = [&](int id, const char* text) {
+        Control c;
+        c.id = id;
+        c.kind = id == box.default_button ? ControlKind::DefaultButton : ControlKind::PushButton;
+        c.text = text;
+        d.controls.push_back(c);
+    };
+    switch (box.buttons) {
+        case Buttons::OK: add(kOK, "OK"); break;
+        case Buttons::OKCancel: add(kOK, "OK"), add(kCancel, "Cancel"); break;
+        case Buttons::YesNo: add(kYes, "Yes"), add(kNo, "No"); break;
+        case Buttons::YesNoCancel: add(kYes, "Yes"), add(kNo, "No"), add(kCancel, "Cancel"); break;
+        case Buttons::RetryCancel: add(kRetry, "Retry"), add(kCancel, "Cancel"); break;
+    }
+    d.focus = box.default_button;
+    return d;
+}
+
+std::string plain(std::string_view caption) {
+    std::string s;
+    for (char c : caption)
+        if (c != '&') s.push_back(c);
+    return s;
+}
+
 std::vector<std::string> text_lines(std::string_view text) {
     std::vector<std::string> out(1);
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -33,6 +33,10 @@ bool stderr_is_terminal();
 std::string dialog_text(const Dialog& d);
 // Button value that Enter chooses: the focused button, else the default one.
 int default_button(const Dialog& d);
+// A message box as a dialog: its text, its buttons, the default focused.
+Dialog box_dialog(const MessageBox& box);
+// A caption without its "&" accelerator marks.
+std::string plain(std::string_view caption);
 // "\r" and "\r\n" in box texts are line breaks.
 std::vector<std::string> text_lines(std::string_view text);
 
@@ -50,8 +54,6 @@ public:
     // A push-button event that becomes pending after `after_peeks` more
     // looks at the event queue (0: the next look finds it).
     void press(int button, int after_peeks = 0);
-    void close_request(int after_peeks = 0);
-    std::size_t answers_left() const { return answers_.size(); }
 
     // Everything shown, one line per event:
     //   window X,Y WxH flags F            modal ID "CAPTION" at X,Y focus F: TEXT -> B

@@ -74,13 +74,11 @@ void Kit::window_open(int x, int y, int w, int h, int flags) {
     win_.h = h;
     win_.flags = flags;
     win_.hidden = (flags & kWinHidden) != 0;
-    win_.fixed_size = (flags & kWinFixedSize) != 0;
     backend().window_opened(win_);
 }
 
 void Kit::fill_window(std::uint32_t rgb) {
     win_.colour = rgb;
-    ++win_.fills;
     backend().window_filled(win_);
 }
 

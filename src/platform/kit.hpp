@@ -82,9 +82,7 @@ struct MainWindow {
     int x = 0, y = 0, w = 0, h = 0;
     int flags = 0;
     bool hidden = false;
-    bool fixed_size = false;
     std::uint32_t colour = 0xFFFFFF;  // last colour the drawing area was filled with
-    int fills = 0;                    // times the drawing area was filled
 };
 
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };

@@ -38,18 +38,6 @@ const char* icon_name(Icon i) {
     return "";
 }
 
-int box_default(const MessageBox& box) {
-    switch (box.buttons) {
-        case Buttons::OK: return kOK;
-        case Buttons::OKCancel: return box.default_button == kCancel ? kCancel : kOK;
-        case Buttons::YesNo: return box.default_button == kNo ? kNo : kYes;
-        case Buttons::YesNoCancel:
-            return (box.default_button == kNo || box.default_button == kCancel) ? box.default_button : kYes;
-        case Buttons::RetryCancel: return box.default_button == kCancel ? kCancel : kRetry;
-    }
-    return kOK;
-}
-
 }  // namespace
 
 void ScriptedBackend::answer(int button) {
@@ -60,10 +48,6 @@ void ScriptedBackend::answer(Responder r) { answers_.push_back(std::move(r)); }
 
 void ScriptedBackend::press(int button, int after_peeks) {
     events_.push_back({Event{Event::Type::PushButton, 0, button}, after_peeks});
-}
-
-void ScriptedBackend::close_request(int after_peeks) {
-    events_.push_back({Event{Event::Type::CloseRequest, 0, 0}, after_peeks});
 }
 
 std::string ScriptedBackend::text() const {
@@ -109,7 +93,7 @@ int ScriptedBackend::message_box(const MessageBox& box) {
     int b;
     bool dflt = answers_.empty();
     if (dflt) {
-        b = box_default(box);
+        b = default_button(box_dialog(box));
     } else {
         Responder r = std::move(answers_.front());
         answers_.pop_front();

@@ -26,13 +26,6 @@ extern "C" void on_sigint(int) {
     g_cancel = 1;
 }
 
-std::string plain(std::string_view caption) {
-    std::string s;
-    for (char c : caption)
-        if (c != '&') s.push_back(c);
-    return s;
-}
-
 char key_of(const Control* b) {
     std::string s = plain(b->text);
     char c = s.empty() ? '?' : s[0];
@@ -58,26 +51,7 @@ public:
     }
 
     int message_box(const MessageBox& box) override {
-        Dialog d;
-        d.caption = box.title;
-        Control t;
-        t.text = box.message;
-        d.controls.push_back(t);
-        auto add = [&](int id, const char* text) {
-            Control c;
-            c.id = id;
-            c.kind = id == box.default_button ? ControlKind::DefaultButton : ControlKind::PushButton;
-            c.text = text;
-            d.controls.push_back(c);
-        };
-        switch (box.buttons) {
-            case Buttons::OK: add(kOK, "OK"); break;
-            case Buttons::OKCancel: add(kOK, "OK"), add(kCancel, "Cancel"); break;
-            case Buttons::YesNo: add(kYes, "Yes"), add(kNo, "No"); break;
-            case Buttons::YesNoCancel: add(kYes, "Yes"), add(kNo, "No"), add(kCancel, "Cancel"); break;
-            case Buttons::RetryCancel: add(kRetry, "Retry"), add(kCancel, "Cancel"); break;
-        }
-        d.focus = box.default_button;
+        Dialog d = box_dialog(box);
         return run_modal(d);
     }
 

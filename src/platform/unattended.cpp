@@ -7,13 +7,6 @@ namespace platform {
 
 namespace {
 
-std::string caption_of(const Control* b) {
-    std::string s;
-    for (char c : b->text)
-        if (c != '&') s.push_back(c);
-    return s;
-}
-
 class Unattended : public Backend {
 public:
     int run_modal(Dialog& d) override {
@@ -23,37 +16,15 @@ public:
         if (buttons.size() > 1) {
             std::string name = std::to_string(b);
             for (const Control* c : buttons)
-                if (c->id == b) name = caption_of(c);
+                if (c->id == b) name = plain(c->text);
             answered(d.caption, name);
         }
         return b;
     }
 
     int message_box(const MessageBox& box) override {
-        show(box.title, box.message);
-        int b = box.default_button;
-        const char* name = "OK";
-        switch (box.buttons) {
-            case Buttons::OK: b = kOK; break;
-            case Buttons::OKCancel:
-                if (b != kCancel) b = kOK;
-                name = b == kOK ? "OK" : "Cancel";
-                break;
-            case Buttons::YesNo:
-                if (b != kNo) b = kYes;
-                name = b == kYes ? "Yes" : "No";
-                break;
-            case Buttons::YesNoCancel:
-                if (b != kNo && b != kCancel) b = kYes;
-                name = b == kYes ? "Yes" : (b == kNo ? "No" : "Cancel");
-                break;
-            case Buttons::RetryCancel:
-                if (b != kCancel) b = kRetry;
-                name = b == kRetry ? "Retry" : "Cancel";
-                break;
-        }
-        if (box.buttons != Buttons::OK) answered(box.title, name);
-        return b;
+        Dialog d = box_dialog(box);
+        return run_modal(d);
     }
 
     std::optional<Event> peek_event() override { return std::nullopt; }
