@@ -9,6 +9,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "frame/boxes.hpp"
+#include "frame/dbprep.hpp"
 #include "frame/definitions.hpp"
 #include "frame/freeunit.hpp"
 #include "frame/modelfile.hpp"
@@ -90,6 +91,18 @@ public:
 private:
     void start();
     void geometry();
+    // The five per-block rotation models (ROT1, ROT2, ROT3, AR2, AR3): used
+    // or not, model type and label.
+    struct FlyModel {
+        int use, type, label;
+    };
+    std::array<FlyModel, 5> fly_models() const {
+        return {{{a_.USE_ROT1, a_.ROT1MOD, a_.ROT1LAB},
+                 {a_.USE_ROT2, a_.ROT2MOD, a_.ROT2LAB},
+                 {a_.USE_ROT3, a_.ROT3MOD, a_.ROT3LAB},
+                 {a_.USE_AR2, a_.AR2MOD, a_.AR2LAB},
+                 {a_.USE_AR3, a_.AR3MOD, a_.AR3LAB}}};
+    }
     void search_window();
     void coordinate_window();
     bool load_points();
@@ -275,13 +288,11 @@ void Driver::geometry() {
     if (a_.DOONTHEFLY != 1) {
         FROT_ = frame::search_matrix(a_.TILTTYPE, a_.AROT, a_.AX[0], a_.AX[1], a_.AX[2]);
     } else {
-        const struct {
-            int use, type, label;
-        } models[5] = {{a_.USE_ROT1, a_.ROT1MOD, a_.ROT1LAB}, {a_.USE_ROT2, a_.ROT2MOD, a_.ROT2LAB},
-                       {a_.USE_ROT3, a_.ROT3MOD, a_.ROT3LAB}, {a_.USE_AR2, a_.AR2MOD, a_.AR2LAB},
-                       {a_.USE_AR3, a_.AR3MOD, a_.AR3LAB}};
-        for (int i = 0; i < 5; ++i)
-            if (models[i].use == 1) open_checked(kRotationUnit + i, Model{5, models[i].type, models[i].label, 0});
+        int unit = kRotationUnit;
+        for (const auto& m : fly_models()) {
+            if (m.use == 1) open_checked(unit, Model{5, m.type, m.label, 0});
+            ++unit;
+        }
         FROT_ = frame::search_matrix(a_.TILTTYPE, {0, 0, 0}, 1, 1, 1);
         DEFAULTROT_ = frame::search_matrix(a_.TILTTYPE, a_.AROT, 1.0f, a_.AX[1], a_.AX[2]);
         // The window and the grid must reach every point that a block's own
@@ -483,11 +494,7 @@ std::vector<std::string> Driver::input_models(int level) const {
     if (!seam_) names.push_back(rock_model().name());
     if (a_.UKRIGE >= 1) names.push_back(external_model(level).name());
     if (a_.DOONTHEFLY == 1) {
-        const struct {
-            int use, type, label;
-        } models[5] = {{a_.USE_ROT1, a_.ROT1MOD, a_.ROT1LAB}, {a_.USE_ROT2, a_.ROT2MOD, a_.ROT2LAB},
-                       {a_.USE_ROT3, a_.ROT3MOD, a_.ROT3LAB}, {a_.USE_AR2, a_.AR2MOD, a_.AR2LAB},
-                       {a_.USE_AR3, a_.AR3MOD, a_.AR3LAB}};
+        const auto models = fly_models();
         for (const auto& m : models)
             if (m.use == 1) names.push_back(Model{5, m.type, m.label, 0}.name());
     }
@@ -519,8 +526,10 @@ void Driver::prepare_count_model(int unit, int check, int model, int label, int 
     if (check != 1) return;
     const Model m{mtype_, model, label, seam_ ? seam_code(level) : 0};
     const bool exists = frame::FILESIZE(m.name()) >= 0;
-    frame::DBOPEN(unit, m.type, m.sub, m.label, m.extra, static_cast<int>(frame::model_recl(p_.NCOL)));
-    if (!exists || init == 1) {
+    // A new model is made pre-filled with no values; an existing one is
+    // filled again only when asked.
+    frame::DBPREP(unit, m.type, m.sub, m.label, m.extra, p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV, frame::kMissing);
+    if (exists && init == 1) {
         const std::vector<float> fill(static_cast<std::size_t>(p_.NCOL), frame::kMissing);
         const std::int64_t records = static_cast<std::int64_t>(p_.NROW) * (seam_ ? 1 : p_.NLEV);
         for (std::int64_t rec = 1; rec <= records; ++rec) write_row(unit, fill, rec);
@@ -537,7 +546,9 @@ void Driver::level_loop() {
     std::vector<float> DHNUMOUT(uw, 0.0f), SAMPNUMOUT(uw, 0.0f);
     std::array<std::vector<float>, 5> ROT;
     for (auto& r : ROT) r.assign(uw, frame::kMissing);
-    const std::array<int, 5> use{a_.USE_ROT1, a_.USE_ROT2, a_.USE_ROT3, a_.USE_AR2, a_.USE_AR3};
+    const auto models = fly_models();
+    std::array<int, 5> use{};
+    for (std::size_t i = 0; i < 5; ++i) use[i] = models[i].use;
 
     BlockRotation br;
     br.AROT = a_.AROT;
