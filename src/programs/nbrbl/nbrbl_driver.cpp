@@ -611,7 +611,9 @@ void Driver::level_loop() {
         for (int R = 1; R <= p_.NROW; ++R) {
             if (run_.interactive && frame::user_aborted()) frame::stop_run("aborted by the user");
             const std::int64_t rec = seam_ ? R : frame::model_record(L, R, p_.NROW);
-            if (no_seam) {
+            // A row outside the window has no searched block: nothing of it
+            // is read, and its count rows stay as they are.
+            if (no_seam || R < a_.IR1 || R > a_.IR2) {
                 for (int K = 1; K <= ncol; ++K) stream_.SORTOUT(-1);
                 continue;
             }
