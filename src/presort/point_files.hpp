@@ -17,9 +17,21 @@
 #include <cstdint>
 #include <string>
 
+#include "fortio/format.hpp"
 #include "frame/record_layout.hpp"
 
 namespace presort {
+
+// The presort's files of a data type (ITSORT) and label: the sort stream
+// NBRBL<t><nn>S.DAT, the point file NBRBL<t><nn>.TMP and the hole file
+// NBRBL<t><nn>_DH.TMP.
+struct FileNames {
+    std::string stream, points, holes;
+};
+inline FileNames file_names(int ITSORT, int INPUTLABEL) {
+    const std::string base = "NBRBL" + fortio::fmt_i(ITSORT, 1) + fortio::fmt_i(INPUTLABEL, 2, 2);
+    return {base + "S.DAT", base + ".TMP", base + "_DH.TMP"};
+}
 
 struct PointRec {
     static constexpr std::size_t kSize = 16;

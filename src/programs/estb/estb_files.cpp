@@ -5,15 +5,6 @@
 
 namespace estb {
 
-PresortNames presort_names(int ITSORT, int INPUTLABEL) {
-    PresortNames n;
-    n.base = "NBRBL" + fortio::fmt_i(ITSORT, 1) + fortio::fmt_i(INPUTLABEL, 2, 2);
-    n.stream = n.base + "S.DAT";
-    n.points = n.base + ".TMP";
-    n.holes = n.base + "_DH.TMP";
-    return n;
-}
-
 kriging::PointLayout presort_point_layout(int nuk) {
     kriging::PointLayout l;
     l.nuk = nuk > 0 ? 1 : 0;

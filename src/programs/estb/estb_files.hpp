@@ -5,17 +5,13 @@
 #include <string>
 
 #include "kriging/points.hpp"
+#include "presort/point_files.hpp"
 
 namespace estb {
 
 // NBRBL<t><nn>S.DAT, NBRBL<t><nn>.TMP and NBRBL<t><nn>_DH.TMP.
-struct PresortNames {
-    std::string base;    // "NBRBL401"
-    std::string stream;  // "NBRBL401S.DAT"
-    std::string points;  // "NBRBL401.TMP"
-    std::string holes;   // "NBRBL401_DH.TMP"
-};
-PresortNames presort_names(int ITSORT, int INPUTLABEL);
+using PresortNames = presort::FileNames;
+inline PresortNames presort_names(int ITSORT, int INPUTLABEL) { return presort::file_names(ITSORT, INPUTLABEL); }
 
 // Point file records with `nuk` U.K. values (0: 16 bytes, 1: 20 bytes).
 kriging::PointLayout presort_point_layout(int nuk);

@@ -703,11 +703,6 @@ void Driver::closing() {
 
 }  // namespace
 
-OutputNames output_names(int ITSORT, int INPUTLABEL) {
-    const std::string base = "NBRBL" + std::to_string(ITSORT % 10) + fmt_i(INPUTLABEL, 2, 2);
-    return {base + "S.DAT", base + ".TMP", base + "_DH.TMP"};
-}
-
 bool run_presort(frame::Run& run, const Options& opt) {
     Driver d(run, opt);
     try {

@@ -11,14 +11,13 @@
 #include "frame/rotation.hpp"
 #include "frame/run.hpp"
 #include "presort/context.hpp"
+#include "presort/point_files.hpp"
 
 namespace nbrbl {
 
 // File names of a run: data type digit and label number.
-struct OutputNames {
-    std::string stream, points, holes;  // NBRBL<t><nn>S.DAT, .TMP, _DH.TMP
-};
-OutputNames output_names(int ITSORT, int INPUTLABEL);
+using OutputNames = presort::FileNames;
+inline OutputNames output_names(int ITSORT, int INPUTLABEL) { return presort::file_names(ITSORT, INPUTLABEL); }
 
 // The per-block rotation of the searches (shared with the estimation).
 using frame::BlockRotation;
