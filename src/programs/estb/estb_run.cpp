@@ -274,7 +274,6 @@ void EstbRun::startup() {
     engine_.YSIZE = p_.row_size;
     engine_.ZSIZE = p_.lev_size;
     estimator_.POWER = a_.POWER;
-    estimator_.SECONDOUT = a_.SECONDOUT;
     estimator_.detail_channel = kDetailChannel;
 
     frame::RPTHEAD(p_, a_.RUNTITLE, kReportChannel);
@@ -288,6 +287,10 @@ void EstbRun::startup() {
     page_ = 1;
     frame::PRTHEAD(kReportChannel, page_);
     summary();
+    // The summary shows the selector as entered; kriging always stores its
+    // error as the second output.
+    if (kriging_) a_.SECONDOUT = 1;
+    estimator_.SECONDOUT = a_.SECONDOUT;
 
     if (a_.NUMUKLAB >= 1 && a_.UKLABNUM == a_.INPUTLABEL) fail("ERROR: Current label equals U.K. label");
 
@@ -549,8 +552,6 @@ void EstbRun::setup_models(int L) {
     const int levels = seam_ ? 1 : p_.NLEV;
     const std::int64_t records = static_cast<std::int64_t>(levels) * p_.NROW;
     const int gtype = kriging_ ? 1 : 3, stype = kriging_ ? 2 : 4;
-    if (kriging_) a_.SECONDOUT = 1;
-    estimator_.SECONDOUT = a_.SECONDOUT;
 
     if (a_.STOREPASS == 1) {
         if (a_.PASSLABEL == a_.OUTPUTLABEL && kriging_ && a_.PASSMODEL < 3)
