@@ -78,6 +78,9 @@ private:
     void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
     std::string label(std::int32_t k) const { return frame::label_name(LABNAM_, k); }
     variogram::Direction& dir(int d) { return A_.dir[static_cast<std::size_t>(d - 1)]; }
+    // Surface points have no collar or depth: a down-hole direction of a
+    // topography run stays empty (its block says so).
+    bool not_searched(int d) { return topo_ && dir(d).DOWNHOLE == 1; }
 
     frame::Run& run_;
     const Options& opt_;
@@ -96,9 +99,7 @@ private:
     variogram::Points pts_;
     variogram::LagSums sums_;
     variogram::SearchSettings settings_;
-    std::array<variogram::Limits, variogram::kMaxDirections> limits_{};
     // Down-hole directions of a topography run: not searched.
-    std::array<bool, variogram::kMaxDirections> not_searched_{};
     variogram::DataStats stats_;
     int page_ = 1;
 };
@@ -281,16 +282,11 @@ void GamvrRun::phase1() {
     DialogProgress dialog;
     variogram::Progress* progress = run_.interactive ? &dialog : nullptr;
     for (int d = 1; d <= A_.NUMDIR; ++d) {
-        limits_[static_cast<std::size_t>(d - 1)] = variogram::setup_direction(dir(d));
+        const variogram::Limits limits = variogram::setup_direction(dir(d));
         load_points(d);
         if (pts_.N < 2) frame::stop_with_error("Insufficient data found to calculate variogram");
-        // Surface points have no collar or depth: a down-hole direction of a
-        // topography run stays empty (its block says so).
-        if (topo_ && dir(d).DOWNHOLE == 1) {
-            not_searched_[static_cast<std::size_t>(d - 1)] = true;
-            continue;
-        }
-        if (variogram::search_direction(pts_, dir(d), limits_[static_cast<std::size_t>(d - 1)], settings_, sums_, d,
+        if (not_searched(d)) continue;
+        if (variogram::search_direction(pts_, dir(d), limits, settings_, sums_, d,
                                         progress) == variogram::SearchResult::Aborted)
             frame::stop_run("aborted");
     }
@@ -332,7 +328,7 @@ void GamvrRun::parameter_block(int d) {
     out("");
     out(" VARIOGRAM TITLE    : " + pad(A_.VTITL[static_cast<std::size_t>(d - 1)], 64));
     if (A_.IVTYPE == variogram::kRelative) out(" ***NOTE: PAIR-WISE RELATIVE VARIOGRAM HAS BEEN CALCULATED***");
-    if (not_searched_[static_cast<std::size_t>(d - 1)])
+    if (not_searched(d))
         out(" ***WARNING: DOWN-HOLE DIRECTION NOT CALCULATED FOR TOPOGRAPHIC DATA***");
     if (topo_) {
         out("");
