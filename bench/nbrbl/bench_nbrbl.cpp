@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,13 +15,13 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "frame/dh_layout.hpp"
 #include "presort/grid.hpp"
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
 #include "presort/search.hpp"
+#include "support/dh_builder.hpp"
+#include "support/scratch_dir.hpp"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,65 +33,24 @@ constexpr float kRange = 60;
 // A folder with CHED, COMP and DBINFO: holes gathered around 40 cluster
 // centres, each straight down through the model in 2.5 intervals.
 struct Database {
-    fs::path dir;
-    fs::path old;
+    support::ScratchDir dir;
     Database() {
-        old = fs::current_path();
-        std::string templ = (fs::temp_directory_path() / "strativa-bench-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) std::abort();
-        dir = templ;
-        fs::current_path(dir);
         std::mt19937 rng(42);
         std::uniform_real_distribution<float> centre(100.0f, 1900.0f);
         std::normal_distribution<float> spread(0.0f, 120.0f);
         std::lognormal_distribution<float> grade(0.0f, 1.0f);
         std::vector<std::array<float, 2>> clusters(40);
         for (auto& c : clusters) c = {centre(rng), centre(rng)};
-        auto& ch = fortio::channels();
-        auto& head = ch.open_direct(3, "CHED", fortio::Status::Replace, frame::dh::kHeaderRecl);
-        auto& ints = ch.open_direct(4, "COMP", fortio::Status::Replace, frame::dh::interval_recl(1));
-        std::vector<std::byte> hb(frame::dh::kHeaderRecl), ib(frame::dh::interval_recl(1));
-        std::int32_t rec = 0;
+        support::DhDatabase db;
         for (int h = 0; h < kHoles; ++h) {
             const auto& c = clusters[static_cast<std::size_t>(h) % clusters.size()];
-            frame::dh::NameRec name;
-            name.name = "H" + std::to_string(h + 1);
-            name.name.resize(12, ' ');
-            frame::dh::CollarRec collar;
-            collar.east = std::clamp(c[0] + spread(rng), 0.0f, 2000.0f);
-            collar.north = std::clamp(c[1] + spread(rng), 0.0f, 2000.0f);
-            collar.elev = 250;
-            frame::dh::CountsRec counts;
-            counts.first_interval = rec + 1;
-            counts.n_intervals = kPerHole;
-            frame::layout::encode(name, hb);
-            head.write(3 * h + 1, hb);
-            frame::layout::encode(collar, hb);
-            head.write(3 * h + 2, hb);
-            frame::layout::encode(counts, hb);
-            head.write(3 * h + 3, hb);
-            for (int k = 0; k < kPerHole; ++k) {
-                ++rec;
-                frame::dh::IntervalRec iv;
-                iv.from = 2.5f * static_cast<float>(k);
-                iv.to = iv.from + 2.5f;
-                iv.next = rec + 1;
-                iv.rock = 1;
-                const float v[1] = {grade(rng)};
-                frame::dh::encode_interval(iv, v, ib);
-                ints.write(rec, ib);
-            }
+            const float east = std::clamp(c[0] + spread(rng), 0.0f, 2000.0f);
+            const float north = std::clamp(c[1] + spread(rng), 0.0f, 2000.0f);
+            auto& hole = db.hole("H" + std::to_string(h + 1), east, north, 250);
+            for (int k = 0; k < kPerHole; ++k)
+                hole.interval(2.5f * static_cast<float>(k), 2.5f * static_cast<float>(k) + 2.5f, 1, {grade(rng)});
         }
-        ch.close(3);
-        ch.close(4);
-        fortio::channels().open_text(3, "DBINFO", fortio::Status::Replace).write_line("bench");
-        ch.close(3);
-    }
-    ~Database() {
-        fortio::channels().close_all();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        db.write_composites();
     }
 };
 
