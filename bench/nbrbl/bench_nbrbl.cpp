@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -21,7 +23,6 @@
 #include "presort/search.hpp"
 #include "support/dh_builder.hpp"
 #include "support/scratch_dir.hpp"
-
 
 namespace {
 
