@@ -38,6 +38,20 @@ bool read_current(fortio::DirectFile& f, Rec& out) {
     return true;
 }
 
+// Opens `file` on `unit`, reads its current definition and closes it again;
+// false when it cannot be opened or read.
+template <class Rec>
+bool read_current_file(int unit, const char* file, Rec& out) {
+    bool ok = false;
+    try {
+        ok = read_current(fortio::channels().open_direct(unit, file, fortio::Status::Old, Rec::kRecl), out);
+    } catch (const fortio::FileError&) {
+        ok = false;
+    }
+    fortio::channels().close_quietly(unit);
+    return ok;
+}
+
 // User data that cannot be read is moved aside, never deleted.
 void set_aside(const char* file) { platform::rename_file(file, std::string(file) + ".BAD"); }
 
@@ -111,14 +125,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
 
     auto& ch = fortio::channels();
     SetClassRec sel;
-    bool ok = false;
-    try {
-        ok = read_current(ch.open_direct(unit, kSetClassFile, fortio::Status::Old, SetClassRec::kRecl), sel);
-    } catch (const fortio::FileError&) {
-        ok = false;
-    }
-    fortio::channels().close_quietly(unit);
-    if (!ok) {
+    if (!read_current_file(unit, kSetClassFile, sel)) {
         ERRBOX(std::string("ERROR: Could not read ") + kSetClassFile);
         set_aside(kSetClassFile);
         return cs;
@@ -126,13 +133,7 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
     if (sel.mode == 2 || sel.mode == 3) return cs;
 
     DhClassRec def;
-    try {
-        ok = read_current(ch.open_direct(unit, kDhClassFile, fortio::Status::Old, DhClassRec::kRecl), def);
-    } catch (const fortio::FileError&) {
-        ok = false;
-    }
-    fortio::channels().close_quietly(unit);
-    if (!ok) stop_with_error(std::string("Error reading file ") + kDhClassFile);
+    if (!read_current_file(unit, kDhClassFile, def)) stop_with_error(std::string("Error reading file ") + kDhClassFile);
 
     cs.n_classes = std::clamp(def.n_classes, 0, kMaxClasses);
     cs.flag = sel.flag;
@@ -207,15 +208,7 @@ ClassTitle CLASSTTL(int unit) {
     ClassTitle out;
     if (!fortio::exists_any_case(kSetClassFile) || !fortio::exists_any_case(kDhClassFile)) return out;
     SetClassRec sel;
-    bool ok = false;
-    try {
-        ok = read_current(fortio::channels().open_direct(unit, kSetClassFile, fortio::Status::Old, SetClassRec::kRecl),
-                          sel);
-    } catch (const fortio::FileError&) {
-        ok = false;
-    }
-    fortio::channels().close_quietly(unit);
-    if (!ok) {
+    if (!read_current_file(unit, kSetClassFile, sel)) {
         ERRBOX(std::string("ERROR: Could not read ") + kSetClassFile);
         return out;
     }
