@@ -45,8 +45,7 @@ bool is_model_type(int t) { return t == 3 || t == 5; }
 
 std::int64_t expected_bytes(int itype) {
     const Project& p = project();
-    std::int64_t cells = static_cast<std::int64_t>(p.NCOL) * static_cast<std::int64_t>(p.NROW);
-    return is_model_type(itype) ? cells * 4 * p.NLEV : cells * 4;
+    return model_bytes(p.NCOL, p.NROW, is_model_type(itype) ? p.NLEV : 1);
 }
 
 std::string join(std::initializer_list<std::string_view> lines) {

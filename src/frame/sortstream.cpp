@@ -54,11 +54,11 @@ std::int32_t SortStream::BUFFINIT(std::int32_t mode, std::string_view name, std:
     position_ = 0;
     channel_ = channel;
     record_ = 0;
-    name_ = std::string(fortio::rtrim(name));
+    const std::string file(fortio::rtrim(name));
 
     if (mode == Write) {
         try {
-            fortio::channels().open_direct(channel, name_, fortio::Status::Replace, SortRecord::kBytes);
+            fortio::channels().open_direct(channel, file, fortio::Status::Replace, SortRecord::kBytes);
         } catch (const fortio::FileError&) {
             return 1;
         }
@@ -66,7 +66,7 @@ std::int32_t SortStream::BUFFINIT(std::int32_t mode, std::string_view name, std:
     }
     if (mode == Read) {
         try {
-            fortio::channels().open_direct(channel, name_, fortio::Status::Old, SortRecord::kBytes);
+            fortio::channels().open_direct(channel, file, fortio::Status::Old, SortRecord::kBytes);
         } catch (const fortio::FileError&) {
             ERRBOX("ERROR: S/R Buffinit cannot open " + field15(name));
             return 1;

@@ -71,7 +71,6 @@ public:
     // used up. Reading past the last record throws fortio::FileError.
     std::int32_t SORTGET();
 
-    std::int32_t channel() const { return channel_; }
 
 private:
     void sortout(std::int32_t value);
@@ -85,7 +84,6 @@ private:
     int position_ = 0;            // last slot used, 0..1024
     std::int32_t channel_ = 0;
     std::int64_t record_ = 0;     // records transferred so far
-    std::string name_;
 };
 
 }  // namespace frame
