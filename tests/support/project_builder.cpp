@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "fortio/files.hpp"
 #include "support/model_builder.hpp"
 
 namespace support {
@@ -82,12 +83,9 @@ void write_old_project(const frame::Project& p, const std::filesystem::path& dir
         for (int k = 0; k < 6; ++k) r.num(1954 + 4 * (6 * l + k), p.INTYPE[l][k]);
     std::string rec = r.bytes();
     rec.resize(record_bytes, '\0');
-    const auto len = static_cast<std::int32_t>(rec.size());
-    std::ofstream out(dir / frame::kOldProjectFile, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&len), 4);
-    out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
-    out.write(reinterpret_cast<const char*>(&len), 4);
-    if (!out) throw std::runtime_error("cannot write PROJINFO");
+    fortio::SeqFile out((dir / frame::kOldProjectFile).string(), fortio::Status::Replace);
+    out.write_record(fortio::CBytes(reinterpret_cast<const std::byte*>(rec.data()), rec.size()));
+    out.close();
 }
 
 std::vector<std::string> read_lines(const std::filesystem::path& file, bool* crlf) {
