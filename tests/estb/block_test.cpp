@@ -15,6 +15,7 @@
 #include "kriging/estimate.hpp"
 #include "programs/estb/estb_files.hpp"
 #include "support/box_recorder.hpp"
+#include "support/kriging_builder.hpp"
 #include "support/presort_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
@@ -27,19 +28,10 @@ namespace {
 constexpr float M = -999.99f;
 
 // An isotropic engine (NUMANIS 0) of the structures, prepared as a run does.
-struct Structure {
-    int type;
-    float sill, range;
-};
-void set_model(kriging::Engine& e, std::vector<Structure> s, float nugget, int iacc = 0) {
+using kriging_test::Structure;
+void set_model(kriging::Engine& e, std::initializer_list<Structure> s, float nugget, int iacc = 0) {
     e.model = kriging::VariogramModel{};
-    e.model.NUMVGMS = static_cast<int>(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        e.model.VMODEL[i] = s[i].type;
-        e.model.SILL[i] = s[i].sill;
-        e.model.RANGE[i] = s[i].range;
-        e.model.ANISO[i] = 1;
-    }
+    kriging_test::set_structures(e.model, s);
     e.model.NUGGET = nugget;
     e.IACC = iacc;
     kriging::axis_ratios(e.model);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "engine_builders.hpp"
+#include "support/kriging_builder.hpp"
 
 using namespace kriging;
 using kriging_test::cov_at;

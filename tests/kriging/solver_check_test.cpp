@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine_builders.hpp"
+#include "support/kriging_builder.hpp"
 
 using namespace kriging;
 

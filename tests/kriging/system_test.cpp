@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_builders.hpp"
+#include "support/kriging_builder.hpp"
 #include "support/box_recorder.hpp"
 
 using namespace kriging;

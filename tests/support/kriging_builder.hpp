@@ -1,4 +1,4 @@
-// Small builders of kriging engines for the engine tests.
+// Small builders of kriging engines for the engine and estimation tests.
 #pragma once
 
 #include <initializer_list>
