@@ -44,7 +44,7 @@ void write_project() {
                               collar(rng));
             for (int k = 0; k < kLevels; ++k) h.interval(10.0f * k, 10.0f * (k + 1), 1, {grade(rng), 1});
         }
-    frame::Project p = support::grid_project(kCols, kRows, kLevels);
+    store::Project p = support::grid_project(kCols, kRows, kLevels);
     p.ITYPE = 5;
     support::set_labels(p.LABGNAM, p.n_grade_labels, {"CU"});
     db.apply_composites(p);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "frame/drillhole.hpp"
-#include "frame/modelfile.hpp"
+#include "store/drillhole.hpp"
+#include "store/modelfile.hpp"
 
 namespace example {
 
@@ -26,17 +26,17 @@ constexpr double kAxisX = 255, kAxisY = 245;
 void hole_point(const support::DhHole& hole, float depth, double& east, double& north, double& elev) {
     // The walk of READSURV: whole segments between stations, each in the
     // direction above its lower station, then the rest of the depth.
-    frame::HolePoint pos{hole.east, hole.north, hole.elev};
+    store::HolePoint pos{hole.east, hole.north, hole.elev};
     float remaining = depth, from = 0, az = hole.azimuth, dip = hole.dip;
     for (const auto& s : hole.surveys) {
         if (from <= depth && depth <= s.depth) break;
-        pos = frame::SURVPT(pos, s.depth - from, az, dip);
+        pos = store::SURVPT(pos, s.depth - from, az, dip);
         remaining = depth - s.depth;
         from = s.depth;
         az = s.azimuth;
         dip = s.dip;
     }
-    pos = frame::SURVPT(pos, remaining, az, dip);
+    pos = store::SURVPT(pos, remaining, az, dip);
     east = pos.east;
     north = pos.north;
     elev = pos.elev;
@@ -132,7 +132,7 @@ Drilling drill(const Deposit& deposit) {
                     hole_point(h, (a + b) / 2, e, n, z);
                     const int rock = deposit.rock(e - g.origin_east, n - g.origin_north, z - g.origin_elev);
                     sh.interval(a, b, static_cast<float>(rock),
-                                {lost ? frame::kMissing : static_cast<float>(cu)});
+                                {lost ? store::kMissing : static_cast<float>(cu)});
                     if (!lost) {
                         sum += static_cast<float>(cu);
                         ++present;
@@ -141,7 +141,7 @@ Drilling drill(const Deposit& deposit) {
                 double e, n, z;
                 hole_point(h, from + kCompositeLength / 2, e, n, z);
                 const int rock = deposit.rock(e - g.origin_east, n - g.origin_north, z - g.origin_elev);
-                const float cu = present ? static_cast<float>(sum / present) : frame::kMissing;
+                const float cu = present ? static_cast<float>(sum / present) : store::kMissing;
                 h.interval(from, from + kCompositeLength, static_cast<float>(rock), {cu});
                 if (present)
                     out.composite_points.push_back({e - g.origin_east, n - g.origin_north, z - g.origin_elev, cu});

@@ -24,9 +24,9 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/project.hpp"
-#include "frame/stop.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
+#include "platform/stop.hpp"
 
 namespace {
 
@@ -39,8 +39,8 @@ void usage() { std::fprintf(stderr, "usage: strativa-example [--small] FOLDER\n"
 
 void write_project(const Deposit& deposit, const example::Drilling& drilling) {
     const Grid& g = deposit.grid();
-    frame::Project& p = frame::project();
-    p = frame::Project();
+    store::Project& p = store::project();
+    p = store::Project();
     p.title = fortio::pad(g.scale == 1 ? "Porphyry copper example" : "Porphyry copper example (small)", 64);
     p.origin_east = g.origin_east;
     p.origin_north = g.origin_north;
@@ -59,19 +59,19 @@ void write_project(const Deposit& deposit, const example::Drilling& drilling) {
     p.sample_texts[0] = fortio::pad("Copper, % (2 m samples)", 64);
     p.composite_texts[0] = fortio::pad("Copper, % (10 m composites)", 64);
     p.grade_texts[0] = fortio::pad("Copper, % (block model)", 64);
-    frame::PROJWRITE();
+    store::PROJWRITE();
 }
 
 // R200 level by level and TRUEGRADE.CSV; returns the blocks per rock code
 // and the sum of the true grades of the blocks below the surface.
 void write_blocks(const Deposit& deposit, std::vector<long>& per_rock, double& grade_sum) {
     const Grid& g = deposit.grid();
-    const std::string r200 = frame::DBNAME(3, 2, 0, 0);
-    frame::DELFILE(r200);
-    frame::DBOPEN(kModelChannel, 3, 2, 0, 0, static_cast<int>(frame::model_recl(g.ncol)));
+    const std::string r200 = store::DBNAME(3, 2, 0, 0);
+    store::DELFILE(r200);
+    store::DBOPEN(kModelChannel, 3, 2, 0, 0, static_cast<int>(store::model_recl(g.ncol)));
     fortio::TextFile csv("TRUEGRADE.CSV", fortio::Status::Replace);
     csv.write_line("COL,ROW,LEV,ROCK,CU");
-    std::vector<float> level(static_cast<std::size_t>(frame::kRowWidth) * static_cast<std::size_t>(g.nrow));
+    std::vector<float> level(static_cast<std::size_t>(store::kRowWidth) * static_cast<std::size_t>(g.nrow));
     per_rock.assign(4, 0);
     grade_sum = 0;
     char line[64];
@@ -80,7 +80,7 @@ void write_blocks(const Deposit& deposit, std::vector<long>& per_rock, double& g
             for (int c = 1; c <= g.ncol; ++c) {
                 const int rock = deposit.block_rock(c, r, l);
                 const double cu = rock == example::Air ? 0 : deposit.block_grade(c, r, l);
-                level[static_cast<std::size_t>(r - 1) * frame::kRowWidth + static_cast<std::size_t>(c - 1)] =
+                level[static_cast<std::size_t>(r - 1) * store::kRowWidth + static_cast<std::size_t>(c - 1)] =
                     static_cast<float>(rock);
                 ++per_rock[static_cast<std::size_t>(rock)];
                 if (rock != example::Air) grade_sum += cu;
@@ -90,7 +90,7 @@ void write_blocks(const Deposit& deposit, std::vector<long>& per_rock, double& g
                     std::snprintf(line, sizeof line, "%d,%d,%d,%d,%.5f", c, r, l, rock, cu);
                 csv.write_line(line);
             }
-        frame::MODWRITE(kModelChannel, level, g.ncol, g.nrow, l);
+        store::MODWRITE(kModelChannel, level, g.ncol, g.nrow, l);
     }
     csv.close();
     fortio::channels().close(kModelChannel);
@@ -105,7 +105,7 @@ IntervalStats interval_stats(const support::DhDatabase& db) {
     IntervalStats st;
     for (const auto& h : db.holes())
         for (const auto& iv : h.intervals) {
-            if (iv.values[0] == frame::kMissing) {
+            if (iv.values[0] == store::kMissing) {
                 ++st.missing;
                 continue;
             }
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     }
     try {
         return generate(small, folder);
-    } catch (const frame::ProgramStop& stop) {
+    } catch (const platform::ProgramStop& stop) {
         std::fprintf(stderr, "strativa-example: %s\n", stop.reason.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "strativa-example: %s\n", e.what());

@@ -6,8 +6,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/record_layout.hpp"
+#include "platform/boxes.hpp"
+#include "fortio/record_layout.hpp"
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
@@ -34,7 +34,7 @@ std::string entry(int n, std::string_view text) {
 std::string quoted(std::string_view s) { return "\"" + std::string(fortio::trim(s)) + "\""; }
 
 void problem_box(const std::string& name) {
-    INFOBOX("There is a problem with answer file " + name +
+    platform::INFOBOX("There is a problem with answer file " + name +
             "\r Please delete this file and rerun this program"
             "\r This could be a system error - be sure ANSLST.RC"
             "\r is included in the resource script.");
@@ -44,7 +44,7 @@ void problem_box(const std::string& name) {
 // the user answers OK.
 void size_problem(int unit, const std::string& name) {
     fortio::channels().close(unit);
-    int b = OKCANCEL(platform::kCancel, "There is a problem with answer file " + name +
+    int b = platform::OKCANCEL(platform::kCancel, "There is a problem with answer file " + name +
                                             "\r Press \"OK\" to delete this file and exit this program."
                                             "\r Press \"CANCEL\" to exit without deleting the file."
                                             "\r The file size is not compatable with this version.");
@@ -52,7 +52,7 @@ void size_problem(int unit, const std::string& name) {
 }
 
 void help_box() {
-    INFOBOX(
+    platform::INFOBOX(
         "Select the desired answer set from the choice box.\r"
         "The final choice will create a new answerset, using\r"
         "the default system responses.  If you choose a prior\r"
@@ -67,7 +67,7 @@ bool read_head(fortio::DirectFile& f, int rec, std::size_t reclen, AnswerSetHead
     std::vector<std::byte> buf(AnswerSetHead::kSize);
     std::size_t n = std::min(reclen, AnswerSetHead::kSize);
     if (!f.read(rec, fortio::Bytes(buf.data(), n))) return false;
-    layout::decode(fortio::CBytes(buf.data(), buf.size()), h);
+    fortio::layout::decode(fortio::CBytes(buf.data(), buf.size()), h);
     return true;
 }
 
@@ -128,7 +128,7 @@ void ANSPICK(int channel, std::string_view file, int reclen, int& chosen, bool& 
                 }
                 continue;
             }
-            ERRBOX("file size is " + fortio::fmt_i(size, 5));
+            platform::ERRBOX("file size is " + fortio::fmt_i(size, 5));
             size_problem(unit, name);
             return finish();
         }

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/record_layout.hpp"
+#include "fortio/record_layout.hpp"
 
 namespace frame {
 
@@ -30,7 +30,7 @@ struct AnswerSetHead {
     std::int32_t reclen = 0;                     // record length in bytes
 };
 template <class R, class F>
-    requires layout::same_record<R, AnswerSetHead>
+    requires fortio::layout::same_record<R, AnswerSetHead>
 void visit_fields(R& r, F&& f) {
     f(0, r.pointer);
     f(4, r.title, 64);

@@ -10,11 +10,11 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/project.hpp"
+#include "platform/boxes.hpp"
+#include "store/project.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/cmdline.hpp"
 
 namespace frame {
@@ -61,9 +61,9 @@ std::string log_real(float v) {
 double resolve(const AnswerBound& b, bool integer, bool is_max) {
     switch (b.source) {
         case AnswerBound::Source::Const: return b.value;
-        case AnswerBound::Source::NCOL: return project().NCOL;
-        case AnswerBound::Source::NROW: return project().NROW;
-        case AnswerBound::Source::NLEV: return project().NLEV;
+        case AnswerBound::Source::NCOL: return store::project().NCOL;
+        case AnswerBound::Source::NROW: return store::project().NROW;
+        case AnswerBound::Source::NLEV: return store::project().NLEV;
         case AnswerBound::Source::None: break;
     }
     if (integer) return is_max ? 99999999.0 : -99999999.0;
@@ -188,14 +188,14 @@ void AnswerRecord::set_bool(std::string_view name, bool v, int i, int j) {
 
 void open_answer_set(const AnswerTable& table, int channel, std::string_view file, std::string_view missing_message) {
     if (!fortio::find_existing(file)) {
-        ERRBOX(missing_message);
-        stop_run("answer set missing");
+        platform::ERRBOX(missing_message);
+        platform::stop_run("answer set missing");
     }
     try {
         fortio::channels().open_direct(channel, file, fortio::Status::Old, table.record_length());
     } catch (const fortio::FileError& e) {
-        ERRBOX("ERROR: Cannot open Answerfile " + std::string(file));
-        stop_run(e.what());
+        platform::ERRBOX("ERROR: Cannot open Answerfile " + std::string(file));
+        platform::stop_run(e.what());
     }
 }
 
@@ -203,8 +203,8 @@ AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::in
     auto& f = fortio::channels().direct(channel);
     AnswerRecord rec(table);
     auto missing = [&](std::int32_t n) {
-        ERRBOX("ERROR: Answer record " + std::to_string(n) + " does not exist in " + file_name_of(channel));
-        stop_run("answer record missing");
+        platform::ERRBOX("ERROR: Answer record " + std::to_string(n) + " does not exist in " + file_name_of(channel));
+        platform::stop_run("answer record missing");
     };
     if (!f.read(1, rec.bytes())) missing(1);
     std::int32_t n = rec.pointer();
@@ -225,7 +225,7 @@ void apply_batch_override(const AnswerTable& table, int channel) {
     CHECKFLXX(errors, channel, table);
     if (errors >= 1) {
         log_line("Batch Override Found one or more Errors ");
-        stop_now(1, "batch override errors");
+        platform::stop_now(1, "batch override errors");
     }
     if (errors == 0) log_line("Batch Override Successful");
 }

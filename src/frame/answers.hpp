@@ -52,7 +52,7 @@
 //   the end of the run; the file is opened on the channel; in an unattended
 //   run (frame::run().interactive false) CHECKFLXX applies the template and
 //   logs "Batch Override Successful" or "Batch Override Found one or more
-//   Errors " (then stops at once, frame::stop_now); record 1 is read and,
+//   Errors " (then stops at once, platform::stop_now); record 1 is read and,
 //   when its pointer is not 1, the record it names (a pointer that names no
 //   record is an error box and the end of the run); the channel is closed.
 //   Programs that need their own steps use open_answer_set, CHECKFLXX and

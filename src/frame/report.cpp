@@ -8,10 +8,10 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/definitions.hpp"
+#include "platform/boxes.hpp"
+#include "store/definitions.hpp"
 #include "frame/freeunit.hpp"
-#include "platform/clock.hpp"
+#include "platform/timetext.hpp"
 
 namespace frame {
 
@@ -33,26 +33,18 @@ std::string label_number(int j) {
     return s;
 }
 
-int count_of(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, kMaxLabels); }
+int count_of(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, store::kMaxLabels); }
 
-const std::array<const char*, 12> kMonthCaps = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const std::array<const char*, 12> kMonth = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-const char* month_of(const std::array<const char*, 12>& names, int month) {
-    return names[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)];
-}
 
 }  // namespace
 
 // ---------------------------------------------------------------- heading
 
-void RPTHEAD(const Project& given, std::string_view run_title, int channel) {
-    const Project p = given;  // the project file is read again below
+void RPTHEAD(const store::Project& given, std::string_view run_title, int channel) {
+    const store::Project p = given;  // the project file is read again below
     auto& out = fortio::channels().text(channel);
     const std::string version = fmt_f(kVersion, 4, 2);
-    const std::string time = QXTIME(64);
+    const std::string time = platform::QXTIME(64);
 
     out.write_line(blanks(55) + " *** STRATIVA ***");
     out.write_line("");
@@ -71,10 +63,10 @@ void RPTHEAD(const Project& given, std::string_view run_title, int channel) {
     out.write_line(" SAMPLE    LABELS" + blanks(7) + "COMPOSITE LABELS" + blanks(7) + "GRADE     LABELS");
     out.write_line("");
 
-    LabelTable desc;
+    store::LabelTable desc;
     const int seam = LABCOPY(desc);
     const int ns = count_of(p.n_sample_labels), nc = count_of(p.n_composite_labels), ng = count_of(p.n_grade_labels);
-    auto column = [](int j, int n, const LabelTable& names) {
+    auto column = [](int j, int n, const store::LabelTable& names) {
         if (j > n) return blanks(2) + blanks(8) + blanks(6);
         return label_number(j) + blanks(8) + pad(names[static_cast<std::size_t>(j - 1)], 6);
     };
@@ -119,11 +111,11 @@ void PRTHEAD(int channel, int& page) {
     ++page;
 }
 
-int LABCOPY(LabelTable& desc) {
-    PROJLOAD();
-    const Project& p = project();
+int LABCOPY(store::LabelTable& desc) {
+    store::PROJLOAD();
+    const store::Project& p = store::project();
     const int n = count_of(p.n_grade_labels);
-    for (int i = 0; i < kMaxLabels; ++i)
+    for (int i = 0; i < store::kMaxLabels; ++i)
         desc[static_cast<std::size_t>(i)] = i < n ? pad(p.grade_texts[static_cast<std::size_t>(i)], 64) : blanks(64);
     return p.seam_mode;
 }
@@ -131,9 +123,9 @@ int LABCOPY(LabelTable& desc) {
 // ---------------------------------------------------------------- label texts
 
 void MODLABEL(int type, int& label, int sub, std::string_view name, std::string& text) {
-    label = std::clamp(label, 0, kMaxLabels);
+    label = std::clamp(label, 0, store::kMaxLabels);
     sub = std::clamp(sub, 1, 6);
-    const Project& p = project();
+    const store::Project& p = store::project();
     const bool seam = p.seam_mode == 1;
     const auto L = static_cast<std::size_t>(std::max(label, 1) - 1);
     auto set = [&text](std::string_view s) { text = pad(s, 30); };
@@ -158,8 +150,8 @@ void MODLABEL(int type, int& label, int sub, std::string_view name, std::string&
             } else if (sub == 2) {
                 set("Thickness Model Number " + fmt_i(label, 2));
             } else {
-                SeamList seams;
-                SEAMREAD(FREEUNIT(15), seams);
+                store::SeamList seams;
+                store::SEAMREAD(FREEUNIT(15), seams);
                 const std::string code = fmt_i(seams.codes[static_cast<std::size_t>(label - 1)], 4);
                 set((sub == 3 ? "Top of Seam Code " : "Adjusted Top of Seam Code ") + code);
             }
@@ -194,35 +186,8 @@ void MODLABEL(int type, int& label, int sub, std::string_view name, std::string&
         case 15:
             if (label > 0) set(pad(p.LABGNAM[L], 6));
             break;
-        default: ERRBOX("ILLEGAL ITYPE SENT TO MODLABEL"); break;
+        default: platform::ERRBOX("ILLEGAL ITYPE SENT TO MODLABEL"); break;
     }
-}
-
-// ---------------------------------------------------------------- time texts
-
-std::string TIMEGET() {
-    const platform::DateTime t = platform::clock().now();
-    int hour = t.hour;
-    const char* suffix = hour < 12 ? "AM" : "PM";
-    if (hour > 12) hour -= 12;
-    return fmt_i(hour, 2) + ":" + fmt_i(t.minute, 2, 2) + " " + suffix;
-}
-
-std::string DATEGET() {
-    const platform::DateTime t = platform::clock().now();
-    return fmt_i(t.day, 2) + "-" + month_of(kMonthCaps, t.month) + "-" + fmt_i(t.year, 4);
-}
-
-std::string QXTIME(std::size_t field) {
-    const platform::DateTime t = platform::clock().now();
-    const int year = t.year >= 2000 ? t.year - 2000 : t.year - 1900;
-    int hour = t.hour;
-    const char* suffix = hour < 12 ? "AM" : "PM";
-    if (hour == 0) hour = 12;
-    else if (hour > 12) hour -= 12;
-    return pad(" " + fmt_i(t.day, 2, 2) + "-" + month_of(kMonth, t.month) + "-" + fmt_i(year, 2, 2) + " " +
-                   fmt_i(hour, 2, 2) + ":" + fmt_i(t.minute, 2, 2) + " " + suffix,
-               field);
 }
 
 std::string BLANK64() { return blanks(64); }

@@ -1,13 +1,13 @@
-// Report page heading and page line, label texts, time and date texts and
-// the number format chosen by magnitude. Times come from the one clock
-// (platform/clock.hpp).
+// Report page heading and page line, label texts and the number format
+// chosen by magnitude. The heading's time comes from the one clock
+// (platform/timetext.hpp).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "frame/project.hpp"
+#include "store/project.hpp"
 
 namespace frame {
 
@@ -20,7 +20,7 @@ inline constexpr const char* kNoPrintHeadFile = "QX_NoPrintHeadFlagFile.FLG";
 // titles, the label lists with the grade label descriptions (read anew from
 // the project file), seam line, origin, rotation, grid and counts. The
 // grid, labels and counts come from `p` (as a rule project()).
-void RPTHEAD(const Project& p, std::string_view run_title, int channel);
+void RPTHEAD(const store::Project& p, std::string_view run_title, int channel);
 
 // Page line (form feed, version, page number) and an empty line; advances
 // `page`. Nothing at all when QX_NoPrintHeadFlagFile.FLG exists.
@@ -28,7 +28,7 @@ void PRTHEAD(int channel, int& page);
 
 // Reloads the project file and fills `desc` with the grade label
 // descriptions (blanks beyond the grade label count); returns the seam flag.
-int LABCOPY(LabelTable& desc);
+int LABCOPY(store::LabelTable& desc);
 
 // 30-character text naming a label of a type (1 samples, 2 surfaces, 3 rock
 // models, 4 composites, 5 grade models, 6 pit surfaces, 15 grade labels) and
@@ -37,12 +37,6 @@ int LABCOPY(LabelTable& desc);
 // label define no text, `text` keeps what it held.
 void MODLABEL(int type, int& label, int sub, std::string_view name, std::string& text);
 
-// " 3:07 PM" (8 characters).
-std::string TIMEGET();
-// " 8-JUL-2012" (11 characters).
-std::string DATEGET();
-// " 08-Jul-12 03:07 PM" blank-padded (or cut) to `field` characters.
-std::string QXTIME(std::size_t field = 64);
 // 64 blanks.
 std::string BLANK64();
 // The format for a value by its magnitude: "(F10.3)", "(E11.2)", ...,

@@ -6,9 +6,9 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
+#include "platform/boxes.hpp"
 #include "frame/runframe.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/backends.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/kit.hpp"
@@ -33,8 +33,8 @@ bool write_log(const std::string& line) {
     } catch (const fortio::FileError&) {
         g_log_failed = true;
         ch.close_quietly(kLogChannel);
-        ERRBOX("ERROR writing to log file " + std::string(fortio::rtrim(g_run.BO)));
-        stop_run("log write failed");
+        platform::ERRBOX("ERROR writing to log file " + std::string(fortio::rtrim(g_run.BO)));
+        platform::stop_run("log write failed");
     }
     return true;
 }
@@ -47,12 +47,12 @@ template <class F>
 void step(Run& r, F&& f) {
     try {
         f();
-    } catch (const ProgramStop&) {
+    } catch (const platform::ProgramStop&) {
         r.completed = false;
     } catch (const std::exception& e) {
         r.completed = false;
         try {
-            ERRBOX(std::string("ERROR: ") + e.what());
+            platform::ERRBOX(std::string("ERROR: ") + e.what());
         } catch (...) {
         }
     }
@@ -72,11 +72,11 @@ void end_sequence(Run& r, const ProgramInfo& info) {
         }
         if (!failed.empty()) {
             r.completed = false;
-            ERRBOX("ERROR: " + failed);
+            platform::ERRBOX("ERROR: " + failed);
         }
     });
     if (!r.output.empty()) step(r, [&] { COPYOUT(r.output, r.title); });
-    step(r, [&] { PROGCLOSE(); });
+    step(r, [&] { platform::PROGCLOSE(); });
     if (r.completed && fortio::len_trim(r.FL) > 0)
         step(r, [&] {
             if (!FLAGOUT(r.FL, r.flag_output.empty() ? r.output : r.flag_output)) r.completed = false;
@@ -106,7 +106,7 @@ void log_line(std::string_view text) {
 bool user_aborted() {
     if (!g_run.interactive) return false;
     int flag = 0;
-    ABORTRUN(flag);
+    platform::ABORTRUN(flag);
     return flag == 1;
 }
 
@@ -128,7 +128,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     k.backend().set_log([](std::string_view line) {
         try {
             write_log(log_text(line));
-        } catch (const ProgramStop&) {
+        } catch (const platform::ProgramStop&) {
         }
     });
 
@@ -162,11 +162,11 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
         } catch (const std::exception& e) {
             // A stop is not an exception of this kind; the outer handler
             // also takes a stop that the box itself raises.
-            ERRBOX(std::string("ERROR: ") + e.what());
+            platform::ERRBOX(std::string("ERROR: ") + e.what());
         }
-    } catch (const ProgramStop& s) {
+    } catch (const platform::ProgramStop& s) {
         r.completed = false;
-        if (s.kind == ProgramStop::Kind::Immediate) {
+        if (s.kind == platform::ProgramStop::Kind::Immediate) {
             immediate = true;
             exit_code = s.exit_code;
         }

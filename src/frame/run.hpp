@@ -5,11 +5,11 @@
 //       frame::ProgramInfo info{"ESTB"};
 //       return frame::run_program(argc, argv, info, [](frame::Run& run) {
 //           run.output = "ESTB.PRN";                  // COPYOUT and flag file
-//           if (!frame::DELOLD(run.output)) frame::stop_run("overwrite");
+//           if (!frame::DELOLD(run.output)) platform::stop_run("overwrite");
 //           ... project read, answers:  run.title = <64-character run title>;
-//           ... report heading; if (run.interactive) frame::PROGOPEN(' ', "Grade Modeling");
+//           ... report heading; if (run.interactive) platform::PROGOPEN(' ', "Grade Modeling");
 //           for (...) {
-//               if (frame::user_aborted()) { report line; frame::stop_run("aborted"); }
+//               if (frame::user_aborted()) { report line; platform::stop_run("aborted"); }
 //               ...
 //           }
 //       });                                            // returning = completed
@@ -24,12 +24,12 @@
 // answers, heading, PROGOPEN) in the order it needs.
 //
 // The end sequence runs when the body returns (run completed), on
-// frame::stop_run() (frame/stop.hpp) and on an exception escaping the body
+// platform::stop_run() (frame/stop.hpp) and on an exception escaping the body
 // (fortio::FileError, std::exception: error box first); it is: DONEHOOK
 // (hooks), close program channels 1..94, 96..200 (a failed close is an
 // error box and the run is not completed), COPYOUT(output, title),
 // PROGCLOSE, FLAGOUT(FL, flag_output or output) only when completed,
-// CLOSEALL, close the log. frame::stop_now() skips it.
+// CLOSEALL, close the log. platform::stop_now() skips it.
 // Returns the exit status: 0 completed, 1 not completed, or stop_now's code.
 //
 // Library code reads the run through frame::run() and writes the log with

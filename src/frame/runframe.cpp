@@ -6,7 +6,7 @@
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
+#include "platform/boxes.hpp"
 #include "frame/run.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/fileops.hpp"
@@ -144,7 +144,7 @@ bool DELOLD(std::string_view name) {
     std::string n(rtrim(name));
     if (!platform::file_exists(n)) return true;
     if (platform::delete_file(n) != platform::kOk) {
-        ERRBOX("ERROR: Cannot overwrite File " + n);
+        platform::ERRBOX("ERROR: Cannot overwrite File " + n);
         return false;
     }
     return true;
@@ -191,7 +191,7 @@ bool FLAGOUT(std::string_view FL, std::string_view output) {
     try {
         ch.open_text(15, name, fortio::Status::Replace);
     } catch (const fortio::FileError&) {
-        ERRBOX("CANNOT OPEN FLAG FILE " + name);
+        platform::ERRBOX("CANNOT OPEN FLAG FILE " + name);
         ch.close(15);
         return false;
     }
@@ -203,7 +203,7 @@ bool FLAGOUT(std::string_view FL, std::string_view output) {
         ch.close_quietly(15);
         // A partial flag file must not name anything.
         platform::delete_file(path);
-        ERRBOX("ERROR writing to flag file " + name);
+        platform::ERRBOX("ERROR writing to flag file " + name);
         return false;
     }
     return true;
@@ -215,7 +215,7 @@ void CLOSEALL() {
         try {
             ch.close_range(a, b);
         } catch (const fortio::FileError& e) {
-            ERRBOX(std::string("ERROR: ") + e.what());
+            platform::ERRBOX(std::string("ERROR: ") + e.what());
         }
     }
 }

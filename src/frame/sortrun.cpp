@@ -6,8 +6,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/fileops.hpp"
@@ -41,7 +41,7 @@ void RUNSORT(std::string_view command, int, int& err) {
     std::vector<std::string> argv = words(fortio::rtrim(command));
     if (argv.empty()) return;
     auto failed = [&] {
-        ERRBOX("ERROR: Could Not run CMSort on Output");
+        platform::ERRBOX("ERROR: Could Not run CMSort on Output");
         err = 1;
     };
     if (argv.size() >= 3 && argv[argv.size() - 2][0] != '/') {
@@ -66,8 +66,8 @@ void WAITCLOSE(std::string_view name) {
     for (;;) {
         platform::clock().sleep(kPause);
         if (checks == kCloseChecks) {
-            ERRBOX(" Wait time exceeded to close file " + n);
-            stop_now(1, "wait time exceeded to close " + n);
+            platform::ERRBOX(" Wait time exceeded to close file " + n);
+            platform::stop_now(1, "wait time exceeded to close " + n);
         }
         ++checks;
         if (!fortio::channels().find(n)) return;
@@ -87,7 +87,7 @@ void WAITOPEN(int channel, std::string_view name, int& err) {
             ch.close(channel);
         }
     }
-    ERRBOX("Wait time exceeded trying to open file " + n);
+    platform::ERRBOX("Wait time exceeded trying to open file " + n);
     err = 1;
 }
 

@@ -7,8 +7,8 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 
@@ -45,8 +45,8 @@ int limit_index(int i) { return i > 100 ? 100 : i; }
 
 [[noreturn]] void fatal_palette() {
     fortio::channels().close(kPaletteChannel);
-    ERRBOX(" FATAL Pallette Read Error ");
-    stop_now(1, "palette read error");
+    platform::ERRBOX(" FATAL Pallette Read Error ");
+    platform::stop_now(1, "palette read error");
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void PAppData(std::string_view name, std::string& path, std::string_view key) {
     while (a.size() > 1 && (a.back() == '/' || a.back() == '\\')) a.pop_back();
     const char* sub = sub_folder(key);
     if (!sub) {
-        ERRBOX("ERROR: bad pgm name passed to PAppData: " + std::string(fortio::rtrim(key)));
+        platform::ERRBOX("ERROR: bad pgm name passed to PAppData: " + std::string(fortio::rtrim(key)));
         path = fortio::native_path(a);
         return;
     }
@@ -85,7 +85,7 @@ void READPAL() {
     k.colour_model(pal.true_colour);
 
     if (!platform::file_exists(path)) {
-        ERRBOX("WARNING: Screen color pallette file not found: " + path);
+        platform::ERRBOX("WARNING: Screen color pallette file not found: " + path);
     } else {
         auto& ch = fortio::channels();
         fortio::TextFile* f = nullptr;
@@ -144,7 +144,7 @@ void HELPEDIT(std::string_view program, std::string_view key) {
     std::string name = "DOCS\\" + std::string(fortio::trim(program)) + ".HTM";
     std::string_view k = fortio::rtrim(key);
     if (k != "TS" && k != "QX") {
-        ERRBOX("Illegal program name passed ot HELPEDIT: " + std::string(k));
+        platform::ERRBOX("Illegal program name passed ot HELPEDIT: " + std::string(k));
         return;
     }
     std::string path;

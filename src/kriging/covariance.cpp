@@ -51,13 +51,13 @@ void prepare_model(VariogramModel& m) {
         m.S = s;
     }
     m.C0 = m.NUGGET + m.S;
-    frame::Mat3 back{};
+    geom::Mat3 back{};
     for (int k = 0; k < m.NUMANIS; ++k) {
         if (m.TILTTYPE == 1)
-            frame::ROTMAT(m.AROT[0], m.AROT[1], m.AROT[2], m.AX[k][0], m.AX[k][1], m.AX[k][2],
+            geom::ROTMAT(m.AROT[0], m.AROT[1], m.AROT[2], m.AX[k][0], m.AX[k][1], m.AX[k][2],
                           m.T[k], back);
         else
-            frame::ROTMAT2(m.AROT[0], m.AROT[1], m.AROT[2], m.AX[k][0], m.AX[k][1], m.AX[k][2],
+            geom::ROTMAT2(m.AROT[0], m.AROT[1], m.AROT[2], m.AX[k][0], m.AX[k][1], m.AX[k][2],
                            m.T[k], back);
     }
 }
@@ -75,7 +75,7 @@ void Engine::set_distances(float dx, float dy, float dz, std::array<float, kMaxS
     }
     for (int k = 0; k < model.NUMANIS; ++k) {
         float u = dx, v = dy, w = dz;
-        frame::ROTATE3(model.T[k], u, v, w);
+        geom::ROTATE3(model.T[k], u, v, w);
         h[k] = length3(u, v, w);
     }
 }
@@ -143,7 +143,7 @@ float Engine::COVPPZ(float x1, float y1, float z1, float uk1, float x2, float y2
         const float* ax = model.AX[0].data();
         for (int k = 0; k < model.NUMANIS; ++k) {
             float u = dx, v = dy, w = dz;
-            frame::ROTATE3(model.T[k], u, v, w);
+            geom::ROTATE3(model.T[k], u, v, w);
             if (mode == 2)
                 u = dv / ax[1];
             else if (mode == 3)

@@ -9,12 +9,12 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
-#include "frame/rotation.hpp"
-#include "frame/stop.hpp"
+#include "geom/rotation.hpp"
+#include "platform/stop.hpp"
 
 namespace kriging {
 
-Estimator::Estimator(Engine& engine, const PointTables& points, PointReader& reader, frame::SortStream& stream,
+Estimator::Estimator(Engine& engine, const PointTables& points, PointReader& reader, store::SortStream& stream,
                      const HoleLayout& holes)
     : engine_(engine), points_(points), reader_(reader), stream_(stream), holes_(holes) {}
 
@@ -93,7 +93,7 @@ HoleValues Estimator::hole(int hole_channel, std::int64_t p) {
     }
     if (!ok) {
         const std::string name = fortio::channels().name(hole_channel);
-        frame::stop_with_error("ERROR reading record " + std::to_string(p) + " of the hole file " + name);
+        platform::stop_with_error("ERROR reading record " + std::to_string(p) + " of the hole file " + name);
     }
     HoleValues h;
     holes_.decode(r, h);
@@ -128,7 +128,7 @@ namespace {
 
 std::string coords(float x, float y, float z, int detail, double E0, double N0, double Z0, float angle) {
     double dx = x, dy = y, dz = z;
-    if (detail == 2) frame::LOC2WLD(E0, N0, Z0, angle, dx, dy, dz);
+    if (detail == 2) geom::LOC2WLD(E0, N0, Z0, angle, dx, dy, dz);
     return fortio::fmt_f(dx, 15, 3) + fortio::fmt_f(dy, 15, 3) + fortio::fmt_f(dz, 15, 3);
 }
 
@@ -296,7 +296,7 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
     const float dx = engine_.XSIZE / fk, dy = engine_.YSIZE / fk;
     const float xs = x0 - engine_.XSIZE / 2.0f, ys = y0 - engine_.YSIZE / 2.0f;
     const bool rotate = model.NUMANIS > 0;
-    const frame::Mat3& T1 = model.T[0];
+    const geom::Mat3& T1 = model.T[0];
 
     for (int j = 0; j < n; ++j) a_[static_cast<std::size_t>(j)] = 0.0f;
     for (int gi = 1; gi <= k; ++gi) {
@@ -307,7 +307,7 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
             for (int j = 0; j < n; ++j) {
                 const auto q = static_cast<std::size_t>(j);
                 float ex = gx - s.X[q], ey = gy - s.Y[q], ez = z0 - s.Z[q];
-                if (rotate) frame::ROTATE3(T1, ex, ey, ez);
+                if (rotate) geom::ROTATE3(T1, ex, ey, ez);
                 float w;
                 if (ex == 0.0f && ey == 0.0f && ez == 0.0f) {
                     h_[q] = 0.0f;
@@ -328,7 +328,7 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
                 for (int j = 0; j < n; ++j) {
                     const auto q = static_cast<std::size_t>(j);
                     float ex = gx - s.X[q], ey = gy - s.Y[q], ez = z0 - s.Z[q];
-                    if (rotate) frame::ROTATE3(T1, ex, ey, ez);
+                    if (rotate) geom::ROTATE3(T1, ex, ey, ez);
                     const float big = std::max({std::fabs(ex), std::fabs(ey), std::fabs(ez)});
                     if (big > 0.0f) {
                         ex = ex / big, ey = ey / big, ez = ez / big;

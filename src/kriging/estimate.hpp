@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/sortstream.hpp"
+#include "store/sortstream.hpp"
 #include "kriging/kriging.hpp"
 #include "kriging/points.hpp"
 
@@ -84,7 +84,7 @@ std::vector<std::string> statistics_report(const EstimateStats& s, int itsort, s
 
 class Estimator {
 public:
-    Estimator(Engine& engine, const PointTables& points, PointReader& reader, frame::SortStream& stream,
+    Estimator(Engine& engine, const PointTables& points, PointReader& reader, store::SortStream& stream,
               const HoleLayout& holes);
 
     // Inverse-distance options: the power and the second output
@@ -151,7 +151,7 @@ private:
     Engine& engine_;
     const PointTables& points_;
     PointReader& reader_;
-    frame::SortStream& stream_;
+    store::SortStream& stream_;
     HoleLayout holes_;
 
     Samples ks_, is_;  // kriging and inverse-distance storage

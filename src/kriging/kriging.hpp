@@ -54,7 +54,7 @@
 #include <span>
 #include <string>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 
 namespace kriging {
 
@@ -88,7 +88,7 @@ struct VariogramModel {
     // Derived values.
     float S = 0.0f;
     float C0 = 0.0f;
-    std::array<frame::Mat3, kMaxSets> T{};
+    std::array<geom::Mat3, kMaxSets> T{};
 };
 
 // Checks the answers that would otherwise make the engine read outside its

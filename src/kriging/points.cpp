@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "fortio/channels.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "kriging/kriging.hpp"
 
 namespace kriging {
@@ -67,7 +67,7 @@ void PointReader::RDPOINT(std::int64_t p) {
             ok = false;
         }
     }
-    if (!ok) frame::stop_with_error("ERROR: EOF reading UK values");
+    if (!ok) platform::stop_with_error("ERROR: EOF reading UK values");
     buf.p = PointValues{};
     layout_.decode(r, layout_.nuk, buf.p);
     buf.value_missing = buf.p.v == kMissing;

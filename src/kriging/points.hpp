@@ -92,7 +92,7 @@ public:
 
     // Reads record p into buf. A record that cannot be read (p outside the
     // file, a short record) shows "ERROR: EOF reading UK values" and ends
-    // the run (frame::stop_run).
+    // the run (platform::stop_run).
     void RDPOINT(std::int64_t p);
 
     int channel() const { return channel_; }

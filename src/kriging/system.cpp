@@ -1,7 +1,7 @@
 // Kriging system: KSETUP, KSOLVE and the sums formed from a solution.
 #include <cmath>
 
-#include "frame/boxes.hpp"
+#include "platform/boxes.hpp"
 #include "kriging/kriging.hpp"
 
 namespace kriging {
@@ -61,7 +61,7 @@ std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int 
 
     // A pivot that is not finite counts as singular as well.
     auto singular = [] {
-        frame::ERRBOX(kSingularMessage);
+        platform::ERRBOX(kSingularMessage);
         return 1;
     };
 

@@ -7,7 +7,7 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
@@ -32,7 +32,7 @@ void system_error_box(std::string_view message, std::string_view title) {
 std::string name_base(std::string_view name) {
     const std::string padded = fortio::pad(name, std::max<std::size_t>(name.size(), 16));
     const std::size_t p = padded.find_first_of(" .");
-    if (p == std::string::npos || p > 11) frame::stop_now(1, "map file name without room for its extension: " + padded);
+    if (p == std::string::npos || p > 11) platform::stop_now(1, "map file name without room for its extension: " + padded);
     return padded.substr(0, p);
 }
 
@@ -117,7 +117,7 @@ float MapState::XYLOCGLOB(double y, std::int32_t mapt) const {
 void MAPTERR(std::int32_t mapt) {
     const std::string message = " X/Y LOCAL/GLOBAL FUNCTION ERROR.  ILLEGAL MAPTYPE" + fortio::fmt_i(mapt, 12);
     system_error_box(message, "SYSTEM Error");
-    frame::stop_now(1, message);
+    platform::stop_now(1, message);
 }
 
 // ---------------------------------------------------------------- files

@@ -12,7 +12,7 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
+#include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "plot/mapfiles.hpp"
 
@@ -203,7 +203,7 @@ void NMSPATH(std::string_view name, std::string& nmsfile, std::string& mapname) 
 
 void MAPNMS(std::string_view nmsfile, std::string& mapname, std::int32_t retdlg) {
     if (!fortio::exists_any_case(nmsfile)) {
-        frame::INFOBOX(kNoNamesFile);
+        platform::INFOBOX(kNoNamesFile);
         return;
     }
     fortio::Channels& ch = fortio::channels();
@@ -213,7 +213,7 @@ void MAPNMS(std::string_view nmsfile, std::string& mapname, std::int32_t retdlg)
         names = read_names(f, kMapListMax);
     } catch (const fortio::FileError&) {
         fortio::channels().close_quietly(kNamesListChannel);
-        frame::INFOBOX(std::string(kNoNamesFile) + "\r" + kCheckFolder);
+        platform::INFOBOX(std::string(kNoNamesFile) + "\r" + kCheckFolder);
         return;
     }
     fortio::channels().close_quietly(kNamesListChannel);
@@ -243,9 +243,9 @@ void MAPNMS(std::string_view nmsfile, std::string& mapname, std::int32_t retdlg)
     const int button = k.exit_button();
     if (button == platform::kOK && selected >= 1 && selected <= static_cast<int>(names.size()))
         mapname = fortio::pad(names[static_cast<std::size_t>(selected - 1)], 64);
-    frame::DLGFLUSH();
+    platform::DLGFLUSH();
     k.dialog_select(retdlg);
-    frame::DLGSHOW();
+    platform::DLGSHOW();
 }
 
 void MAPSPEC(std::string_view nmsfile, std::string_view mapname, std::string& name) {

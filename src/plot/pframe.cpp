@@ -2,9 +2,9 @@
 #include <string>
 
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/project.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "store/project.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
@@ -21,12 +21,12 @@ bool current_answers(TitleBlock& t, const char* missing, const char* failed) {
         case TitBlockRead::Ok:
             return true;
         case TitBlockRead::Missing:
-            frame::ERRBOX(missing);
-            frame::stop_run(std::string(kTitBlockFile) + " missing");
+            platform::ERRBOX(missing);
+            platform::stop_run(std::string(kTitBlockFile) + " missing");
         case TitBlockRead::Failed:
             break;
     }
-    frame::ERRBOX(failed);
+    platform::ERRBOX(failed);
     return false;
 }
 
@@ -216,7 +216,7 @@ void Plot::ptscale(int iunit, float xr, float yb) {
     PLTMOVE(iunit, 12, 0, -h);
 
     const std::string label =
-        "EACH INTERVAL REPRESENTS " + interval_text(l) + " " + fortio::pad(frame::project().unit, 6);
+        "EACH INTERVAL REPRESENTS " + interval_text(l) + " " + fortio::pad(store::project().unit, 6);
     const int nl = NLEAD(static_cast<int>(label.size()), label);
     const float size = static_cast<float>(n) * l / (static_cast<float>(nl) * CHRRAT);
     PLTMOVE(iunit, 13, -(static_cast<float>(n) * l), 2.0f * h);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "plot/plot.hpp"
 
 namespace plot {
@@ -46,7 +46,7 @@ void PLANWIN(int ic1, int ic2, int ir1, int ir2, double xorig, double yorig, flo
     xw = static_cast<double>(static_cast<float>(ic1 - 1) * xsize);
     yw = static_cast<double>(static_cast<float>(ir1 - 1) * ysize);
     double z = 0;
-    frame::LOC2WLD(xorig, yorig, 0, rot, xw, yw, z);
+    geom::LOC2WLD(xorig, yorig, 0, rot, xw, yw, z);
 }
 
 void GRIDSTEP(float xl, float yl, float ang, int nc, int nr, float xsize, float ysize, float& x1, float& y1,
@@ -175,7 +175,7 @@ void Plot::PLANGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, 
     double xmax = -1.152921504606847e18, ymax = -1.152921504606847e18;
     for (int c = 0; c < 4; ++c) {
         double x = cx[c], y = cy[c], z = 0;
-        frame::LOC2WLD(x0, y0, 0, rot, x, y, z);
+        geom::LOC2WLD(x0, y0, 0, rot, x, y, z);
         xmin = std::min(xmin, x);
         xmax = std::max(xmax, x);
         ymin = std::min(ymin, y);
@@ -188,7 +188,7 @@ void Plot::PLANGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, 
     // One grid line through a world point, cut at the window's edges.
     const auto line = [&](double wx, double wy, double value, float ang, const char* text) {
         double z = 0;
-        frame::WLD2LOC(x0, y0, 0, rot, wx, wy, z);
+        geom::WLD2LOC(x0, y0, 0, rot, wx, wy, z);
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         GRIDSTEP(static_cast<float>(wx), static_cast<float>(wy), ang, nc, nr, xsize, ysize, x1, y1, x2, y2);
         AXLABEL(iunit, x1, y1, x2, y2, value, ang, tsize, text, 4);

@@ -6,8 +6,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
-#include "frame/boxes.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
 
@@ -21,8 +21,8 @@ std::string real_text(double v) {
     try {
         return number_text(v);
     } catch (const NotFinite&) {
-        frame::ERRBOX("ERROR: Attempt to write a value that is not a number to the plot file");
-        frame::stop_run("non-finite value in a plot record");
+        platform::ERRBOX("ERROR: Attempt to write a value that is not a number to the plot file");
+        platform::stop_run("non-finite value in a plot record");
     }
 }
 
@@ -39,8 +39,8 @@ void Plot::line(int iunit, std::string_view text) {
     try {
         fortio::channels().text(iunit).write_line(text);
     } catch (const fortio::FileError& e) {
-        frame::ERRBOX("ERROR writing to plot file " + e.path());
-        frame::stop_run(e.what());
+        platform::ERRBOX("ERROR writing to plot file " + e.path());
+        platform::stop_run(e.what());
     }
 }
 
@@ -48,8 +48,8 @@ void Plot::PLTOPEN(int iunit, std::string_view name) {
     try {
         fortio::channels().open_text(iunit, fortio::resolve_path(name), fortio::Status::Unknown);
     } catch (const fortio::FileError& e) {
-        frame::ERRBOX("ERROR: Cannot open plot file " + fortio::native_path(name));
-        frame::stop_run(e.what());
+        platform::ERRBOX("ERROR: Cannot open plot file " + fortio::native_path(name));
+        platform::stop_run(e.what());
     }
     extent = Extent{};
 }
@@ -93,8 +93,8 @@ void Plot::STRTMAIN(int iunit, float x, float y, float z, int icode) {
             PLTICODE(iunit, 40);
             return;
         default:
-            frame::ERRBOX(" ILLEGAL ICODE IN S/R STRTMAIN ");
-            frame::stop_run("ILLEGAL ICODE IN S/R STRTMAIN");
+            platform::ERRBOX(" ILLEGAL ICODE IN S/R STRTMAIN ");
+            platform::stop_run("ILLEGAL ICODE IN S/R STRTMAIN");
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "plot/plot.hpp"
 
 namespace plot {
@@ -238,7 +238,7 @@ void Plot::SECGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, f
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     for (int c = 0; c < 4; ++c) {
         double x = cx[c], y = cy[c], z = 0;
-        frame::LOC2WLD(xw, yw, 0, rot, x, y, z);
+        geom::LOC2WLD(xw, yw, 0, rot, x, y, z);
         if (c == 0 || x < xmin) xmin = x;
         if (c == 0 || x > xmax) xmax = x;
         if (c == 0 || y < ymin) ymin = y;
@@ -249,8 +249,8 @@ void Plot::SECGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, f
     // A world segment turned into the window and clipped to it.
     const auto draw = [&](double ax, double ay, double bx, double by, double value, float ang, const char* text) {
         double az = 0, bz = 0;
-        frame::WLD2LOC(xw, yw, 0, rot, ax, ay, az);
-        frame::WLD2LOC(xw, yw, 0, rot, bx, by, bz);
+        geom::WLD2LOC(xw, yw, 0, rot, ax, ay, az);
+        geom::WLD2LOC(xw, yw, 0, rot, bx, by, bz);
         float xa = static_cast<float>(ax), ya = static_cast<float>(ay), za = static_cast<float>(az);
         float xb = static_cast<float>(bx), yb = static_cast<float>(by), zb = static_cast<float>(bz);
         ORDSEG(xa, ya, za, xb, yb, zb, 0, wx, 1);

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
-#include "frame/boxes.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "platform/kit.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
@@ -62,7 +62,7 @@ void getchr_impl(T& v, int& nch, int& iback, int ndec) {
         // Retry preselected: an unattended run takes it and goes on.
         if (platform::kit().message_box(platform::Buttons::RetryCancel, platform::Icon::Question, platform::kRetry, msg,
                                         "Cancel Run?") == platform::kCancel)
-            frame::stop_run("Cancel Run?: number too large for its label");
+            platform::stop_run("Cancel Run?: number too large for its label");
     }
     v = std::round(v);
     if (ndec >= 0) v = v / p;
@@ -94,8 +94,8 @@ template <class T>
 void ascin_impl(T v, std::string& buf, int n, int ndec) {
     const int width = ndec < 0 ? (n < 1 ? 1 : n) : n;
     if (width > 64) {
-        frame::ERRBOX("Too many digits requested!");
-        frame::stop_run("Too many digits requested!");
+        platform::ERRBOX("Too many digits requested!");
+        platform::stop_run("Too many digits requested!");
     }
     if (n > 0 && buf.size() < static_cast<std::size_t>(n)) buf.resize(static_cast<std::size_t>(n), ' ');
     const int e = ndec > 0 ? ndec : 0;
@@ -222,8 +222,8 @@ void Plot::TXTEXT(float h, float ang, int nchar, float x, float y, float f) {
 int Plot::CLASSIDX(float v) const {
     const int s = classes.current;
     if (s < 1 || s > kClassSets) {
-        frame::ERRBOX("ERROR: Colour class set " + std::to_string(s) + " does not exist (1 to 10)");
-        frame::stop_run("colour class set out of range");
+        platform::ERRBOX("ERROR: Colour class set " + std::to_string(s) + " does not exist (1 to 10)");
+        platform::stop_run("colour class set out of range");
     }
     const auto& th = classes.thresholds[static_cast<std::size_t>(s - 1)];
     for (int k = 1; k <= kThresholds; ++k)

@@ -4,7 +4,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
-#include "frame/record_layout.hpp"
+#include "fortio/record_layout.hpp"
 #include "plot/plot.hpp"
 
 namespace plot {
@@ -13,13 +13,13 @@ using namespace fortio;
 
 TitleBlock decode_titblock(CBytes r) {
     TitleBlock t;
-    frame::layout::decode(r, t);
+    fortio::layout::decode(r, t);
     return t;
 }
 
 void encode_titblock(const TitleBlock& t, Bytes r) {
     for (std::size_t i = TitleBlock::kSize; i < kTitBlockRecl; ++i) r[i] = std::byte{0};
-    frame::layout::encode(t, r);
+    fortio::layout::encode(t, r);
 }
 
 TitBlockRead read_titblock(TitleBlock& out) {

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 
 namespace presort {
 
@@ -42,7 +42,7 @@ struct Window {
 // Settings the searches read besides their per-block arguments.
 struct SearchSettings {
     int DOONTHEFLY = 0;                        // 1: offsets turned by MYROT per block
-    frame::Mat3 MYROT{1, 0, 0, 0, 1, 0, 0, 0, 1};  // the block's matrix (on the fly)
+    geom::Mat3 MYROT{1, 0, 0, 0, 1, 0, 0, 0, 1};  // the block's matrix (on the fly)
     int HICUTRANGE = 0;                        // 1: shorter ranges for high (or low) grades
     float HICUT = 0;
     std::array<float, 3> HIRANGE{0, 0, 0};

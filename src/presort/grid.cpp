@@ -1,6 +1,6 @@
 #include "presort/grid.hpp"
 
-#include "frame/isort.hpp"
+#include "geom/isort.hpp"
 
 namespace presort {
 
@@ -22,7 +22,7 @@ constexpr float kCellFloor = 1.0f;
 }  // namespace
 
 void QSORT2_NB(std::span<std::int32_t> keys, std::span<std::int32_t> companions, std::int32_t n) {
-    frame::ISORTB(keys, companions, n);
+    geom::ISORTB(keys, companions, n);
 }
 
 void size_grid(BucketGrid& grid, const Window& window, float range) {

@@ -8,10 +8,10 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
-#include "frame/boxes.hpp"
-#include "frame/drillhole.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "store/drillhole.hpp"
+#include "store/modelfile.hpp"
+#include "platform/stop.hpp"
 #include "presort/point_files.hpp"
 
 namespace presort {
@@ -41,24 +41,24 @@ void report_line(const LoadInput& in, std::string_view text) {
 
 LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
     LoadResult res;
-    frame::check_data_label("INPUTLABEL", in.INPUTLABEL, in.nlabels);
-    if (in.INPUTROCKLABEL != 0) frame::check_data_label("INPUTROCKLABEL", in.INPUTROCKLABEL, in.nlabels);
-    if (in.UKRIGE > 0) frame::check_data_label("UKLABNUM", in.UKLABNUM, in.nlabels);
+    store::check_data_label("INPUTLABEL", in.INPUTLABEL, in.nlabels);
+    if (in.INPUTROCKLABEL != 0) store::check_data_label("INPUTROCKLABEL", in.INPUTROCKLABEL, in.nlabels);
+    if (in.UKRIGE > 0) store::check_data_label("UKLABNUM", in.UKLABNUM, in.nlabels);
 
     std::array<float, 3> runlo{kHuge, kHuge, kHuge}, runhi{-kHuge, -kHuge, -kHuge};
     std::unordered_map<std::string, std::int32_t> first_of_name;
 
     const int dtype = in.ITSORT == 1 ? 1 : 4;
-    if (frame::DBEXIST(dtype) != 0) {
+    if (store::DBEXIST(dtype) != 0) {
         res.error = 1;
         return res;
     }
     constexpr int kHeadUnit = 3, kLabelUnit = 4;
-    frame::DBOPEN(kHeadUnit, dtype, 1, 0, 0, 32);
-    frame::DBOPEN(kLabelUnit, dtype, 2, 0, 0, static_cast<int>(frame::dh::interval_recl(in.nlabels)));
+    store::DBOPEN(kHeadUnit, dtype, 1, 0, 0, 32);
+    store::DBOPEN(kLabelUnit, dtype, 2, 0, 0, static_cast<int>(store::dh::interval_recl(in.nlabels)));
 
-    frame::Mat3 proj, back;
-    frame::ROTMAT(in.rotation, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, proj, back);
+    geom::Mat3 proj, back;
+    geom::ROTMAT(in.rotation, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, proj, back);
 
     auto& channels = fortio::channels();
     fortio::DirectFile& points = channels.direct(in.point_channel);
@@ -71,14 +71,14 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
     ctx.reserve_holes(in.hole_count);
     const int mcode = std::min(in.MCODE, 20);
     std::vector<float> VAL(static_cast<std::size_t>(std::max(in.nlabels, 1)), 0.0f);
-    frame::DhReadState st;
+    store::DhReadState st;
     st.rewind();
     PointRec prec;
     HoleRec hrec;
 
     for (std::int32_t i = 1; i <= in.hole_count; ++i) {
         st.survey.loaded = false;
-        const frame::HoleHeader head = frame::Readhead(st, kHeadUnit);
+        const store::HoleHeader head = store::Readhead(st, kHeadUnit);
         bool accepted = true;
         if (in.class_test) {
             bool class_error = false;
@@ -94,7 +94,7 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
         std::int32_t rec = head.first_interval;
         for (std::int32_t n = 0; n < head.n_intervals; ++n) {
             float from = 0, to = 0, rock = 0;
-            frame::Readlabel(kLabelUnit, in.nlabels, from, to, rec, rock, VAL);
+            store::Readlabel(kLabelUnit, in.nlabels, from, to, rec, rock, VAL);
             const float v = VAL[static_cast<std::size_t>(in.INPUTLABEL - 1)];
             if (in.INPUTROCKLABEL != 0) rock = VAL[static_cast<std::size_t>(in.INPUTROCKLABEL - 1)];
             if (v == kMissing) continue;
@@ -113,11 +113,11 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
             }
 
             const float mid = (from + to) * 0.5f;
-            frame::HolePoint w = frame::READSURV(st, head.east, head.north, head.elev, head.azimuth, head.dip, mid);
-            frame::XFORM3(in.origin_east, in.origin_north, in.origin_elev, proj, w.east, w.north, w.elev);
+            store::HolePoint w = store::READSURV(st, head.east, head.north, head.elev, head.azimuth, head.dip, mid);
+            geom::XFORM3(in.origin_east, in.origin_north, in.origin_elev, proj, w.east, w.north, w.elev);
             float X = static_cast<float>(w.east), Y = static_cast<float>(w.north), Z = static_cast<float>(w.elev);
             float sx = X, sy = Y, sz = Z;
-            if (in.DOONTHEFLY == 0) frame::ROTATE3(in.FROT, sx, sy, sz);
+            if (in.DOONTHEFLY == 0) geom::ROTATE3(in.FROT, sx, sy, sz);
             if (in.UKRIGE == 2) sx = u / in.AX[1];
             if (in.UKRIGE == 3) sy = u / in.AX[0];
             if (in.UKRIGE == 4) sz = u / in.AX[2];
@@ -138,7 +138,7 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
                         }
                 if (k == 0) {
                     const long shown = trunc_code(rock, code) ? code : 0;
-                    frame::ERRBOX("ERROR: Composited data base contains seam code\rthat is not a defined seam: " +
+                    platform::ERRBOX("ERROR: Composited data base contains seam code\rthat is not a defined seam: " +
                                   fortio::fmt_i(shown, 4));
                     res.error = 1;
                     break;
@@ -151,14 +151,14 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
             prec.y = Y;
             prec.z = Z;
             prec.v = v;
-            frame::layout::encode(prec, pbuf);
+            fortio::layout::encode(prec, pbuf);
             if (with_u) fortio::put_f32(pbuf, PointRec::kExternalOffset, u);
             points.write(res.NPTS + 1, fortio::CBytes(pbuf.data(), precl));
             hrec.name = head.name;
             hrec.from = from;
             hrec.to = to;
             hrec.rock = rock;
-            frame::layout::encode(hrec, hbuf);
+            fortio::layout::encode(hrec, hbuf);
             holes.write(res.NPTS + 1, hbuf);
 
             ++res.NPTS;

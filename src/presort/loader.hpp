@@ -10,7 +10,7 @@
 #include <span>
 
 #include "fortio/files.hpp"
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "presort/context.hpp"
 
 namespace presort {
@@ -24,7 +24,7 @@ struct LoadInput {
     int hole_channel = 13;   // hole file, open for writing
     int ITSORT = 4;          // 1 samples (SHED, SAMP); any other value composites (CHED, COMP)
     int nlabels = 1;         // labels per interval record
-    frame::Mat3 FROT{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    geom::Mat3 FROT{1, 0, 0, 0, 1, 0, 0, 0, 1};
     int seam = 0;            // 1 in a seam project
     std::span<const std::int32_t> SCODES;  // seam codes in seam order
     float lev_size = 10;

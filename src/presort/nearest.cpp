@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/boxes.hpp"
-#include "frame/rotation.hpp"
+#include "platform/boxes.hpp"
+#include "geom/rotation.hpp"
 #include "presort/grid.hpp"
 #include "presort/search.hpp"
 #include "presort/search_detail.hpp"
@@ -29,7 +29,7 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
     const SearchSettings& set = ctx.settings;
     const int want = q.ISECTPT;
     if (want < 1 || want > kNearMax) {
-        frame::ERRBOX("ERROR: ISECTPT must be 1 to 64 in S/R CLOSE_NB");
+        platform::ERRBOX("ERROR: ISECTPT must be 1 to 64 in S/R CLOSE_NB");
         res.abort = true;
         return res;
     }
@@ -48,7 +48,7 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         return res;
     }
     float cx = q.x, cy = q.y, cz = q.z;
-    if (set.DOONTHEFLY == 1) frame::ROTATE3(set.MYROT, cx, cy, cz);
+    if (set.DOONTHEFLY == 1) geom::ROTATE3(set.MYROT, cx, cy, cz);
 
     const float halfx = 0.5f * q.xsize, halfy = 0.5f * q.ysize, halfz = 0.5f * q.zsize;
     const int shape = q.SQUARECHECK;
@@ -120,7 +120,7 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         int pos = 0;
         while (pos < kept && dist[pos] < d2) ++pos;
         if (pos >= want) {
-            frame::ERRBOX("INSERT > ISECTPT in S/R CLOSE_NB");
+            platform::ERRBOX("INSERT > ISECTPT in S/R CLOSE_NB");
             overflow = true;
             return;
         }

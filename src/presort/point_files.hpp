@@ -18,7 +18,7 @@
 #include <string>
 
 #include "fortio/format.hpp"
-#include "frame/record_layout.hpp"
+#include "fortio/record_layout.hpp"
 
 namespace presort {
 
@@ -39,7 +39,7 @@ struct PointRec {
     float x = 0, y = 0, z = 0, v = 0;
 };
 template <class R, class F>
-    requires frame::layout::same_record<R, PointRec>
+    requires fortio::layout::same_record<R, PointRec>
 void visit_fields(R& r, F&& f) {
     f(0, r.x);
     f(4, r.y);
@@ -56,7 +56,7 @@ struct HoleRec {
     float from = 0, to = 0, rock = 0;
 };
 template <class R, class F>
-    requires frame::layout::same_record<R, HoleRec>
+    requires fortio::layout::same_record<R, HoleRec>
 void visit_fields(R& r, F&& f) {
     f(0, r.name, 12);
     f(12, r.from);

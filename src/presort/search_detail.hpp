@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "presort/context.hpp"
 
 namespace presort::detail {
@@ -39,7 +39,7 @@ inline void offset(const Context& ctx, std::size_t j, float cx, float cy, float 
                    float& dz) {
     if (ctx.settings.DOONTHEFLY == 1) {
         float px = ctx.bx[j], py = ctx.by[j], pz = ctx.bz[j];
-        frame::ROTATE3(ctx.settings.MYROT, px, py, pz);
+        geom::ROTATE3(ctx.settings.MYROT, px, py, pz);
         dx = px - cx;
         dy = py - cy;
         dz = pz - cz;

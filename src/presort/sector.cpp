@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/boxes.hpp"
-#include "frame/isort.hpp"
-#include "frame/rotation.hpp"
+#include "platform/boxes.hpp"
+#include "geom/isort.hpp"
+#include "geom/rotation.hpp"
 #include "presort/grid.hpp"
 #include "presort/search.hpp"
 #include "presort/search_detail.hpp"
@@ -104,10 +104,10 @@ void limit_holes(Context& ctx, int maxpthole) {
         ctx.hole_slot[static_cast<std::size_t>(h)] = 0;
         const std::int32_t count = fill[i];
         const auto first = static_cast<std::size_t>(ctx.slot_first[i]);
-        if (count != ctx.HOLEPTS[static_cast<std::size_t>(h)]) frame::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
+        if (count != ctx.HOLEPTS[static_cast<std::size_t>(h)]) platform::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
         const std::span<std::int32_t> index(ctx.MYINDEX.data() + first, static_cast<std::size_t>(count));
         for (std::int32_t m = 0; m < count; ++m) index[static_cast<std::size_t>(m)] = m + 1;
-        frame::ISORT(std::span<const float>(ctx.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count, index);
+        geom::ISORT(std::span<const float>(ctx.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count, index);
         for (std::int32_t m = std::max(maxpthole, 0); m < count; ++m) {
             const std::size_t e = first + static_cast<std::size_t>(index[static_cast<std::size_t>(m)] - 1);
             ctx.UARRAY[static_cast<std::size_t>(ctx.MYSECT[e])][static_cast<std::size_t>(ctx.MYSECTPT[e])] = false;
@@ -136,7 +136,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         return res;
     }
     float cx = q.x, cy = q.y, cz = q.z;
-    if (set.DOONTHEFLY == 1) frame::ROTATE3(set.MYROT, cx, cy, cz);
+    if (set.DOONTHEFLY == 1) geom::ROTATE3(set.MYROT, cx, cy, cz);
 
     const std::uint32_t stamp = detail::next_stamp(ctx);
     bool overflow = false;
@@ -176,7 +176,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         const int pos = ordered ? count_below(dist, d2) : first_not_below(dist.data(), n, d2);
         if (d2 != d2) ordered = false;
         if (pos >= kSectorDepth) {
-            frame::ERRBOX("ERROR: Attempt to add point past array limit");
+            platform::ERRBOX("ERROR: Attempt to add point past array limit");
             overflow = true;
             return;
         }

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "variogram/engine.hpp"
 
 namespace variogram {
@@ -70,15 +70,15 @@ Limits setup_direction(Direction& dir) {
 void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s) {
     float a = dir.ANG - s.rotation;
     if (a < 0.0f) a = a + 360.0f;
-    frame::Mat3 T{}, TI{};
+    geom::Mat3 T{}, TI{};
     if (s.TILTTYPE == 1)
-        frame::ROTMAT(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T, TI);
+        geom::ROTMAT(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T, TI);
     else
-        frame::ROTMAT2(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T, TI);
+        geom::ROTMAT2(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T, TI);
     float* X = pts.X.data();
     float* Y = pts.Y.data();
     float* Z = pts.Z.data();
-    for (std::int32_t i = 0; i < pts.N; ++i) frame::ROTATE3(T, X[i], Y[i], Z[i]);
+    for (std::int32_t i = 0; i < pts.N; ++i) geom::ROTATE3(T, X[i], Y[i], Z[i]);
 }
 
 void sort_along_direction(Points& pts) {

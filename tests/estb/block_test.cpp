@@ -11,7 +11,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "kriging/estimate.hpp"
 #include "programs/estb/estb_files.hpp"
 #include "support/box_recorder.hpp"
@@ -57,7 +57,7 @@ protected:
         points_->load(ch.direct(4), layout);
         reader_ = kriging::PointReader(4, layout);
         engine.run.NUK = nuk;
-        ASSERT_EQ(stream_.BUFFINIT(frame::SortStream::Read, "S.DAT", 3), 0);
+        ASSERT_EQ(stream_.BUFFINIT(store::SortStream::Read, "S.DAT", 3), 0);
         est = std::make_unique<kriging::Estimator>(engine, *points_, reader_, stream_, estb::presort_hole_layout());
     }
     std::vector<std::string> detail() {
@@ -84,7 +84,7 @@ protected:
     kriging::Engine engine;
     std::unique_ptr<kriging::PointTables> points_;
     kriging::PointReader reader_;
-    frame::SortStream stream_;
+    store::SortStream stream_;
     std::unique_ptr<kriging::Estimator> est;
 };
 
@@ -194,8 +194,8 @@ TEST_F(Target, APointNumberOutsideThePointFileEndsTheRun) {
     try {
         est->GETSAMP(smp, n, 0);
         FAIL() << "no stop";
-    } catch (const frame::ProgramStop& stop) {
-        EXPECT_EQ(stop.kind, frame::ProgramStop::Kind::EndSequence);
+    } catch (const platform::ProgramStop& stop) {
+        EXPECT_EQ(stop.kind, platform::ProgramStop::Kind::EndSequence);
     }
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: EOF reading UK values"});
 }
@@ -582,8 +582,8 @@ TEST_F(Target, ReusedCovariancesGiveTheSameResultsBitForBit) {
     engine.set_block_variance();
 
     kriging::Engine engine2 = engine;
-    frame::SortStream stream2;
-    ASSERT_EQ(stream2.BUFFINIT(frame::SortStream::Read, "S.DAT", 5), 0);
+    store::SortStream stream2;
+    ASSERT_EQ(stream2.BUFFINIT(store::SortStream::Read, "S.DAT", 5), 0);
     kriging::Estimator plain(engine2, *points_, reader_, stream2, estb::presort_hole_layout());
     plain.reuse_covariances = false;
     for (int t = 0; t < 30; ++t) {

@@ -15,7 +15,7 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "frame/project.hpp"
+#include "store/project.hpp"
 #include "platform/backends.hpp"
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
@@ -61,9 +61,9 @@ inline frame::AnswerRecord default_answers() {
     return r;
 }
 
-inline frame::Project default_project(int ncol = 3, int nrow = 2, int nlev = 2, float cs = 10, float rs = 10,
+inline store::Project default_project(int ncol = 3, int nrow = 2, int nlev = 2, float cs = 10, float rs = 10,
                                       float ls = 5) {
-    frame::Project p = support::grid_project(ncol, nrow, nlev, cs, rs, ls);
+    store::Project p = support::grid_project(ncol, nrow, nlev, cs, rs, ls);
     p.ITYPE = 5;
     p.title = fortio::pad("ESTB test project", 64);
     support::set_labels(p.LABCNAM, p.n_composite_labels, {"AU", "CU"});
@@ -98,7 +98,7 @@ protected:
     support::BoxRecorder boxes;
     platform::ScopedClock clock{std::make_unique<platform::FakeClock>()};
     platform::ScriptedBackend* script = nullptr;
-    frame::Project project;
+    store::Project project;
     std::unique_ptr<frame::AnswerRecord> answers;
 };
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "frame/modelfile.hpp"
+#include "store/modelfile.hpp"
 #include "support/defs_builder.hpp"
 #include "support/file_limit.hpp"
 
@@ -169,8 +169,8 @@ TEST_F(EstbRunTest, DetailLinesOfTheDebugBlock) {
 
 TEST_F(EstbRunTest, SeamStreamWritesTheModelsOfItsSeams) {
     project.seam_mode = 1;
-    support::write_defs(frame::defs::kSeamFile,
-                        std::vector<frame::defs::SeamDefRec>{support::seam_hierarchy(
+    support::write_defs(store::defs::kSeamFile,
+                        std::vector<store::defs::SeamDefRec>{support::seam_hierarchy(
                             {{11, 1, "ONE"}, {12, 0, "TWO"}, {13, 1, "THREE"}, {14, 0, "FOUR"}, {15, 1, "FIVE"}})});
     std::vector<PresortPoint> pts = {{5, 5, 12.5f, 2.0f}, {25, 15, 22.5f, 3.0f}};
     SortEntries s;

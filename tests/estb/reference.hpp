@@ -15,8 +15,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "frame/record_layout.hpp"
-#include "frame/sortstream.hpp"
+#include "fortio/record_layout.hpp"
+#include "store/sortstream.hpp"
 #include "presort/point_files.hpp"
 
 namespace estb_ref {
@@ -216,12 +216,12 @@ public:
         std::vector<Pt> pts;
         for (std::size_t off = 0; off + recl <= bytes.size(); off += recl) {
             presort::PointRec rec;
-            frame::layout::decode(fortio::CBytes(bytes.data() + off, recl), rec);
+            fortio::layout::decode(fortio::CBytes(bytes.data() + off, recl), rec);
             pts.push_back({rec.x, rec.y, rec.z, rec.v});
         }
         constexpr int kChannel = 198;
-        frame::SortStream stream;
-        if (stream.BUFFINIT(frame::SortStream::Read, stream_file, kChannel) != 0)
+        store::SortStream stream;
+        if (stream.BUFFINIT(store::SortStream::Read, stream_file, kChannel) != 0)
             throw std::runtime_error("no stream " + stream_file);
         std::vector<Result> out;
         for (;;) {

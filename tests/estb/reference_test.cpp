@@ -180,7 +180,7 @@ namespace {
 
 // 500 vertical holes of four 10-unit composites over a 10 x 10 x 4 project
 // of 20 x 20 x 10 blocks, presorted by nbrbl (nearest 16 within 70).
-void presorted_project(const support::ScratchDir& dir, frame::Project& p) {
+void presorted_project(const support::ScratchDir& dir, store::Project& p) {
     std::mt19937 rng(1341760020);
     std::uniform_real_distribution<float> uxy(0, 200), ue(38, 42), uv(0.2f, 8.0f);
     support::DhDatabase db({"AU", "ROCK"});
@@ -216,7 +216,7 @@ void presorted_project(const support::ScratchDir& dir, frame::Project& p) {
 TEST(EstbWithNbrbl, PresortedProjectAgreesWithTheReference) {
     ASSERT_TRUE(fs::exists(support::bin("nbrbl")) && fs::exists(support::bin("estb"))) << "programs not built";
     support::ScratchDir dir;
-    frame::Project p;
+    store::Project p;
     presorted_project(dir, p);
     auto pr = support::run_process(support::bin("nbrbl"), {"TF=NONE", "FL=NBRBL.FLG"}, dir.path());
     ASSERT_EQ(pr.status, 0) << pr.err;

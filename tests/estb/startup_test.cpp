@@ -230,13 +230,13 @@ TEST_F(EstbRunTest, SummaryOfModellingParameters) {
     struct Case {
         const char* name;
         int nuk;
-        void (*set)(frame::AnswerRecord&, frame::Project&);
+        void (*set)(frame::AnswerRecord&, store::Project&);
     };
     const Case cases[] = {
-        {"summary_default", 0, [](frame::AnswerRecord&, frame::Project&) {}},
+        {"summary_default", 0, [](frame::AnswerRecord&, store::Project&) {}},
         // Coordinate substitution for Y: point kriging, whatever IACC says.
         {"summary_substitution", 1,
-         [](frame::AnswerRecord& a, frame::Project&) {
+         [](frame::AnswerRecord& a, store::Project&) {
              a.set_int("NUMUKLAB", 3);
              a.set_int("UKLABNUM", 2, 1);
              a.set_int("UKVINTRP", 1, 1);
@@ -244,7 +244,7 @@ TEST_F(EstbRunTest, SummaryOfModellingParameters) {
          }},
         // Inverse distance storing errors: the kriging section first.
         {"summary_idw_errors", 0,
-         [](frame::AnswerRecord& a, frame::Project&) {
+         [](frame::AnswerRecord& a, store::Project&) {
              a.set_int("INTERPL", 0);
              a.set_int("SECONDOUT", 1);
              a.set_real("POWER", 2.5f);
@@ -257,14 +257,14 @@ TEST_F(EstbRunTest, SummaryOfModellingParameters) {
              a.set_real("LOGCONST", 0.5f);
          }},
         {"summary_idw_distance", 0,
-         [](frame::AnswerRecord& a, frame::Project&) {
+         [](frame::AnswerRecord& a, store::Project&) {
              a.set_int("INTERPL", 0);
              a.set_int("SECONDOUT", 2);
              a.set_int("UPDATE", 3);
          }},
         // A rotated project: the summary shows the azimuth as entered.
         {"summary_rotated", 0,
-         [](frame::AnswerRecord& a, frame::Project& p) {
+         [](frame::AnswerRecord& a, store::Project& p) {
              p.rotation = 30;
              a.set_int("NUMANIS", 2);
              a.set_real("AROT(1)", 10);
@@ -304,7 +304,7 @@ TEST_F(EstbRunTest, SummaryOfModellingParameters) {
              a.set_int("AR2MOD", 6);
          }},
         {"summary_samples_uk", 1,
-         [](frame::AnswerRecord& a, frame::Project&) {
+         [](frame::AnswerRecord& a, store::Project&) {
              a.set_int("ITSORT", 1);
              a.set_int("NUMUKLAB", 1);
              a.set_int("UKLABNUM", 2, 1);

@@ -13,7 +13,7 @@
 
 #include "example_data.hpp"
 #include "fortio/files.hpp"
-#include "frame/modelfile.hpp"
+#include "store/modelfile.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
@@ -98,12 +98,12 @@ protected:
         std::vector<double> estimate, truth;
     };
     static Estimated drilled_estimates() {
-        const frame::Project p = read_project();
+        const store::Project p = read_project();
         const auto g101 = support::read_model("G101", p.NCOL);
         Estimated e;
         e.blocks = drilled_blocks(read_true_grades(), read_drillholes(), 10, kSpacing);
         for (const auto& b : e.blocks) {
-            const auto i = static_cast<std::size_t>(frame::model_record(b.lev, b.row, p.NROW) - 1) *
+            const auto i = static_cast<std::size_t>(store::model_record(b.lev, b.row, p.NROW) - 1) *
                                static_cast<std::size_t>(p.NCOL) +
                            static_cast<std::size_t>(b.col - 1);
             e.estimate.push_back(g101.at(i));
@@ -137,7 +137,7 @@ TEST_F(ExampleChain, EveryProgramAppliesItsTemplateAndCompletes) {
 }
 
 TEST_F(ExampleChain, EveryBlockOfTheDrilledVolumeIsEstimatedAndNoAirBlock) {
-    const frame::Project p = read_project();
+    const store::Project p = read_project();
     const auto g101 = support::read_model("G101", p.NCOL);
     const auto rock = support::read_model("R200", p.NCOL);
     ASSERT_EQ(g101.size(), rock.size());
@@ -145,13 +145,13 @@ TEST_F(ExampleChain, EveryBlockOfTheDrilledVolumeIsEstimatedAndNoAirBlock) {
     for (std::size_t i = 0; i < rock.size(); ++i)
         if (rock[i] == 0) {
             ++air;
-            EXPECT_EQ(g101[i], frame::kMissing) << "air block " << i;
+            EXPECT_EQ(g101[i], store::kMissing) << "air block " << i;
         }
     EXPECT_GT(air, 0);
     const Estimated e = drilled_estimates();
     ASSERT_GT(e.blocks.size(), 5000u);  // of 5940 blocks below the surface
     for (std::size_t i = 0; i < e.blocks.size(); ++i) {
-        EXPECT_NE(e.estimate[i], frame::kMissing)
+        EXPECT_NE(e.estimate[i], store::kMissing)
             << "block " << e.blocks[i].col << "," << e.blocks[i].row << "," << e.blocks[i].lev;
         EXPECT_GE(e.estimate[i], 0);
     }

@@ -8,45 +8,45 @@
 #include <tuple>
 
 #include "fortio/channels.hpp"
-#include "frame/drillhole.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/rotation.hpp"
+#include "store/drillhole.hpp"
+#include "store/modelfile.hpp"
+#include "geom/rotation.hpp"
 
 namespace exampletest {
 
-frame::Project read_project() {
-    frame::Project p;
-    frame::read_project_file(frame::kProjectFile, p);
+store::Project read_project() {
+    store::Project p;
+    store::read_project_file(store::kProjectFile, p);
     return p;
 }
 
 std::vector<Hole> read_holes(bool composites) {
-    const frame::Project p = read_project();
+    const store::Project p = read_project();
     const int type = composites ? 4 : 1;
     const int nlab = composites ? p.n_composite_labels : p.n_sample_labels;
     const int nholes = composites ? p.composite_holes : p.sample_holes;
     constexpr int kHead = 3, kData = 4;
-    frame::DBOPEN(kHead, type, 1, 0, 0, static_cast<int>(frame::dh::kHeaderRecl));
-    frame::DBOPEN(kData, type, 2, 0, 0, static_cast<int>(frame::dh::interval_recl(nlab)));
-    frame::DhReadState st;
+    store::DBOPEN(kHead, type, 1, 0, 0, static_cast<int>(store::dh::kHeaderRecl));
+    store::DBOPEN(kData, type, 2, 0, 0, static_cast<int>(store::dh::interval_recl(nlab)));
+    store::DhReadState st;
     std::vector<float> values(static_cast<std::size_t>(nlab));
     std::vector<Hole> out;
     for (int i = 1; i <= nholes; ++i) {
         st.survey.loaded = false;
         Hole hole;
-        hole.header = frame::Readhead(st, kHead);
-        const frame::HoleHeader& h = hole.header;
+        hole.header = store::Readhead(st, kHead);
+        const store::HoleHeader& h = hole.header;
         std::int32_t rec = h.first_interval;
         for (int k = 0; k < h.n_intervals; ++k) {
             Interval iv;
-            frame::Readlabel(kData, nlab, iv.from, iv.to, rec, iv.rock, values);
+            store::Readlabel(kData, nlab, iv.from, iv.to, rec, iv.rock, values);
             iv.value = values[0];
-            const frame::HolePoint w =
-                frame::READSURV(st, h.east, h.north, h.elev, h.azimuth, h.dip, (iv.from + iv.to) * 0.5f);
+            const store::HolePoint w =
+                store::READSURV(st, h.east, h.north, h.elev, h.azimuth, h.dip, (iv.from + iv.to) * 0.5f);
             iv.x = w.east;
             iv.y = w.north;
             iv.z = w.elev;
-            frame::WLD2LOC(p.origin_east, p.origin_north, p.origin_elev, p.rotation, iv.x, iv.y, iv.z);
+            geom::WLD2LOC(p.origin_east, p.origin_north, p.origin_elev, p.rotation, iv.x, iv.y, iv.z);
             hole.intervals.push_back(iv);
         }
         for (int k = 0; k < st.survey.count; ++k)
@@ -64,7 +64,7 @@ std::vector<DataPoint> data_points(const std::vector<Hole>& holes) {
     std::vector<DataPoint> out;
     for (std::size_t i = 0; i < holes.size(); ++i)
         for (const auto& iv : holes[i].intervals) {
-            if (iv.value == frame::kMissing) continue;
+            if (iv.value == store::kMissing) continue;
             out.push_back({iv.x, iv.y, iv.z, iv.value, static_cast<int>(std::lround(iv.rock)), static_cast<int>(i) + 1});
         }
     return out;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/drillhole.hpp"
-#include "frame/project.hpp"
+#include "store/drillhole.hpp"
+#include "store/project.hpp"
 
 namespace exampletest {
 
@@ -20,15 +20,15 @@ struct DataPoint {
 };
 
 // The project file of the working folder.
-frame::Project read_project();
+store::Project read_project();
 
 struct Interval {
     float from = 0, to = 0, rock = 0, value = 0;  // value of label 1
     double x = 0, y = 0, z = 0;                   // mid-depth, grid frame
 };
 struct Hole {
-    frame::HoleHeader header;
-    std::vector<frame::dh::SurveyRec> surveys;
+    store::HoleHeader header;
+    std::vector<store::dh::SurveyRec> surveys;
     std::vector<Interval> intervals;
 };
 // The composite (or sample) database of the working folder, read through

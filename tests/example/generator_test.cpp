@@ -19,7 +19,7 @@
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "fortio/text.hpp"
-#include "frame/modelfile.hpp"
+#include "store/modelfile.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
@@ -58,8 +58,8 @@ TEST_P(GeneratedProject, ProjectFileDescribesTheGridAndTheDatabases) {
     const Size& s = GetParam();
     for (const char* f : {"PROJINFO.DAT", "CHED", "COMP", "SHED", "SAMP", "DBINFO", "R200", "TRUEGRADE.CSV"})
         EXPECT_TRUE(std::filesystem::exists(f)) << f;
-    frame::PROJLOAD();
-    const frame::Project& p = frame::project();
+    store::PROJLOAD();
+    const store::Project& p = store::project();
     EXPECT_EQ(p.NCOL, s.ncol);
     EXPECT_EQ(p.NROW, s.nrow);
     EXPECT_EQ(p.NLEV, s.nlev);
@@ -74,9 +74,9 @@ TEST_P(GeneratedProject, ProjectFileDescribesTheGridAndTheDatabases) {
     EXPECT_EQ(p.LABGNAM[0], "CU    ");
     EXPECT_EQ(p.composite_holes, 100);
     EXPECT_EQ(p.sample_holes, 100);
-    EXPECT_EQ(frame::DBEXIST(4), 0);
-    EXPECT_EQ(frame::DBEXIST(1), 0);
-    EXPECT_EQ(frame::DBCHECK(5, 3, 2, 0, 0), 0);  // R200 has the grid's size
+    EXPECT_EQ(store::DBEXIST(4), 0);
+    EXPECT_EQ(store::DBEXIST(1), 0);
+    EXPECT_EQ(store::DBCHECK(5, 3, 2, 0, 0), 0);  // R200 has the grid's size
 
     const auto comps = read_holes(true);
     long n = 0;
@@ -88,7 +88,7 @@ TEST_P(GeneratedProject, ProjectFileDescribesTheGridAndTheDatabases) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         ASSERT_EQ(rock[i], static_cast<float>(blocks[i].rock)) << "block " << i;
         if (blocks[i].rock == 0)
-            EXPECT_EQ(static_cast<float>(blocks[i].grade), frame::kMissing);
+            EXPECT_EQ(static_cast<float>(blocks[i].grade), store::kMissing);
         else
             EXPECT_GT(blocks[i].grade, 0);
     }
@@ -96,7 +96,7 @@ TEST_P(GeneratedProject, ProjectFileDescribesTheGridAndTheDatabases) {
 
 TEST_P(GeneratedProject, DrillingIsAPatternOfVerticalInclinedAndSurveyedHoles) {
     const Size& s = GetParam();
-    const frame::Project p = read_project();
+    const store::Project p = read_project();
     const auto comps = read_holes(true);
     const auto samps = read_holes(false);
     ASSERT_EQ(comps.size(), 100u);
@@ -140,14 +140,14 @@ TEST_P(GeneratedProject, DrillingIsAPatternOfVerticalInclinedAndSurveyedHoles) {
             int present = 0;
             for (std::size_t q = 5 * k; q < 5 * k + 5; ++q) {
                 EXPECT_EQ(sh.intervals[q].to - sh.intervals[q].from, 2.0f);
-                if (sh.intervals[q].value == frame::kMissing) continue;
+                if (sh.intervals[q].value == store::kMissing) continue;
                 sum += sh.intervals[q].value;
                 ++present;
             }
             if (present)
                 EXPECT_NEAR(c.value, sum / present, 1e-5);
             else
-                EXPECT_EQ(c.value, frame::kMissing);
+                EXPECT_EQ(c.value, store::kMissing);
         }
     }
     EXPECT_EQ(names.size(), 100u);
@@ -172,7 +172,7 @@ TEST_P(GeneratedProject, RockCodesOfDataAndModelAgreeAndCopperIsZoned) {
         ASSERT_LE(d.rock, 3);
         const int c = static_cast<int>(d.x / 10) + 1, r = static_cast<int>(d.y / 10) + 1,
                   l = static_cast<int>(d.z / 10) + 1;
-        const float block = rock[static_cast<std::size_t>(frame::model_record(l, r, s.nrow) - 1) *
+        const float block = rock[static_cast<std::size_t>(store::model_record(l, r, s.nrow) - 1) *
                                      static_cast<std::size_t>(s.ncol) +
                                  static_cast<std::size_t>(c - 1)];
         if (static_cast<int>(block) == d.rock) ++agree;
@@ -238,7 +238,7 @@ TEST(ExampleGenerator, TemplatesRestateTheirAnswerSets) {
     support::ScratchDir dir;
     ASSERT_EQ(generate(kSmall, dir.path()).status, 0);
     support::BoxRecorder boxes;
-    frame::PROJLOAD();  // the bounds NCOL, NROW, NLEV of the templates
+    store::PROJLOAD();  // the bounds NCOL, NROW, NLEV of the templates
     const std::pair<const char*, const frame::AnswerTable*> programs[] = {
         {"NBRBL", &nbrbl::answer_table()}, {"GAMVR", &gamvr::gamvr_answers()}, {"ESTB", &estb::estb_answers()}};
     for (const auto& [name, table] : programs) {

@@ -32,7 +32,7 @@ void write_sets(const std::string& name, const std::vector<std::string>& titles,
         h.pointer = i == 0 ? current : static_cast<int>(i) + 1;
         h.title = fortio::pad(titles[i], 64);
         h.reclen = recl;
-        frame::layout::encode(h, rec);
+        fortio::layout::encode(h, rec);
         rec[100] = static_cast<std::byte>(0x40 + i);
         f.write(static_cast<std::int64_t>(i) + 1, rec);
     }

@@ -9,8 +9,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "frame/boxes.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "frmtest.hpp"
 #include "platform/backends.hpp"
 #include "platform/clock.hpp"
@@ -170,7 +170,7 @@ TEST_F(FrmtestScripted, FileErrorInTheBodyEndsTheRun) {
         r.output = "X.PRN";
         r.title = "t &XCOPY&";
         fortio::channels().open_text(2, "X.PRN", fortio::Status::New).write_line(" partial");
-        frame::PROGOPEN(' ', "Task");
+        platform::PROGOPEN(' ', "Task");
         throw fortio::FileError("X.DAT", "record 3 missing or short");
     });
     EXPECT_EQ(rc, 1);
@@ -211,7 +211,7 @@ TEST_F(FrmtestScripted, StopNowSkipsTheEndSequence) {
         r.output = "X.PRN";
         r.title = "t &XCOPY&";
         fortio::channels().open_text(2, "X.PRN", fortio::Status::New).write_line(" partial");
-        frame::stop_now(3, "batch override errors");
+        platform::stop_now(3, "batch override errors");
     });
     EXPECT_EQ(rc, 3);
     EXPECT_FALSE(fs::exists("DONE.FLG"));

@@ -9,7 +9,7 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "frame/sortrun.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
@@ -93,8 +93,8 @@ TEST_F(SortRun, WaitCloseGivesUp) {
     try {
         frame::WAITCLOSE("work.tmp");
         FAIL() << "WAITCLOSE returned";
-    } catch (const frame::ProgramStop& s) {
-        EXPECT_EQ(s.kind, frame::ProgramStop::Kind::Immediate);
+    } catch (const platform::ProgramStop& s) {
+        EXPECT_EQ(s.kind, platform::ProgramStop::Kind::Immediate);
     }
     EXPECT_EQ(clock().sleeps(), 11);
     EXPECT_EQ(clock().slept(), 33.0);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fortio/text.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "frame/userfiles.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/kit.hpp"
@@ -190,8 +190,8 @@ TEST_F(UserFiles, PaletteMalformedStopsTheProgram) {
         try {
             frame::READPAL();
             ADD_FAILURE() << "READPAL returned";
-        } catch (const frame::ProgramStop& s) {
-            EXPECT_EQ(s.kind, frame::ProgramStop::Kind::Immediate);
+        } catch (const platform::ProgramStop& s) {
+            EXPECT_EQ(s.kind, platform::ProgramStop::Kind::Immediate);
         }
         EXPECT_EQ(boxes.errors(), std::vector<std::string>{" FATAL Pallette Read Error"});  // shown without trailing blanks
     }

@@ -5,11 +5,11 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/project.hpp"
+#include "platform/boxes.hpp"
+#include "store/project.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
 
@@ -29,10 +29,10 @@ const frame::AnswerTable& frmtest_answers() {
 void body(frame::Run& run) {
     auto& k = platform::kit();
     run.output = "FRMTEST.PRN";
-    if (!frame::DELOLD(run.output)) frame::stop_run("cannot overwrite " + run.output);
+    if (!frame::DELOLD(run.output)) platform::stop_run("cannot overwrite " + run.output);
 
-    frame::PROJLOAD();
-    const frame::Project& p = frame::project();
+    store::PROJLOAD();
+    const store::Project& p = store::project();
     const frame::AnswerRecord answers = frame::load_answers(frmtest_answers(), kAnswers, "FRMTEST.ANS",
                                                             "ERROR: Answerfile FRMTEST.ANS does not exist");
     run.title = answers.get_text("ANSNAME");
@@ -55,17 +55,17 @@ void body(frame::Run& run) {
         report.write_line(" JCODE(" + std::to_string(i) + ") = " + std::to_string(answers.get_int("JCODE", i)));
     report.write_line("");
 
-    if (run.interactive) frame::PROGOPEN(' ', "Frame Test");
-    k.put_string(frame::kStatusPhase, "Process Item");
-    k.put_string(frame::kStatusText, "Frame test items");
-    k.put_range(frame::kStatusBar, 1, kItems);
+    if (run.interactive) platform::PROGOPEN(' ', "Frame Test");
+    k.put_string(platform::kStatusPhase, "Process Item");
+    k.put_string(platform::kStatusText, "Frame test items");
+    k.put_range(platform::kStatusBar, 1, kItems);
     for (int i = 1; i <= kItems; ++i) {
         if (frame::user_aborted()) {
             report.write_line(" *** Run cancelled at user request! ***");
-            frame::stop_run("cancelled at user request");
+            platform::stop_run("cancelled at user request");
         }
-        k.put_string(frame::kStatusCounter, std::to_string(i));
-        k.put_progress(frame::kStatusBar, i);
+        k.put_string(platform::kStatusCounter, std::to_string(i));
+        k.put_progress(platform::kStatusBar, i);
         report.write_line(" ITEM " + std::to_string(i) + " OF " + std::to_string(kItems));
         if (!run.interactive) frame::log_line("Item " + std::to_string(i) + " of " + std::to_string(kItems));
         // Interactive runs pause so the status dialog can be seen and used.

@@ -11,9 +11,9 @@
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
-#include "frame/definitions.hpp"
-#include "frame/polygon.hpp"
-#include "frame/stop.hpp"
+#include "store/definitions.hpp"
+#include "store/polygon.hpp"
+#include "platform/stop.hpp"
 #include "gamvr_fixture.hpp"
 #include "programs/gamvr/gamvr_data.hpp"
 
@@ -42,8 +42,8 @@ class Rdata : public ::testing::Test {
 protected:
     // Writes the samples of `db` into a fresh project folder and runs RDATA.
     int select(const support::DhDatabase& db, const Answers& a, std::int32_t max_points = 1000,
-               const frame::ClassState* classes = nullptr, float rotation = 0, int seam = 0) {
-        frame::Project p = gamvrtest::grade_project(db);
+               const store::ClassState* classes = nullptr, float rotation = 0, int seam = 0) {
+        store::Project p = gamvrtest::grade_project(db);
         p.rotation = rotation;
         p.seam_mode = seam;
         folder.reset();  // back to the starting folder before the next one is made
@@ -55,7 +55,7 @@ protected:
         src.classes = classes;
         src.max_points = max_points;
         pts = std::make_unique<variogram::Points>(max_points);
-        return gamvr::RDATA(a, frame::project(), src, *pts);
+        return gamvr::RDATA(a, store::project(), src, *pts);
     }
     std::vector<float> values() const { return {pts->V.begin(), pts->V.begin() + pts->N}; }
 
@@ -156,21 +156,21 @@ TEST_F(Rdata, ModelLimitsPolygonAndSeamProjects) {
 
     Answers pa = base_answers();
     pa.IPOLY = 1;
-    frame::Project p = gamvrtest::grade_project(db);
+    store::Project p = gamvrtest::grade_project(db);
     {
         support::ProjectFolder f(p);
         std::ofstream("LIMIT.POL") << "Box\n1000 2000\n1020 2000\n1020 2010\n1000 2010\n";
         std::string title;
         std::int32_t status = 0;
         std::array<float, 4> box{};
-        frame::RDPOLY(13, "LIMIT.POL", p.origin_east, p.origin_north, p.rotation, title, status, box);
-        ASSERT_EQ(status, frame::PolygonStore::Read);
+        store::RDPOLY(13, "LIMIT.POL", p.origin_east, p.origin_north, p.rotation, title, status, box);
+        ASSERT_EQ(status, store::PolygonStore::Read);
         db.write_samples();
         gamvr::DataSource src{p.sample_holes, p.n_sample_labels, nullptr, 100};
         variogram::Points q(100);
-        EXPECT_EQ(gamvr::RDATA(pa, frame::project(), src, q), 0);
+        EXPECT_EQ(gamvr::RDATA(pa, store::project(), src, q), 0);
         EXPECT_EQ(std::vector<float>(q.V.begin(), q.V.begin() + q.N), (std::vector<float>{2, 4}));
-        frame::RDPOLY(13, "NONE.POL", 0, 0, 0, title, status, box);  // holds no polygon again
+        store::RDPOLY(13, "NONE.POL", 0, 0, 0, title, status, box);  // holds no polygon again
     }
 }
 
@@ -179,14 +179,14 @@ TEST_F(Rdata, HoleClasses) {
     db.hole("ON", 1005, 2005, 350).in_class(1).interval(0, 1, 1, {1, 0});
     db.hole("OFF", 1005, 2015, 350).in_class(2).interval(0, 1, 1, {2, 0});
     db.hole("BEYOND", 1005, 2025, 350).in_class(5).interval(0, 1, 1, {3, 0});
-    frame::ClassState cs;
+    store::ClassState cs;
     cs.n_classes = 2;
     cs.flag[0] = 1;
     cs.flag[1] = 0;
     EXPECT_EQ(select(db, base_answers(), 1000, &cs), 0);
     EXPECT_EQ(values(), (std::vector<float>{1, 3}));  // a class beyond the defined ones is used
     EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: DH Class exceeds number of classes"}));
-    frame::ClassState none;
+    store::ClassState none;
     EXPECT_EQ(select(db, base_answers(), 1000, &none), 0);
     EXPECT_EQ(pts->N, 3);
 }
@@ -212,19 +212,19 @@ TEST_F(Rdata, PointLimitCountsOnlyPointsThatPassEveryTest) {
 TEST_F(Rdata, MissingDataBase) {
     support::DhDatabase db({"AU", "RK"});
     db.hole("H", 1005, 2005, 350).interval(0, 1, 1, {1, 0});
-    frame::Project p = gamvrtest::grade_project(db);
+    store::Project p = gamvrtest::grade_project(db);
     support::ProjectFolder f(p);
     db.write_composites();  // samples are asked for
     gamvr::DataSource src{1, 2, nullptr, 10};
     variogram::Points q(10);
-    EXPECT_EQ(gamvr::RDATA(base_answers(), frame::project(), src, q), 1);
+    EXPECT_EQ(gamvr::RDATA(base_answers(), store::project(), src, q), 1);
     EXPECT_EQ(q.N, 0);
     ASSERT_EQ(boxes.infos().size(), 1u);
     EXPECT_EQ(boxes.infos()[0].rfind("One of the sample data base files (SAMP,SHED,DBINFO) is", 0), 0u);
 }
 
 TEST(SurfaceFiles, Names) {
-    frame::SeamList seams;
+    store::SeamList seams;
     seams.count = 3;
     seams.codes[1] = 1200;
     struct Case {
@@ -259,11 +259,11 @@ TEST(SurfaceFiles, RecordsUntilTheEndOfTheFile) {
     EXPECT_EQ(std::vector<float>(pts.V.begin(), pts.V.begin() + pts.N), (std::vector<float>{10, 30, 50}));
     EXPECT_FALSE(fortio::channels().is_open(gamvr::kSurfaceChannel));
 
-    EXPECT_THROW(gamvr::read_surface_points("NBRGD.TMP", a, 2, pts), frame::ProgramStop);
+    EXPECT_THROW(gamvr::read_surface_points("NBRGD.TMP", a, 2, pts), platform::ProgramStop);
     EXPECT_EQ(boxes.errors().back(), "ERROR: Maximum number of points        2 exceeded.");
-    EXPECT_THROW(gamvr::read_surface_points("NBRGDT01.TMP", a, 2, pts), frame::ProgramStop);
+    EXPECT_THROW(gamvr::read_surface_points("NBRGDT01.TMP", a, 2, pts), platform::ProgramStop);
     EXPECT_EQ(boxes.errors().back(), "ERROR: The file NBRGD.TMP does not exist");
-    EXPECT_THROW(gamvr::read_surface_points(std::string(16, ' '), a, 2, pts), frame::ProgramStop);
+    EXPECT_THROW(gamvr::read_surface_points(std::string(16, ' '), a, 2, pts), platform::ProgramStop);
     EXPECT_EQ(boxes.errors().back(), "ERROR: The file NBRGD.TMP does not exist");
 }
 

@@ -15,7 +15,7 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "frame/project.hpp"
+#include "store/project.hpp"
 #include "platform/clock.hpp"
 #include "programs/gamvr/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_run.hpp"
@@ -53,8 +53,8 @@ inline void write_answers(const frame::AnswerRecord& rec, const std::string& fil
 
 // A grade project (10 x 10 x 5 blocks of 10 x 10 x 10 at 1000, 2000, 300)
 // with the labels and holes of `db` as its samples and composites.
-inline frame::Project grade_project(const support::DhDatabase& db, std::int32_t itype = 5) {
-    frame::Project p = support::grid_project(10, 10, 5, 10, 10, 10);
+inline store::Project grade_project(const support::DhDatabase& db, std::int32_t itype = 5) {
+    store::Project p = support::grid_project(10, 10, 5, 10, 10, 10);
     p.ITYPE = itype;
     p.origin_east = 1000;
     p.origin_north = 2000;
@@ -111,7 +111,7 @@ inline void expect_golden(const std::filesystem::path& file, const std::string& 
 // In-process runs of the program in a project folder.
 class GamvrTest : public ::testing::Test {
 protected:
-    void make_project(const frame::Project& p) {
+    void make_project(const store::Project& p) {
         folder_.reset();  // back to the starting folder before the next one is made
         folder_ = std::make_unique<support::ProjectFolder>(p);
     }

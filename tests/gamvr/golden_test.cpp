@@ -162,7 +162,7 @@ TEST_F(GamvrTest, PairwiseRelativeOfOneTwoThree) {
 }
 
 TEST_F(GamvrTest, TopographySurface) {
-    frame::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    store::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
     p.ITYPE = 2;
     p.origin_elev = 1000;
     p.title = fortio::pad("Topography project", 64);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fortio/files.hpp"
-#include "frame/defs_layout.hpp"
+#include "store/defs_layout.hpp"
 #include "gamvr_fixture.hpp"
 #include "support/process.hpp"
 
@@ -34,7 +34,7 @@ protected:
         std::vector<float> v;
         for (int i = 0; i < 10; ++i) v.push_back(static_cast<float>(i));
         db = gamvrtest::transect(v, {"AU", "CU"});
-        frame::Project p = gamvrtest::grade_project(db, itype);
+        store::Project p = gamvrtest::grade_project(db, itype);
         p.seam_mode = seam;
         make_project(p);
         db.write_samples();
@@ -200,7 +200,7 @@ TEST_F(GamvrRunTest, RockPairTable) {
     r.set_bool("IMATCH", false);
     r.set_int("IRKLAB", 2);
     gamvrtest::write_answers(r);
-    frame::Project p = gamvrtest::grade_project(db);
+    store::Project p = gamvrtest::grade_project(db);
     p.seam_mode = 1;
     support::write_project(p);
     ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
@@ -304,7 +304,7 @@ TEST_F(GamvrRunTest, ReportOpeningAndParameterBlock) {
     EXPECT_TRUE(has(report, block)) << report;
 
     // A rotated project shows the limits as indices only.
-    frame::Project p = gamvrtest::grade_project(db);
+    store::Project p = gamvrtest::grade_project(db);
     p.rotation = 30;
     support::write_project(p);
     r.set_int("ICOL1", -5);  // the turned transect lies west of the origin
@@ -401,7 +401,7 @@ TEST_F(GamvrRunTest, BatchTemplate) {
 }
 
 TEST_F(GamvrRunTest, TopographySurfaceFilesAndSourceLines) {
-    frame::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    store::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
     p.ITYPE = 2;
     make_project(p);
     frame::AnswerRecord r = gamvrtest::default_answers(3);
@@ -433,16 +433,16 @@ TEST_F(GamvrRunTest, TopographySurfaceFilesAndSourceLines) {
 }
 
 TEST_F(GamvrRunTest, SeamSurfaceNamedByItsSeamCode) {
-    frame::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    store::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
     p.ITYPE = 2;
     p.origin_elev = 500;
     make_project(p);
-    frame::defs::SeamDefRec seams;
+    store::defs::SeamDefRec seams;
     seams.code[0] = 100, seams.code[1] = 1200;
     seams.kind[0] = 1, seams.kind[1] = 0;
     seams.name[0] = "TOP", seams.name[1] = "MAIN";
-    std::vector<std::byte> rec(frame::defs::SeamDefRec::kRecl);
-    frame::layout::encode(seams, rec);
+    std::vector<std::byte> rec(store::defs::SeamDefRec::kRecl);
+    fortio::layout::encode(seams, rec);
     std::ofstream("SEAMDEF.ANS", std::ios::binary).write(reinterpret_cast<const char*>(rec.data()), rec.size());
     gamvrtest::write_surface_points("NBRGDS1200.TMP", {{0, 0, 4}, {0, 1, 6}});
     frame::AnswerRecord r = gamvrtest::default_answers(2);
@@ -457,7 +457,7 @@ TEST_F(GamvrRunTest, SeamSurfaceNamedByItsSeamCode) {
 }
 
 TEST_F(GamvrRunTest, DownHoleDirectionOfATopographyRunStaysEmpty) {
-    frame::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    store::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
     p.ITYPE = 2;
     make_project(p);
     gamvrtest::write_surface_points("NBRGD.TMP", {{0, 0, 1}, {0, 1, 2}, {0, 2, 3}});
@@ -476,7 +476,7 @@ TEST_F(GamvrRunTest, DownHoleDirectionOfATopographyRunStaysEmpty) {
 }
 
 TEST_F(GamvrRunTest, TopographyPointLimit) {
-    frame::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    store::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
     p.ITYPE = 2;
     make_project(p);
     std::vector<gamvrtest::SurfacePoint> pts(500001, {1, 1, 1});

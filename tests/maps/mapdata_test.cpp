@@ -8,7 +8,7 @@
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "plot/mapdata.hpp"
 #include "plot/mapfiles.hpp"
@@ -51,7 +51,7 @@ TEST(MapData, NamesOfDataFiles) {
     EXPECT_EQ(n, fortio::pad("TSRX0002.TMP", 16));
     plot::TRXEXT("ABCDEFGHIJK", n, 'A', 'B', 'C');
     EXPECT_EQ(n, fortio::pad("ABCDEFGHIJK.ABC", 16));
-    EXPECT_THROW(plot::TRXEXT("ABCDEFGHIJKL", n, 'A', 'B', 'C'), frame::ProgramStop);
+    EXPECT_THROW(plot::TRXEXT("ABCDEFGHIJKL", n, 'A', 'B', 'C'), platform::ProgramStop);
     n = "unchanged";
     plot::TRXFNAME("ABC", "XYZ", 1, n);
     EXPECT_EQ(n, "unchanged");
@@ -77,7 +77,7 @@ TEST(MapData, ExistAndDelete) {
     plot::TRXDEL("TSRX0007.TR1    ");
     plot::TRXEXIST("TSRX0007.TR1", istat);
     EXPECT_EQ(istat, 2);
-    EXPECT_THROW(m.OPNFIL("ABCDEFGHIJKL", 1, ""), frame::ProgramStop);
+    EXPECT_THROW(m.OPNFIL("ABCDEFGHIJKL", 1, ""), platform::ProgramStop);
 }
 
 TEST(MapData, CoordinatesByMapType) {
@@ -97,8 +97,8 @@ TEST(MapData, CoordinatesByMapType) {
         try {
             m.XTOGLOBAL(1.0f, bad);
             ADD_FAILURE() << bad;
-        } catch (const frame::ProgramStop& e) {
-            EXPECT_EQ(e.kind, frame::ProgramStop::Kind::Immediate);
+        } catch (const platform::ProgramStop& e) {
+            EXPECT_EQ(e.kind, platform::ProgramStop::Kind::Immediate);
             EXPECT_EQ(e.reason, " X/Y LOCAL/GLOBAL FUNCTION ERROR.  ILLEGAL MAPTYPE           " + std::to_string(bad));
         }
         EXPECT_TRUE(boxes.script().contains("box \"SYSTEM Error\""));

@@ -9,7 +9,7 @@
 
 #include "fortio/channels.hpp"
 #include "frame/answers.hpp"
-#include "frame/project.hpp"
+#include "store/project.hpp"
 #include "nbrbl_fixture.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "support/answers_builder.hpp"
@@ -112,7 +112,7 @@ TEST(NbrblAnswers, DistinctRecordRoundTripsByteIdentical) {
 
 TEST(NbrblAnswers, TemplateSetsEveryNamedField) {
     support::ScratchDir dir;
-    frame::project() = nbrbl_test::block_project(40, 30, 10);
+    store::project() = nbrbl_test::block_project(40, 30, 10);
     std::vector<std::byte> bytes(2328, std::byte{0x7f});
     AnswerRecord rec(answer_table(), bytes);
     std::vector<std::string> lines;
@@ -148,12 +148,12 @@ TEST(NbrblAnswers, TemplateSetsEveryNamedField) {
         else
             EXPECT_EQ(fortio::get_f32(rec.bytes(), off), static_cast<float>(v)) << name;
     }
-    frame::project() = frame::Project();
+    store::project() = store::Project();
 }
 
 TEST(NbrblAnswers, BoundsOfTheBatchNames) {
     support::ScratchDir dir;
-    frame::project() = nbrbl_test::block_project(40, 30, 10);
+    store::project() = nbrbl_test::block_project(40, 30, 10);
     struct Case {
         std::string line;
         int errors;
@@ -193,12 +193,12 @@ TEST(NbrblAnswers, BoundsOfTheBatchNames) {
     logged(dir, [&] { apply_lines(rec, {"HIRANGE(2) = 7 8 9"}); });
     EXPECT_EQ(rec.get_real("HIRANGE", 2), 7.0f);
     EXPECT_EQ(rec.get_real("HIRANGE", 3), 8.0f);
-    frame::project() = frame::Project();
+    store::project() = store::Project();
 }
 
 TEST(NbrblAnswers, TemplateOfTheTitleOnlyLeavesEveryOtherByte) {
     support::ScratchDir dir;
-    frame::project() = nbrbl_test::block_project();
+    store::project() = nbrbl_test::block_project();
     std::vector<std::byte> bytes(2328);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::byte(static_cast<unsigned char>(i * 31 + 7));
     AnswerRecord rec(answer_table(), bytes);
@@ -210,7 +210,7 @@ TEST(NbrblAnswers, TemplateOfTheTitleOnlyLeavesEveryOtherByte) {
     EXPECT_GE(same, 2264);
     EXPECT_TRUE(std::equal(rec.bytes().begin() + 68, rec.bytes().end(), bytes.begin() + 68));
     EXPECT_TRUE(std::equal(rec.bytes().begin(), rec.bytes().begin() + 4, bytes.begin()));
-    frame::project() = frame::Project();
+    store::project() = store::Project();
 }
 
 TEST(NbrblAnswers, StoredAnswersThatWouldCorruptTheRunAreRefused) {

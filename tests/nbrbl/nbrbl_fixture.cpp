@@ -7,14 +7,14 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/run.hpp"
-#include "frame/sortstream.hpp"
+#include "store/sortstream.hpp"
 #include "support/answers_builder.hpp"
 #include "support/project_builder.hpp"
 
 namespace nbrbl_test {
 
-frame::Project block_project(int ncol, int nrow, int nlev) {
-    frame::Project p = support::grid_project(ncol, nrow, nlev);
+store::Project block_project(int ncol, int nrow, int nlev) {
+    store::Project p = support::grid_project(ncol, nrow, nlev);
     p.ITYPE = 5;
     support::set_labels(p.LABCNAM, p.n_composite_labels, {"AU", "CU", "ROCK"});
     support::set_labels(p.LABSNAM, p.n_sample_labels, {"AU", "CU", "ROCK"});
@@ -46,8 +46,8 @@ void write_answers(const nbrbl::Answers& a) {
 
 std::vector<std::int32_t> read_stream(const std::string& name) {
     std::vector<std::int32_t> v;
-    frame::SortStream s;
-    if (s.BUFFINIT(frame::SortStream::Read, fortio::pad(name, 15), 60) != 0) return v;
+    store::SortStream s;
+    if (s.BUFFINIT(store::SortStream::Read, fortio::pad(name, 15), 60) != 0) return v;
     try {
         for (;;) {
             v.push_back(s.Sortbuffer());

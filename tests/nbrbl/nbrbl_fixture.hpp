@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/project.hpp"
+#include "store/project.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
 #include "platform/backends.hpp"
@@ -17,7 +17,7 @@ namespace nbrbl_test {
 
 // A grade project of ncol x nrow x nlev blocks of 20 x 20 x 10 at the
 // origin, composite labels AU, CU, ROCK, grade labels AU, CU.
-frame::Project block_project(int ncol = 5, int nrow = 4, int nlev = 3);
+store::Project block_project(int ncol = 5, int nrow = 4, int nlev = 3);
 
 // The answers of the basic run: nearest 5 points within 50, composites of
 // label 1, the single block (3, 2, 2).

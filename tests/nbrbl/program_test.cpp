@@ -24,7 +24,7 @@ std::string golden(const std::string& name) {
 // The basic project of the run tests, written into the working folder.
 struct Basic {
     support::ProjectFolder folder{[] {
-        frame::Project p = nbrbl_test::block_project();
+        store::Project p = nbrbl_test::block_project();
         db().apply_composites(p);
         return p;
     }()};

@@ -11,8 +11,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
-#include "frame/definitions.hpp"
-#include "frame/project.hpp"
+#include "store/definitions.hpp"
+#include "store/project.hpp"
 #include "nbrbl_fixture.hpp"
 #include "programs/nbrbl/nbrbl_report.hpp"
 #include "support/project_builder.hpp"
@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 const std::string kDate = " 8-JUL-2012", kTime = " 3:07 PM";
 
 // The summary of `a` as written to a report file.
-Lines summary(const frame::Project& p, nbrbl::Answers a, bool& went_on, const frame::SeamList* seams = nullptr) {
+Lines summary(const store::Project& p, nbrbl::Answers a, bool& went_on, const store::SeamList* seams = nullptr) {
     auto& f = fortio::channels().open_text(8, "NBRBL.PRN", fortio::Status::Replace);
     nbrbl::ReportWriter out(f);
     nbrbl::SummaryInput in;
@@ -53,7 +53,7 @@ void expect_lines(const Lines& got, const Lines& want) {
 }
 
 TEST(Summary, RotatedBlockProjectWithEveryOption) {
-    frame::Project p = nbrbl_test::block_project();
+    store::Project p = nbrbl_test::block_project();
     p.rotation = 30;
     p.origin_east = 1000;
     p.origin_north = 2000;
@@ -178,7 +178,7 @@ TEST(Summary, RotatedBlockProjectWithEveryOption) {
 }
 
 TEST(Summary, UnrotatedSamplesWithTiltSquareSearchAndALabelledRockModel) {
-    frame::Project p = nbrbl_test::block_project();
+    store::Project p = nbrbl_test::block_project();
     p.origin_east = 1000;
     p.origin_north = 2000;
     p.origin_elev = -50;
@@ -257,12 +257,12 @@ TEST(Summary, UnrotatedSamplesWithTiltSquareSearchAndALabelledRockModel) {
 }
 
 TEST(Summary, SeamProjectSectorSearchWithAxisReplacement) {
-    frame::Project p = nbrbl_test::block_project(5, 4, 2);
+    store::Project p = nbrbl_test::block_project(5, 4, 2);
     p.seam_mode = 1;
     p.origin_east = 1000;
     p.origin_north = 2000;
     support::ProjectFolder folder(p);
-    frame::SeamList seams;
+    store::SeamList seams;
     seams.count = 2;
     seams.names[0] = pad("Code#   11 UPPER", 70);
     seams.names[1] = pad("Code#   12 LOWER", 70);

@@ -16,11 +16,11 @@
 
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/definitions.hpp"
-#include "frame/defs_layout.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/project.hpp"
+#include "platform/boxes.hpp"
+#include "store/definitions.hpp"
+#include "store/defs_layout.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
 #include "nbrbl_fixture.hpp"
 #include "platform/kit.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
@@ -50,11 +50,11 @@ const V X{-1};  // a block not searched
 // A project folder with a composite database, built in this order: the
 // project record (with the database's counts), the folder, the files.
 struct Folder {
-    frame::Project p;
+    store::Project p;
     support::DhDatabase db{{"AU", "CU", "ROCK"}};
     std::unique_ptr<support::ProjectFolder> folder;
 
-    explicit Folder(frame::Project proj = block_project()) : p(std::move(proj)) {}
+    explicit Folder(store::Project proj = block_project()) : p(std::move(proj)) {}
     void make() {
         db.apply_composites(p);
         folder = std::make_unique<support::ProjectFolder>(p);
@@ -97,8 +97,8 @@ TEST(Run, OneBlockInTheMiddleOfItsLevel) {
     EXPECT_EQ(fs::file_size("NBRBL401.TMP"), 16u);
     EXPECT_EQ(fs::file_size("NBRBL401_DH.TMP"), 24u);
     EXPECT_FALSE(fs::exists("NBRBLUK.FLG"));
-    frame::Project saved;
-    frame::read_project_file("PROJINFO.DAT", saved);
+    store::Project saved;
+    store::read_project_file("PROJINFO.DAT", saved);
     EXPECT_EQ(saved.INTYPE[0][5], 1);
     EXPECT_EQ(report().back(), " Date and time completed :  8-JUL-2012   3:07 PM");
 }
@@ -124,8 +124,8 @@ TEST(Run, SamplesSetTheLabelTypeToZero) {
     write_answers(a);
     EXPECT_EQ(run_nbrbl().rc, 0);
     EXPECT_EQ(stored_stream("NBRBL102S.DAT"), (V{2, -1007, -1, 1, 1, -1012, -1, -2}));
-    frame::Project saved;
-    frame::read_project_file("PROJINFO.DAT", saved);
+    store::Project saved;
+    store::read_project_file("PROJINFO.DAT", saved);
     EXPECT_EQ(saved.INTYPE[1][5], 0);
     EXPECT_TRUE(has_line(report(), " Presort is for SAMPLES"));
 
@@ -191,15 +191,15 @@ TEST(Run, DrillHoleClassesSelectTheHoles) {
     f.db.hole("C9", 50, 30, 20).in_class(9).interval(0, 10, 1, {3, 1, 1});
     f.make();
     support::write_constant("R200", 5, 4, 3, 1.0f);
-    frame::defs::SetClassRec sel;
+    store::defs::SetClassRec sel;
     sel.title = fortio::pad("First class only", 64);
     sel.flag[0] = 1;
-    support::write_defs(frame::defs::kSetClassFile, std::vector{sel});
-    frame::defs::DhClassRec cls;
+    support::write_defs(store::defs::kSetClassFile, std::vector{sel});
+    store::defs::DhClassRec cls;
     cls.n_classes = 2;
     cls.name[0] = fortio::pad("North", 50);
     cls.name[1] = fortio::pad("South", 50);
-    support::write_defs(frame::defs::kDhClassFile, std::vector{cls});
+    support::write_defs(store::defs::kDhClassFile, std::vector{cls});
     write_answers(base_answers());
     const auto r = run_nbrbl();
     EXPECT_EQ(r.rc, 0);
@@ -500,7 +500,7 @@ TEST(Run, MorePointsThanTheRunHolds) {
 
 TEST(Run, StartErrors) {
     {
-        frame::Project p = block_project();
+        store::Project p = block_project();
         p.ITYPE = 2;
         support::ProjectFolder folder(p);
         write_answers(base_answers());
@@ -615,10 +615,10 @@ TEST(Run, StatusDialogShowsTheLevel) {
         s.answer([&](platform::Dialog&) {
             const platform::Dialog* d = platform::kit().dialog(10107);
             for (const auto& c : d ? d->controls : std::vector<platform::Control>{}) {
-                if (c.id == frame::kStatusPhase) phase = c.text;
-                if (c.id == frame::kStatusText) text = c.text;
-                if (c.id == frame::kStatusCounter) counter = c.text;
-                if (c.id == frame::kStatusBar) lo = c.lo, hi = c.hi, pos = c.pos;
+                if (c.id == platform::kStatusPhase) phase = c.text;
+                if (c.id == platform::kStatusText) text = c.text;
+                if (c.id == platform::kStatusCounter) counter = c.text;
+                if (c.id == platform::kStatusBar) lo = c.lo, hi = c.hi, pos = c.pos;
             }
             return platform::kNo;
         });
@@ -754,7 +754,7 @@ TEST(BlockRotation, ChangedBlocksRebuildUnchangedReuseTheDefault) {
     br.use = {1, 1, 0, 1, 1};
     br.project_rotation = 30;
     br.DEFAULTROT = {9, 9, 9, 9, 9, 9, 9, 9, 9};  // marks the default
-    frame::Mat3 rot;
+    geom::Mat3 rot;
     // Missing values and values equal to the answers: the default.
     EXPECT_FALSE(nbrbl::block_rotation(br, {M, M, M, M, M}, rot));
     EXPECT_EQ(rot, br.DEFAULTROT);
@@ -763,14 +763,14 @@ TEST(BlockRotation, ChangedBlocksRebuildUnchangedReuseTheDefault) {
     // Azimuth 10 world is 340 in the grid frame.
     std::array<float, 3> ratios{};
     EXPECT_TRUE(nbrbl::block_rotation(br, {10, M, M, 2.0f, M}, rot, &ratios));
-    frame::Mat3 want, back;
-    frame::ROTMAT(340, 10, 0, 1, 2.0f, 0.25f, want, back);
+    geom::Mat3 want, back;
+    geom::ROTMAT(340, 10, 0, 1, 2.0f, 0.25f, want, back);
     EXPECT_EQ(rot, want);
     EXPECT_EQ(ratios, (std::array<float, 3>{1, 2.0f, 0.25f}));
     br.TILTTYPE = 2;
     EXPECT_TRUE(nbrbl::block_rotation(br, {M, 15, M, M, M}, rot));
     float a1 = 20;
-    frame::ROTMAT2(a1, 15, 0, 1, 0.5f, 0.25f, want, back);
+    geom::ROTMAT2(a1, 15, 0, 1, 0.5f, 0.25f, want, back);
     EXPECT_EQ(rot, want);
 }
 
@@ -795,12 +795,12 @@ TEST(BlockRotation, EachModelReplacesItsOwnAngleOrRatio) {
         {{M, M, 60, 0.0f, M}, true, {20, 10, 60}, {1, 0.5f, 0.25f}},
     };
     for (const auto& c : cases) {
-        frame::Mat3 rot, want, back;
+        geom::Mat3 rot, want, back;
         std::array<float, 3> ratios{};
         EXPECT_EQ(nbrbl::block_rotation(br, c.values, rot, &ratios), c.changed);
         EXPECT_EQ(ratios, c.ax);
         if (c.changed) {
-            frame::ROTMAT(c.arot[0], c.arot[1], c.arot[2], 1, c.ax[1], c.ax[2], want, back);
+            geom::ROTMAT(c.arot[0], c.arot[1], c.arot[2], 1, c.ax[1], c.ax[2], want, back);
             EXPECT_EQ(rot, want);
         } else {
             EXPECT_EQ(rot, br.DEFAULTROT);
@@ -853,14 +853,14 @@ TEST(Run, PerBlockRotation) {
 // at (2, 1) it lies above the topography.
 struct Seams : Folder {
     Seams() : Folder([] {
-                  frame::Project p = block_project(5, 4, 2);
+                  store::Project p = block_project(5, 4, 2);
                   p.seam_mode = 1;
                   return p;
               }()) {
         db.hole("P1", 50, 30, 30).interval(0, 5, 11, {1, 1, 11}).interval(5, 10, 12, {2, 1, 12});
         db.hole("P2", 70, 30, 30).interval(0, 5, 11.5f, {3, 1, 11});
         make();
-        support::write_defs(frame::defs::kSeamFile,
+        support::write_defs(store::defs::kSeamFile,
                             std::vector{support::seam_hierarchy({{11, 1, "UPPER"}, {12, 0, "LOWER"}})});
         support::write_constant("T200", 5, 4, 1, 30.0f);
         support::write_surface("A0012", 5, 4, [](int c, int r) { return r == 1 && c == 1 ? M : r == 1 && c == 2 ? 40.0f : 15.0f; });
@@ -905,7 +905,7 @@ TEST(Run, SeamProject) {
     EXPECT_EQ(z[2], 5.0f);
     const auto lines = report();
     EXPECT_TRUE(has_line(lines, " Interpolate seams  "));
-    EXPECT_TRUE(has_line(lines, " " + frame::seam_display_name(11, 1, "UPPER")));
+    EXPECT_TRUE(has_line(lines, " " + store::seam_display_name(11, 1, "UPPER")));
     EXPECT_TRUE(has_line(lines, "           to "));
     for (const auto& l : lines) {
         EXPECT_EQ(l.find("rock codes"), std::string::npos) << l;
@@ -934,7 +934,7 @@ TEST(Run, SeamProjectCountModelsPerSeam) {
     write_answers(a);
     const auto r = run_nbrbl();
     ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
-    auto name = [](int label, int code) { return std::string(fortio::rtrim(frame::DBNAME(15, 1, label, code))); };
+    auto name = [](int label, int code) { return std::string(fortio::rtrim(store::DBNAME(15, 1, label, code))); };
     for (int code : {11, 12}) {
         EXPECT_EQ(fs::file_size(name(4, code)), 5u * 4 * 4) << code;
         EXPECT_EQ(fs::file_size(name(5, code)), 5u * 4 * 4) << code;

@@ -8,8 +8,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
-#include "frame/project.hpp"
-#include "frame/stop.hpp"
+#include "store/project.hpp"
+#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "plot/plot.hpp"
 #include "plot/titblock.hpp"
@@ -30,8 +30,8 @@ namespace {
 // The project's length unit for the scale bar label, restored afterwards.
 class ProjectUnit {
 public:
-    explicit ProjectUnit(const std::string& u) : old_(frame::project().unit) { frame::project().unit = u; }
-    ~ProjectUnit() { frame::project().unit = old_; }
+    explicit ProjectUnit(const std::string& u) : old_(store::project().unit) { store::project().unit = u; }
+    ~ProjectUnit() { store::project().unit = old_; }
 
 private:
     std::string old_;
@@ -344,8 +344,8 @@ TEST(PlotFrame, MissingOrBrokenAnswerFile) {
     const auto stops = [&](auto f) {
         try {
             f();
-        } catch (const frame::ProgramStop& s) {
-            return s.kind == frame::ProgramStop::Kind::EndSequence;
+        } catch (const platform::ProgramStop& s) {
+            return s.kind == platform::ProgramStop::Kind::EndSequence;
         }
         return false;
     };

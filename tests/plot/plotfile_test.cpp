@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "fortio/channels.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
 #include "plot_test_util.hpp"
@@ -73,8 +73,8 @@ TEST(NumberRule, NotANumberIsAnErrorNotAText) {
     support::BoxRecorder boxes;
     plot::Plot p;
     p.PLTOPEN(2, "BAD.PLT");
-    EXPECT_THROW(p.PLTXY(2, std::numeric_limits<float>::quiet_NaN(), 1), frame::ProgramStop);
-    EXPECT_THROW(p.PLTREAL(2, std::numeric_limits<float>::infinity()), frame::ProgramStop);
+    EXPECT_THROW(p.PLTXY(2, std::numeric_limits<float>::quiet_NaN(), 1), platform::ProgramStop);
+    EXPECT_THROW(p.PLTREAL(2, std::numeric_limits<float>::infinity()), platform::ProgramStop);
     ASSERT_EQ(boxes.errors().size(), 2u);
     EXPECT_NE(boxes.errors()[0].find("not a number"), std::string::npos);
     fortio::channels().close(2);
@@ -233,7 +233,7 @@ TEST(PlotFile, IllegalStrtmainCodeStopsWritingNothing) {
     support::BoxRecorder boxes;
     plot::Plot p;
     p.PLTOPEN(2, "S.PLT");
-    for (int code : {0, 4, -1}) EXPECT_THROW(p.STRTMAIN(2, 1, 1, 1, code), frame::ProgramStop);
+    for (int code : {0, 4, -1}) EXPECT_THROW(p.STRTMAIN(2, 1, 1, 1, code), platform::ProgramStop);
     EXPECT_EQ(boxes.errors(), std::vector<std::string>(3, " ILLEGAL ICODE IN S/R STRTMAIN"));
     fortio::channels().close(2);
     EXPECT_EQ(slurp("S.PLT"), "");

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "fortio/channels.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "plot/plot.hpp"
 #include "plot_test_util.hpp"
 #include "support/box_recorder.hpp"
@@ -202,7 +202,7 @@ TEST(NumberLabel, TooLargeAsksCancelRun) {
         QuestionRecorder q(false);  // Cancel
         plot::Plot p;
         p.PLTOPEN(2, "C.PLT");
-        EXPECT_THROW(p.pltnum(2, 0, 0, 90, -1, 3.0e9f), frame::ProgramStop);
+        EXPECT_THROW(p.pltnum(2, 0, 0, 90, -1, 3.0e9f), platform::ProgramStop);
         fortio::channels().close(2);
         EXPECT_EQ(plottest::slurp("C.PLT"), "");
     }
@@ -229,8 +229,8 @@ TEST(NumberLabel, CancelRunIsAKitMessageBox) {
     try {
         p.pltnum(2, 0, 0, 90, 2, 3.0e7f);
         ADD_FAILURE() << "Cancel did not stop the run";
-    } catch (const frame::ProgramStop& s) {
-        EXPECT_EQ(s.kind, frame::ProgramStop::Kind::EndSequence);
+    } catch (const platform::ProgramStop& s) {
+        EXPECT_EQ(s.kind, platform::ProgramStop::Kind::EndSequence);
     }
     fortio::channels().close(2);
 }
@@ -257,8 +257,8 @@ TEST(NumberLabel, AscinFieldsAndLimits) {
     }
     support::BoxRecorder boxes;
     std::string buf;
-    EXPECT_THROW(plot::ascin(5, buf, 65, -1), frame::ProgramStop);
-    EXPECT_THROW(plot::ascindp(5, buf, 65, 2), frame::ProgramStop);
+    EXPECT_THROW(plot::ascin(5, buf, 65, -1), platform::ProgramStop);
+    EXPECT_THROW(plot::ascindp(5, buf, 65, 2), platform::ProgramStop);
     EXPECT_EQ(boxes.errors(), Lines(2, "Too many digits requested!"));
     plot::ascin(5, buf, 64, 2);  // 64 still fits
     EXPECT_EQ(buf.size(), 64u);
@@ -287,7 +287,7 @@ TEST(ColourClasses, SetOutsideTheTablesIsRefused) {
     plot::Plot p;
     for (int s : {0, 11, -3}) {
         p.classes.current = s;
-        EXPECT_THROW(p.COLORIDX(1), frame::ProgramStop) << s;
+        EXPECT_THROW(p.COLORIDX(1), platform::ProgramStop) << s;
     }
     EXPECT_EQ(boxes.errors().size(), 3u);
     p.classes.current = 10;

@@ -7,8 +7,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "frame/project.hpp"
-#include "frame/stop.hpp"
+#include "store/project.hpp"
+#include "platform/stop.hpp"
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
 #include "support/box_recorder.hpp"
@@ -39,8 +39,8 @@ struct LoaderFixture : ::testing::Test {
     presort::Window window;  // the search window of every load
 
     void SetUp() override {
-        frame::project().origin_east = 1000;
-        frame::project().origin_north = 2000;
+        store::project().origin_east = 1000;
+        store::project().origin_north = 2000;
         // Vertical hole at local (50, 60), collar elevation 95.
         db.hole("DH1", 1050, 2060, 95)
             .interval(0, 10, 1, {1.5f, 0.1f, 1})
@@ -129,14 +129,14 @@ TEST_F(LoaderFixture, PointAndHoleFilesByteExact) {
 }
 
 TEST_F(LoaderFixture, SearchRotationReachesThePointTableOnly) {
-    frame::Mat3 b;
-    frame::ROTMAT(90.0f, 0, 0, 1, 0.5f, 1, in.FROT, b);  // minor axis halved
+    geom::Mat3 b;
+    geom::ROTMAT(90.0f, 0, 0, 1, 0.5f, 1, in.FROT, b);  // minor axis halved
     load();
     const auto pf = fortio::read_all_bytes("NBRBL401.TMP");
     EXPECT_EQ(f32(pf, 0), 50.0f);  // the file keeps grid coordinates
     const auto p = ctx.point(1);
     float x = 50, y = 60, z = 90;
-    frame::ROTATE3(in.FROT, x, y, z);
+    geom::ROTATE3(in.FROT, x, y, z);
     EXPECT_EQ(p.x, x);
     EXPECT_EQ(p.y, y);
     EXPECT_EQ(p.file_z, 90.0f);
@@ -317,7 +317,7 @@ TEST_F(LoaderFixture, LabelNumbersOutsideTheDataEndTheRun) {
         in.INPUTLABEL = c.input;
         in.INPUTROCKLABEL = c.rock;
         in.UKLABNUM = c.uklab;
-        EXPECT_THROW(load(c.uk), frame::ProgramStop);
+        EXPECT_THROW(load(c.uk), platform::ProgramStop);
         fortio::channels().close_all();
     }
     EXPECT_EQ(boxes.errors().size(), 5u);

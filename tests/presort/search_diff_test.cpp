@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "presort/search.hpp"
 #include "test_points.hpp"
 
@@ -36,13 +36,13 @@ bool candidates(const std::vector<Pt>& pts, const SearchSettings& s, const Block
                 std::vector<Cand>& out) {
     out.clear();
     float cx = q.x, cy = q.y, cz = q.z;
-    if (s.DOONTHEFLY == 1) frame::ROTATE3(s.MYROT, cx, cy, cz);
+    if (s.DOONTHEFLY == 1) geom::ROTATE3(s.MYROT, cx, cy, cz);
     const float r = q.RANGE, r2 = r * r;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const Pt& p = pts[i];
         if (q.UKRIGE == 1 && std::fabs(p.u - q.u) > q.UKSLIM) continue;
         float px = p.x, py = p.y, pz = p.z;
-        if (s.DOONTHEFLY == 1) frame::ROTATE3(s.MYROT, px, py, pz);
+        if (s.DOONTHEFLY == 1) geom::ROTATE3(s.MYROT, px, py, pz);
         float dx = px - cx, dy = py - cy, dz = pz - cz;
         if (s.seam == 1) {
             if (std::fabs(p.z - cz) > 0.01f) continue;
@@ -178,14 +178,14 @@ void run(bool nearest, std::uint32_t seed) {
             SearchSettings& s = ctx.settings;
             s.seam = cfg.seam ? 1 : 0;
             if (cfg.fly) {
-                frame::Mat3 b;
+                geom::Mat3 b;
                 // Ratios at most 1: the search frame only stretches, so every
                 // point in range lies within the range in the grid frame too;
                 // a ratio of 1.6 needs cells up to 1.6 x RANGE.
                 if (cfg.stretch)
-                    frame::ROTMAT(-70.0f, 35.0f, 10.0f, 1.0f, 1.6f, 0.7f, s.MYROT, b);
+                    geom::ROTMAT(-70.0f, 35.0f, 10.0f, 1.0f, 1.6f, 0.7f, s.MYROT, b);
                 else
-                    frame::ROTMAT(37.0f, 20.0f, -15.0f, 1.0f, 0.7f, 0.4f, s.MYROT, b);
+                    geom::ROTMAT(37.0f, 20.0f, -15.0f, 1.0f, 0.7f, 0.4f, s.MYROT, b);
                 s.DOONTHEFLY = 1;
             }
             presort::test::VectorSink out;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
 #include "presort/search.hpp"
 #include "test_points.hpp"
 
@@ -188,8 +188,8 @@ TEST(Sector, SeamPointsOfAnotherSeamAreNeverWritten) {
 TEST(Sector, OnTheFlyTurnsTheOffsets) {
     // Two points of sector 1 in the grid frame; turned by 45 degrees about
     // the vertical they fall into sectors 2 and 1.
-    frame::Mat3 a, b;
-    frame::ROTMAT(45.0f, 0, 0, 1, 1, 1, a, b);
+    geom::Mat3 a, b;
+    geom::ROTMAT(45.0f, 0, 0, 1, 1, 1, a, b);
     auto ctx = make_context({{10, 1, 0, 1}, {10, -2, 0, 2}}, 50.0f);
     VectorSink out;
     presort::SECT3_NB(ctx, at(0, 0, 0, 50.0f, 1), out);

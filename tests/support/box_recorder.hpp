@@ -1,7 +1,7 @@
 // Records every modal box the program shows, for tests:
 //
 //   support::BoxRecorder boxes;            // installs a scripted kit backend
-//   frame::DBCHECK(0, 5, 1, 7, 0);
+//   store::DBCHECK(0, 5, 1, 7, 0);
 //   EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"..."}));
 //
 // Texts are as the routine passed them (trailing blanks cut, "\r" between

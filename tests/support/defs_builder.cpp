@@ -7,8 +7,8 @@
 
 namespace support {
 
-frame::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams) {
-    frame::defs::SeamDefRec r;
+store::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams) {
+    store::defs::SeamDefRec r;
     r.name.fill(std::string(16, ' '));
     std::size_t i = 0;
     for (const SeamSpec& s : seams) {

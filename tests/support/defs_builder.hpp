@@ -2,9 +2,9 @@
 // SCOORD.ANS), written through the frame's record layouts:
 //
 //   support::write_defs("SEAMDEF.ANS", {support::seam_hierarchy({{11, 1, "MAIN"}, {12, 0, "PARTING"}})});
-//   frame::defs::SetClassRec sel;  sel.title = "North holes"; sel.flag[2] = 1;
-//   support::write_defs(frame::defs::kSetClassFile, {sel});
-//   support::write_defs(frame::defs::kSectionFile, sections, 100);  // + a partial record
+//   store::defs::SetClassRec sel;  sel.title = "North holes"; sel.flag[2] = 1;
+//   support::write_defs(store::defs::kSetClassFile, {sel});
+//   support::write_defs(store::defs::kSectionFile, sections, 100);  // + a partial record
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/defs_layout.hpp"
-#include "frame/record_layout.hpp"
+#include "store/defs_layout.hpp"
+#include "fortio/record_layout.hpp"
 
 namespace support {
 
@@ -25,7 +25,7 @@ struct SeamSpec {
 };
 
 // A seam hierarchy record holding the seams in order (codes after them 0).
-frame::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams);
+store::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams);
 
 // Writes (replaces) `path` with one record of Rec::kRecl bytes per entry
 // (bytes outside the layout are blanks), then `extra_bytes` more blanks.
@@ -37,7 +37,7 @@ void write_defs(const std::string& path, const std::vector<Rec>& records, std::s
     std::vector<std::vector<std::byte>> bytes;
     for (const Rec& r : records) {
         std::vector<std::byte> b(Rec::kRecl, std::byte{' '});
-        frame::layout::encode(r, b);
+        fortio::layout::encode(r, b);
         bytes.push_back(std::move(b));
     }
     write_def_bytes(path, bytes, extra_bytes);

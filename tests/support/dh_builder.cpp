@@ -7,8 +7,8 @@
 
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
-#include "frame/dh_layout.hpp"
-#include "frame/modelfile.hpp"
+#include "store/dh_layout.hpp"
+#include "store/modelfile.hpp"
 
 namespace support {
 
@@ -61,7 +61,7 @@ DhLayoutInfo DhDatabase::layout() const {
 }
 
 DhLayoutInfo DhDatabase::write(const std::string& header_path, const std::string& interval_path) const {
-    using namespace frame::dh;
+    using namespace store::dh;
     const DhLayoutInfo info = layout();
     fortio::DirectFile head(header_path, fortio::Status::Replace, kHeaderRecl);
     fortio::DirectFile data(interval_path, fortio::Status::Replace, interval_recl(n_labels()));
@@ -70,7 +70,7 @@ DhLayoutInfo DhDatabase::write(const std::string& header_path, const std::string
     std::vector<float> values(static_cast<std::size_t>(n_labels()));
     auto put_header = [&](std::int32_t n, const auto& r) {
         std::fill(rec.begin(), rec.end(), std::byte{0});
-        frame::layout::encode(r, rec);
+        fortio::layout::encode(r, rec);
         head.write(n, rec);
     };
     for (std::size_t i = 0; i < holes_.size(); ++i) {
@@ -90,7 +90,7 @@ DhLayoutInfo DhDatabase::write(const std::string& header_path, const std::string
                        SurveyRec{h.surveys[k].depth, h.surveys[k].azimuth, h.surveys[k].dip});
         for (std::size_t j = 0; j < h.intervals.size(); ++j) {
             const DhInterval& iv = h.intervals[j];
-            std::fill(values.begin(), values.end(), frame::kMissing);
+            std::fill(values.begin(), values.end(), store::kMissing);
             std::copy_n(iv.values.begin(), std::min(iv.values.size(), values.size()), values.begin());
             IntervalRec r{iv.from, iv.to, j + 1 < chain.size() ? chain[j + 1] : 0, iv.rock};
             encode_interval(r, values, irec);
@@ -120,16 +120,16 @@ DhLayoutInfo DhDatabase::write_composites(const std::string& dir) const {
     return info;
 }
 
-void DhDatabase::apply_samples(frame::Project& p) const {
-    if (labels_.size() > frame::kMaxLabels) throw std::invalid_argument("more labels than the project holds");
+void DhDatabase::apply_samples(store::Project& p) const {
+    if (labels_.size() > store::kMaxLabels) throw std::invalid_argument("more labels than the project holds");
     p.n_sample_labels = n_labels();
     for (std::size_t i = 0; i < labels_.size(); ++i) p.LABSNAM[i] = fortio::pad(labels_[i], 6);
     p.sample_holes = static_cast<std::int32_t>(holes_.size());
     p.sample_assays = n_intervals();
 }
 
-void DhDatabase::apply_composites(frame::Project& p) const {
-    if (labels_.size() > frame::kMaxLabels) throw std::invalid_argument("more labels than the project holds");
+void DhDatabase::apply_composites(store::Project& p) const {
+    if (labels_.size() > store::kMaxLabels) throw std::invalid_argument("more labels than the project holds");
     p.n_composite_labels = n_labels();
     for (std::size_t i = 0; i < labels_.size(); ++i) p.LABCNAM[i] = fortio::pad(labels_[i], 6);
     p.composite_holes = static_cast<std::int32_t>(holes_.size());

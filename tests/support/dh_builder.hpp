@@ -9,7 +9,7 @@
 //       .interval(0, 5, 1, {1, 2});
 //   db.write_samples();       // SHED, SAMP, DBINFO in the working folder
 //   db.write_composites();    // CHED, COMP, DBINFO
-//   db.apply_samples(frame::project());  // label names and counts
+//   db.apply_samples(store::project());  // label names and counts
 //
 // Files are written through the frame's drill-hole record layouts.
 // Interval records are laid out one hole after another, or interleaved
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/project.hpp"
+#include "store/project.hpp"
 
 namespace support {
 
@@ -101,8 +101,8 @@ public:
     void write_dbinfo(const std::string& dir = ".") const;
 
     // Sample (composite) label count and names, hole and assay counts.
-    void apply_samples(frame::Project& p) const;
-    void apply_composites(frame::Project& p) const;
+    void apply_samples(store::Project& p) const;
+    void apply_composites(store::Project& p) const;
 
 private:
     std::vector<std::string> labels_;

@@ -2,7 +2,7 @@
 // limit fails (with SIGXFSZ ignored) as on a full disk.
 //
 //   support::FileSizeLimit limit(4000);
-//   EXPECT_THROW(frame::SORTWRT(...), frame::ProgramStop);
+//   EXPECT_THROW(store::SORTWRT(...), platform::ProgramStop);
 #pragma once
 
 #include <csignal>

@@ -7,11 +7,11 @@
 #include "fortio/files.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/modelfile.hpp"
+#include "store/modelfile.hpp"
 
 namespace support {
 
-void set_grid(frame::Project& p, int ncol, int nrow, int nlev, float col_size, float row_size, float lev_size) {
+void set_grid(store::Project& p, int ncol, int nrow, int nlev, float col_size, float row_size, float lev_size) {
     p.NCOL = ncol;
     p.NROW = nrow;
     p.NLEV = nlev;
@@ -23,12 +23,12 @@ void set_grid(frame::Project& p, int ncol, int nrow, int nlev, float col_size, f
 void write_model(const std::string& name, int ncol, int nrow, int nlev, const ModelFn& value) {
     if (ncol < 1) throw std::invalid_argument("write_model: no columns");
     fortio::DirectFile f(std::string(fortio::rtrim(name)), fortio::Status::Replace,
-                         static_cast<std::size_t>(frame::model_recl(ncol)));
-    std::vector<std::byte> rec(static_cast<std::size_t>(frame::model_recl(ncol)));
+                         static_cast<std::size_t>(store::model_recl(ncol)));
+    std::vector<std::byte> rec(static_cast<std::size_t>(store::model_recl(ncol)));
     for (int l = 1; l <= nlev; ++l)
         for (int r = 1; r <= nrow; ++r) {
             for (int c = 1; c <= ncol; ++c) fortio::put_f32(rec, static_cast<std::size_t>(c - 1) * 4, value(c, r, l));
-            f.write(frame::model_record(l, r, nrow), rec);
+            f.write(store::model_record(l, r, nrow), rec);
         }
     f.close();
 }
@@ -58,7 +58,7 @@ std::vector<float> read_model(const std::string& name, int ncol) {
 
 float model_value(const std::string& name, int ncol, int nrow, int col, int row, int level) {
     auto v = read_model(name, ncol);
-    std::size_t i = static_cast<std::size_t>(frame::model_record(level, row, nrow) - 1) * static_cast<std::size_t>(ncol) +
+    std::size_t i = static_cast<std::size_t>(store::model_record(level, row, nrow) - 1) * static_cast<std::size_t>(ncol) +
                     static_cast<std::size_t>(col - 1);
     if (i >= v.size()) throw std::out_of_range("model_value past the end of " + name);
     return v[i];

@@ -1,8 +1,8 @@
 // Labelled model and grid files for tests.
 //
-//   support::set_grid(frame::project(), 4, 3, 2, 10, 10, 5);      // NCOL, NROW, NLEV, sizes
+//   support::set_grid(store::project(), 4, 3, 2, 10, 10, 5);      // NCOL, NROW, NLEV, sizes
 //   support::write_model("G107", 4, 3, 2, [](int c, int r, int l) { return c + 10 * r + 100 * l; });
-//   support::write_surface(frame::DBNAME(2, 2, 0, 0), 4, 3, [](int c, int r) { return 300.0f + c; });
+//   support::write_surface(store::DBNAME(2, 2, 0, 0), 4, 3, [](int c, int r) { return 300.0f + c; });
 //   auto v = support::read_model("G107", 4);                     // every value, file order
 //
 // Columns, rows and levels are 1-based; record (level - 1) * NROW + row
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/project.hpp"
+#include "store/project.hpp"
 
 namespace support {
 
@@ -22,7 +22,7 @@ using ModelFn = std::function<float(int col, int row, int level)>;
 using SurfaceFn = std::function<float(int col, int row)>;
 
 // Grid of the project record: counts and block sizes.
-void set_grid(frame::Project& p, int ncol, int nrow, int nlev, float col_size = 20, float row_size = 20,
+void set_grid(store::Project& p, int ncol, int nrow, int nlev, float col_size = 20, float row_size = 20,
               float lev_size = 10);
 
 // Writes (replaces) a block model of ncol x nrow x nlev values.

@@ -6,7 +6,7 @@
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/format.hpp"
-#include "frame/sortstream.hpp"
+#include "store/sortstream.hpp"
 #include "presort/point_files.hpp"
 
 namespace support {
@@ -19,7 +19,7 @@ void write_point_file(const std::string& path, const std::vector<PresortPoint>& 
     for (const PresortPoint& p : points) {
         presort::PointRec r;
         r.x = p.x, r.y = p.y, r.z = p.z, r.v = p.v;
-        frame::layout::encode(r, rec);
+        fortio::layout::encode(r, rec);
         if (nuk > 0) fortio::put_f32(rec, presort::PointRec::kExternalOffset, p.u);
         f.write(++n, rec);
     }
@@ -34,7 +34,7 @@ void write_hole_file(const std::string& path, const std::vector<PresortPoint>& p
         presort::HoleRec r;
         r.name = p.hole;
         r.from = p.from, r.to = p.to, r.rock = p.rock;
-        frame::layout::encode(r, rec);
+        fortio::layout::encode(r, rec);
         f.write(++n, rec);
     }
     f.close();
@@ -42,8 +42,8 @@ void write_hole_file(const std::string& path, const std::vector<PresortPoint>& p
 
 void write_sort_stream(const std::string& path, const std::vector<std::int32_t>& values) {
     constexpr int kChannel = 199;
-    frame::SortStream s;
-    if (s.BUFFINIT(frame::SortStream::Write, path, kChannel) != 0)
+    store::SortStream s;
+    if (s.BUFFINIT(store::SortStream::Write, path, kChannel) != 0)
         throw fortio::FileError(path, "cannot create the sort stream");
     for (std::int32_t v : values) s.SORTOUT(v);
     fortio::channels().close(kChannel);

@@ -10,13 +10,13 @@
 
 namespace support {
 
-frame::Project grid_project(int ncol, int nrow, int nlev, float col_size, float row_size, float lev_size) {
-    frame::Project p;
+store::Project grid_project(int ncol, int nrow, int nlev, float col_size, float row_size, float lev_size) {
+    store::Project p;
     set_grid(p, ncol, nrow, nlev, col_size, row_size, lev_size);
     return p;
 }
 
-void set_labels(frame::LabelTable& names, std::int32_t& count, std::initializer_list<std::string_view> labels) {
+void set_labels(store::LabelTable& names, std::int32_t& count, std::initializer_list<std::string_view> labels) {
     int i = 0;
     for (auto l : labels) {
         std::string s(l.substr(0, 6));
@@ -26,9 +26,9 @@ void set_labels(frame::LabelTable& names, std::int32_t& count, std::initializer_
     count = i;
 }
 
-void write_project(const frame::Project& p, const std::filesystem::path& dir) {
-    std::ofstream out(dir / frame::kProjectFile, std::ios::binary);
-    for (const auto& l : frame::project_lines(p)) out << l << "\r\n";
+void write_project(const store::Project& p, const std::filesystem::path& dir) {
+    std::ofstream out(dir / store::kProjectFile, std::ios::binary);
+    for (const auto& l : store::project_lines(p)) out << l << "\r\n";
     if (!out) throw std::runtime_error("cannot write PROJINFO.DAT");
 }
 
@@ -51,7 +51,7 @@ private:
 };
 }  // namespace
 
-void write_old_project(const frame::Project& p, const std::filesystem::path& dir, std::size_t record_bytes) {
+void write_old_project(const store::Project& p, const std::filesystem::path& dir, std::size_t record_bytes) {
     OldRecord r;
     r.text(0, p.title, 64);
     r.num(64, static_cast<float>(p.origin_east));
@@ -83,7 +83,7 @@ void write_old_project(const frame::Project& p, const std::filesystem::path& dir
         for (int k = 0; k < 6; ++k) r.num(1954 + 4 * (6 * l + k), p.INTYPE[l][k]);
     std::string rec = r.bytes();
     rec.resize(record_bytes, '\0');
-    fortio::SeqFile out((dir / frame::kOldProjectFile).string(), fortio::Status::Replace);
+    fortio::SeqFile out((dir / store::kOldProjectFile).string(), fortio::Status::Replace);
     out.write_record(fortio::CBytes(reinterpret_cast<const std::byte*>(rec.data()), rec.size()));
     out.close();
 }
@@ -104,9 +104,9 @@ std::vector<std::string> read_lines(const std::filesystem::path& file, bool* crl
     return lines;
 }
 
-ProjectFolder::ProjectFolder(const frame::Project& p) {
+ProjectFolder::ProjectFolder(const store::Project& p) {
     write_project(p, path());
-    frame::PROJLOAD();
+    store::PROJLOAD();
 }
 
 }  // namespace support

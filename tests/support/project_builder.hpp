@@ -2,10 +2,10 @@
 //
 //   support::ProjectFolder folder(support::grid_project(10, 8, 5));
 //       // cwd is now a fresh temporary folder holding PROJINFO.DAT of a
-//       // 10 x 8 x 5 grid of 20 x 20 x 10 blocks, and frame::project()
+//       // 10 x 8 x 5 grid of 20 x 20 x 10 blocks, and store::project()
 //       // holds it (PROJLOAD was called); removed when `folder` goes.
 //
-//   frame::Project p = support::grid_project(100, 80, 30, 5, 5, 2.5f);
+//   store::Project p = support::grid_project(100, 80, 30, 5, 5, 2.5f);
 //   p.rotation = 30; p.origin_east = 1000;
 //   support::set_labels(p.LABCNAM, p.n_composite_labels, {"CU", "AU"});
 //   support::write_project(p, dir);         // PROJINFO.DAT into any folder
@@ -18,25 +18,25 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/project.hpp"
+#include "store/project.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace support {
 
 // The default project with the given grid and block sizes.
-frame::Project grid_project(int ncol, int nrow, int nlev, float col_size = 20, float row_size = 20,
+store::Project grid_project(int ncol, int nrow, int nlev, float col_size = 20, float row_size = 20,
                             float lev_size = 10);
 
 // Label names 1.. (6 characters, blank-padded) and their count.
-void set_labels(frame::LabelTable& names, std::int32_t& count, std::initializer_list<std::string_view> labels);
+void set_labels(store::LabelTable& names, std::int32_t& count, std::initializer_list<std::string_view> labels);
 
 // PROJINFO.DAT of `p` in `dir`.
-void write_project(const frame::Project& p, const std::filesystem::path& dir = ".");
+void write_project(const store::Project& p, const std::filesystem::path& dir = ".");
 
 // The version-4 binary project file PROJINFO of `p` (origin stored as 4-byte
 // reals; no seam mode, reserved integer or texts), in `dir`. `record_bytes`
 // below 4354 writes a short record; above it pads with zero bytes.
-void write_old_project(const frame::Project& p, const std::filesystem::path& dir = ".",
+void write_old_project(const store::Project& p, const std::filesystem::path& dir = ".",
                        std::size_t record_bytes = 4354);
 
 // Lines of a text file without their line ends; `crlf` tells whether every
@@ -44,10 +44,10 @@ void write_old_project(const frame::Project& p, const std::filesystem::path& dir
 std::vector<std::string> read_lines(const std::filesystem::path& file, bool* crlf = nullptr);
 
 // A fresh folder (the working directory while the object lives) holding
-// PROJINFO.DAT of `p`, loaded into frame::project().
+// PROJINFO.DAT of `p`, loaded into store::project().
 class ProjectFolder : public ScratchDir {
 public:
-    explicit ProjectFolder(const frame::Project& p = frame::Project());
+    explicit ProjectFolder(const store::Project& p = store::Project());
 };
 
 }  // namespace support

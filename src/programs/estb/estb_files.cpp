@@ -11,7 +11,7 @@ kriging::PointLayout presort_point_layout(int nuk) {
     l.recl = presort::point_recl(l.nuk);
     l.decode = [](fortio::CBytes rec, int n, kriging::PointValues& out) {
         presort::PointRec r;
-        frame::layout::decode(rec, r);
+        fortio::layout::decode(rec, r);
         out.x = r.x;
         out.y = r.y;
         out.z = r.z;
@@ -26,7 +26,7 @@ kriging::HoleLayout presort_hole_layout() {
     l.recl = presort::HoleRec::kSize;
     l.decode = [](fortio::CBytes rec, kriging::HoleValues& out) {
         presort::HoleRec r;
-        frame::layout::decode(rec, r);
+        fortio::layout::decode(rec, r);
         out.name = r.name;
         out.from = r.from;
         out.to = r.to;

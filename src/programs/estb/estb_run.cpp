@@ -11,16 +11,18 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/dbprep.hpp"
-#include "frame/definitions.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/project.hpp"
+#include "platform/boxes.hpp"
+#include "store/dbprep.hpp"
+#include "store/definitions.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
 #include "frame/report.hpp"
-#include "frame/rotation.hpp"
+#include "platform/timetext.hpp"
+#include "geom/rotation.hpp"
+#include "store/block_rotation.hpp"
 #include "frame/runframe.hpp"
-#include "frame/sortstream.hpp"
-#include "frame/stop.hpp"
+#include "store/sortstream.hpp"
+#include "platform/stop.hpp"
 #include "kriging/estimate.hpp"
 #include "kriging/kriging.hpp"
 #include "platform/kit.hpp"
@@ -34,7 +36,7 @@ namespace {
 using fortio::fmt_f;
 using fortio::fmt_i;
 using kriging::kMissing;
-using Row = std::array<float, frame::kRowWidth>;
+using Row = std::array<float, store::kRowWidth>;
 
 constexpr const char* kLModel[4] = {"Spherical  ", "Linear     ", "Exponential", "Gaussian   "};
 
@@ -168,12 +170,12 @@ private:
     frame::Run& run_;
     bool interactive_;
     Answers a_;
-    frame::Project p_;
-    frame::SeamList seams_;
+    store::Project p_;
+    store::SeamList seams_;
     bool seam_ = false;
     int kind_ = 5;
     std::string date_, time_;
-    frame::LabelTable LABNAM_;
+    store::LabelTable LABNAM_;
     PresortNames names_;
     int page_ = 1;
     bool kriging_ = true;
@@ -181,13 +183,13 @@ private:
     kriging::Engine engine_;
     kriging::PointTables points_;
     kriging::PointReader reader_;
-    frame::SortStream stream_;
+    store::SortStream stream_;
     kriging::Estimator estimator_;
-    frame::BlockRotation block_rotation_;  // answers and default matrix of per-block rotation
+    store::BlockRotation block_rotation_;  // answers and default matrix of per-block rotation
 
     Row GRID_{}, ERROR_{}, PASS_{}, ROCK_{}, UKGRID_{};
     std::array<Row, 5> FLY_{};
-    std::array<std::byte, 4 * frame::kRowWidth> bytes_{};
+    std::array<std::byte, 4 * store::kRowWidth> bytes_{};
 };
 
 void EstbRun::close_quietly() {
@@ -200,17 +202,17 @@ void EstbRun::close_quietly() {
 
 void EstbRun::fail(const std::string& message) {
     if (interactive_) {
-        frame::ERRBOX(message);
+        platform::ERRBOX(message);
     } else {
         try {
             line(fortio::pad(message, 256));
         } catch (const fortio::FileError&) {
         }
     }
-    frame::stop_run(message);
+    platform::stop_run(message);
 }
 
-std::string EstbRun::label_name(int label) const { return frame::label_name(LABNAM_, label); }
+std::string EstbRun::label_name(int label) const { return store::label_name(LABNAM_, label); }
 
 // ---------------------------------------------------------------- start-up
 
@@ -228,19 +230,19 @@ void EstbRun::startup() {
     ch.open_text(kDetailChannel, kDetailFile, fortio::Status::Unknown);
 
     run_.output = kReportFile;
-    if (!frame::DELOLD(kReportFile)) frame::stop_run("cannot overwrite ESTB.PRN");
+    if (!frame::DELOLD(kReportFile)) platform::stop_run("cannot overwrite ESTB.PRN");
     ch.open_text(kReportChannel, kReportFile, fortio::Status::Replace);
 
-    frame::PROJLOAD();
-    p_ = frame::project();
+    store::PROJLOAD();
+    p_ = store::project();
     seam_ = p_.seam_mode == 1;
-    if (seam_) frame::SEAMREAD(kSeamChannel, seams_);
+    if (seam_) store::SEAMREAD(kSeamChannel, seams_);
     kind_ = 10 * (seam_ ? 1 : 0) + 5;
 
     if (p_.ITYPE != 5 && p_.ITYPE != 11) fail("ERROR: Itype must be Grade");
 
-    time_ = frame::TIMEGET();
-    date_ = frame::DATEGET();
+    time_ = platform::TIMEGET();
+    date_ = platform::DATEGET();
 
     const frame::AnswerRecord rec = load_estb_answers();
     a_ = read_answers(rec);
@@ -277,7 +279,7 @@ void EstbRun::startup() {
     estimator_.detail_channel = kDetailChannel;
 
     frame::RPTHEAD(p_, a_.RUNTITLE, kReportChannel);
-    if (interactive_) frame::PROGOPEN(' ', "Grade Modeling");
+    if (interactive_) platform::PROGOPEN(' ', "Grade Modeling");
 
     engine_.model = variogram_model(rec);
     const std::string model_fault = kriging::model_error(engine_.model, a_.IACC);
@@ -296,7 +298,7 @@ void EstbRun::startup() {
 
     open_presort_files();
 
-    if (stream_.BUFFINIT(frame::SortStream::Read, names_.stream, kStreamChannel) != 0)
+    if (stream_.BUFFINIT(store::SortStream::Read, names_.stream, kStreamChannel) != 0)
         fail("ERROR: Sort pointer file not found");
 
     kriging::VariogramModel& m = engine_.model;
@@ -326,9 +328,9 @@ void EstbRun::startup() {
 
     if (interactive_) {
         auto& k = platform::kit();
-        k.put_string(frame::kStatusPhase, "Process Level");
-        k.put_string(frame::kStatusText, "Calculating Grades");
-        k.put_range(frame::kStatusBar, 0, p_.NLEV);
+        k.put_string(platform::kStatusPhase, "Process Level");
+        k.put_string(platform::kStatusText, "Calculating Grades");
+        k.put_range(platform::kStatusBar, 0, p_.NLEV);
     }
 }
 
@@ -360,10 +362,10 @@ void EstbRun::open_presort_files() {
 void EstbRun::open_on_the_fly() {
     for (int i = 0; i < 5; ++i) {
         if (a_.use[i] != 1) continue;
-        if (frame::DBCHECK(kOnTheFlyChannel + i, 5, a_.mod[i], a_.lab[i], 0) != 0)
-            frame::stop_run("on-the-fly model refused");
-        frame::DBOPEN(kOnTheFlyChannel + i, 5, a_.mod[i], a_.lab[i], 0,
-                      static_cast<int>(frame::model_recl(p_.NCOL)));
+        if (store::DBCHECK(kOnTheFlyChannel + i, 5, a_.mod[i], a_.lab[i], 0) != 0)
+            platform::stop_run("on-the-fly model refused");
+        store::DBOPEN(kOnTheFlyChannel + i, 5, a_.mod[i], a_.lab[i], 0,
+                      static_cast<int>(store::model_recl(p_.NCOL)));
     }
 }
 
@@ -386,11 +388,11 @@ void EstbRun::summary() {
     line("");
     if (a_.ITSORT == 1) {
         line("");
-        line(" Data Source is Sample Label: " + frame::label_name(p_.LABSNAM, a_.INPUTLABEL));
+        line(" Data Source is Sample Label: " + store::label_name(p_.LABSNAM, a_.INPUTLABEL));
     }
     if (a_.ITSORT == 4) {
         line("");
-        line(" Data Source is Composite Label: " + frame::label_name(p_.LABCNAM, a_.INPUTLABEL));
+        line(" Data Source is Composite Label: " + store::label_name(p_.LABCNAM, a_.INPUTLABEL));
     }
     line("");
     line(" Label of interpolated item: " + label_name(a_.INPUTLABEL));
@@ -517,7 +519,7 @@ void EstbRun::block_loop() {
             return;
         }
         if (seam_) {
-            if (L < 1 || L > std::min(seams_.count, frame::defs::kMaxSeams))
+            if (L < 1 || L > std::min(seams_.count, store::defs::kMaxSeams))
                 fail("ERROR: Seam number " + std::to_string(L) + " in the sort stream " + names_.stream +
                      " is not a seam of the seam hierarchy");
         } else if (L < 1 || L > p_.NLEV) {
@@ -528,8 +530,8 @@ void EstbRun::block_loop() {
         previous = L;
         if (interactive_) {
             auto& k = platform::kit();
-            k.put_progress(frame::kStatusBar, L);
-            k.put_string(frame::kStatusCounter, fmt_i(L, 4));
+            k.put_progress(platform::kStatusBar, L);
+            k.put_string(platform::kStatusCounter, fmt_i(L, 4));
         }
         const float z = static_cast<float>(L) * p_.lev_size - p_.lev_size / 2.0f;
         try {
@@ -566,20 +568,20 @@ void EstbRun::setup_models(int L) {
                     fail("ERROR: Pass Model specified is same as an On-the-Fly model");
     }
     if (!seam_ && a_.NODETAIL >= 1) {
-        if (frame::DBCHECK(kRockChannel, 3, 2, 0, 0) != 0) frame::stop_run("rock model refused");
-        frame::DBOPEN(kRockChannel, 3, 2, 0, 0, static_cast<int>(frame::model_recl(p_.NCOL)));
+        if (store::DBCHECK(kRockChannel, 3, 2, 0, 0) != 0) platform::stop_run("rock model refused");
+        store::DBOPEN(kRockChannel, 3, 2, 0, 0, static_cast<int>(store::model_recl(p_.NCOL)));
     }
 
     // Every model is opened (an existing one of another size is refused)
     // before any of them is written.
     const int ncol = p_.NCOL, nrow = p_.NROW;
-    frame::DBPREP(kGradeChannel, kind_, gtype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
+    store::DBPREP(kGradeChannel, kind_, gtype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
     if (a_.SECONDOUT >= 1)
-        frame::DBPREP(kSecondChannel, kind_, stype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
+        store::DBPREP(kSecondChannel, kind_, stype, a_.OUTPUTLABEL, extra, ncol, nrow, levels, kMissing);
     if (kriging_ && a_.NUMUKLAB >= 1)
-        frame::DBPREP(kUkChannel, kind_, a_.UKVINTRP, a_.UKLABNUM, extra, ncol, nrow, levels, kMissing);
+        store::DBPREP(kUkChannel, kind_, a_.UKVINTRP, a_.UKLABNUM, extra, ncol, nrow, levels, kMissing);
     if (a_.STOREPASS == 1)
-        frame::DBPREP(kPassChannel, kind_, a_.PASSMODEL, a_.PASSLABEL, extra, ncol, nrow, levels, kMissing);
+        store::DBPREP(kPassChannel, kind_, a_.PASSMODEL, a_.PASSLABEL, extra, ncol, nrow, levels, kMissing);
 
     if (a_.STOREPASS == 1 && a_.INITPASS == 1) fill_model(kPassChannel, records, static_cast<float>(a_.INITPASSVALUE));
     if (a_.IRESET == 1) {
@@ -592,7 +594,7 @@ void EstbRun::block_anisotropy(int j) {
     const auto c = static_cast<std::size_t>(j - 1);
     std::array<float, 5> values;
     for (std::size_t i = 0; i < 5; ++i) values[i] = FLY_[i][c];
-    frame::block_rotation(block_rotation_, values, engine_.model.T[0]);
+    store::block_rotation(block_rotation_, values, engine_.model.T[0]);
 }
 
 void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
@@ -609,17 +611,17 @@ void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
 void EstbRun::row(int L, int r, float z) {
     if (interactive_ && frame::user_aborted()) {
         line(" *** Run cancelled at user request! ***");
-        frame::stop_run("cancelled at user request");
+        platform::stop_run("cancelled at user request");
     }
     const int ncol = p_.NCOL;
-    const std::int64_t rec = seam_ ? r : frame::model_record(L, r, p_.NROW);
+    const std::int64_t rec = seam_ ? r : store::model_record(L, r, p_.NROW);
     const bool rock = !seam_ && a_.NODETAIL >= 1;
-    if (rock) frame::MODRREC(kRockChannel, ROCK_, ncol, rec, 0);
+    if (rock) store::MODRREC(kRockChannel, ROCK_, ncol, rec, 0);
     const bool uk = kriging_ && a_.NUMUKLAB >= 1;
-    if (uk) frame::MODRREC(kUkChannel, UKGRID_, ncol, rec, 0);
+    if (uk) store::MODRREC(kUkChannel, UKGRID_, ncol, rec, 0);
     if (a_.DOONTHEFLY == 1)
         for (int i = 0; i < 5; ++i)
-            if (a_.use[i] == 1) frame::MODRREC(kOnTheFlyChannel + i, FLY_[static_cast<std::size_t>(i)], ncol, rec, 1);
+            if (a_.use[i] == 1) store::MODRREC(kOnTheFlyChannel + i, FLY_[static_cast<std::size_t>(i)], ncol, rec, 1);
 
     const float y = static_cast<float>(r) * p_.row_size - p_.row_size / 2.0f;
     bool touched = false;
@@ -650,9 +652,9 @@ void EstbRun::row(int L, int r, float z) {
         }
         if (!touched) {
             touched = true;
-            frame::MODRREC(kGradeChannel, GRID_, ncol, rec, 0);
-            if (second) frame::MODRREC(kSecondChannel, ERROR_, ncol, rec, 0);
-            if (pass) frame::MODRREC(kPassChannel, PASS_, ncol, rec, 0);
+            store::MODRREC(kGradeChannel, GRID_, ncol, rec, 0);
+            if (second) store::MODRREC(kSecondChannel, ERROR_, ncol, rec, 0);
+            if (pass) store::MODRREC(kPassChannel, PASS_, ncol, rec, 0);
         }
         bool store = false;
         if (a_.UPDATE == 0)
@@ -679,8 +681,8 @@ void EstbRun::finish() {
         line(" WARNING: " + std::to_string(estimator_.truncated_targets) +
              " blocks were listed with more than 32 usable points; the first 32 of each were used.");
     for (const std::string& s :
-         kriging::statistics_report(estimator_.stats, a_.ITSORT, fortio::pad(a_.RUNTITLE, 64), frame::DATEGET(),
-                                    frame::TIMEGET()))
+         kriging::statistics_report(estimator_.stats, a_.ITSORT, fortio::pad(a_.RUNTITLE, 64), platform::DATEGET(),
+                                    platform::TIMEGET()))
         line(s);
 }
 

@@ -10,12 +10,12 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "frame/boxes.hpp"
-#include "frame/drillhole.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/polygon.hpp"
-#include "frame/rotation.hpp"
-#include "frame/stop.hpp"
+#include "platform/boxes.hpp"
+#include "store/drillhole.hpp"
+#include "store/modelfile.hpp"
+#include "store/polygon.hpp"
+#include "geom/rotation.hpp"
+#include "platform/stop.hpp"
 
 namespace gamvr {
 
@@ -46,36 +46,36 @@ bool outside(std::int64_t v, std::int32_t lo, std::int32_t hi) { return v < lo |
 
 }  // namespace
 
-int RDATA(const Answers& a, const frame::Project& p, const DataSource& src, variogram::Points& pts) {
+int RDATA(const Answers& a, const store::Project& p, const DataSource& src, variogram::Points& pts) {
     pts.N = 0;
     const int dtype = a.IDTYPE == 1 ? 1 : 4;
-    if (frame::DBEXIST(dtype) != 0) return 1;
+    if (store::DBEXIST(dtype) != 0) return 1;
 
     const int nlabels = src.n_labels;
-    frame::DBOPEN(kHeaderChannel, dtype, 1, 0, 0, static_cast<int>(frame::dh::kHeaderRecl));
-    frame::DBOPEN(kIntervalChannel, dtype, 2, 0, 0, static_cast<int>(frame::dh::interval_recl(nlabels)));
-    frame::Mat3 T{}, TI{};
-    frame::ROTMAT(p.rotation, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, T, TI);
+    store::DBOPEN(kHeaderChannel, dtype, 1, 0, 0, static_cast<int>(store::dh::kHeaderRecl));
+    store::DBOPEN(kIntervalChannel, dtype, 2, 0, 0, static_cast<int>(store::dh::interval_recl(nlabels)));
+    geom::Mat3 T{}, TI{};
+    geom::ROTMAT(p.rotation, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, T, TI);
 
     const int ncode = std::min(a.NCODE, variogram::kMaxCodes);
     const bool seam = p.seam_mode == 1;
     std::vector<float> VAL(static_cast<std::size_t>(std::max(nlabels, 1)), 0.0f);
     const float* values = VAL.data();
-    frame::DhReadState st;
+    store::DhReadState st;
     st.rewind();
 
     for (std::int32_t hole = 1; hole <= src.n_holes; ++hole) {
-        const frame::HoleHeader head = frame::Readhead(st, kHeaderChannel);
+        const store::HoleHeader head = store::Readhead(st, kHeaderChannel);
         if (src.classes) {
             std::int32_t cls = head.hole_class;
-            const frame::ClassTest test = frame::GETCLASS(*src.classes, cls);
+            const store::ClassTest test = store::GETCLASS(*src.classes, cls);
             // A class beyond the defined ones has been reported; the hole is used.
             if (!test.selected && test.error == 0) continue;
         }
         std::int32_t rec = head.first_interval;
         for (std::int32_t n = 0; n < head.n_intervals; ++n) {
             float from = 0, to = 0, rock = 0;
-            frame::Readlabel(kIntervalChannel, nlabels, from, to, rec, rock, VAL);
+            store::Readlabel(kIntervalChannel, nlabels, from, to, rec, rock, VAL);
             float v = values[a.IVALAB - 1];
             if (v == kMissing) continue;
             if (a.ICOG != 0 && (v < a.COGMIN || v > a.COGMAX)) continue;
@@ -90,16 +90,16 @@ int RDATA(const Answers& a, const frame::Project& p, const DataSource& src, vari
                 if (rck == 0) continue;
             }
 
-            frame::HolePoint w1 = frame::READSURV(st, head.east, head.north, head.elev, head.azimuth, head.dip, from);
-            frame::HolePoint w2 = frame::READSURV(st, head.east, head.north, head.elev, head.azimuth, head.dip, to);
-            frame::XFORM3(p.origin_east, p.origin_north, p.origin_elev, T, w1.east, w1.north, w1.elev);
-            frame::XFORM3(p.origin_east, p.origin_north, p.origin_elev, T, w2.east, w2.north, w2.elev);
+            store::HolePoint w1 = store::READSURV(st, head.east, head.north, head.elev, head.azimuth, head.dip, from);
+            store::HolePoint w2 = store::READSURV(st, head.east, head.north, head.elev, head.azimuth, head.dip, to);
+            geom::XFORM3(p.origin_east, p.origin_north, p.origin_elev, T, w1.east, w1.north, w1.elev);
+            geom::XFORM3(p.origin_east, p.origin_north, p.origin_elev, T, w2.east, w2.north, w2.elev);
             const float x = (static_cast<float>(w1.east) + static_cast<float>(w2.east)) * 0.5f;
             const float y = (static_cast<float>(w1.north) + static_cast<float>(w2.north)) * 0.5f;
             float z = (static_cast<float>(w1.elev) + static_cast<float>(w2.elev)) * 0.5f;
             if (seam) z = 0.0f;
 
-            if (a.IPOLY == 1 && !frame::INPOLY(x, y)) continue;
+            if (a.IPOLY == 1 && !store::INPOLY(x, y)) continue;
             if (a.ILIMIT == 1) {
                 if (outside(cell_of(y, p.row_size), a.IROW1, a.IROW2)) continue;
                 if (outside(cell_of(x, p.col_size), a.ICOL1, a.ICOL2)) continue;
@@ -107,7 +107,7 @@ int RDATA(const Answers& a, const frame::Project& p, const DataSource& src, vari
             }
             // Only points that pass every test count against the limit.
             if (pts.N >= src.max_points) {
-                frame::ERRBOX(fortio::pad(" More than maximum points allowed were found ", 64));
+                platform::ERRBOX(fortio::pad(" More than maximum points allowed were found ", 64));
                 return 1;
             }
             const auto i = static_cast<std::size_t>(pts.N);
@@ -125,7 +125,7 @@ int RDATA(const Answers& a, const frame::Project& p, const DataSource& src, vari
     return 0;
 }
 
-std::string surface_file_name(int kind, int number, const frame::SeamList& seams) {
+std::string surface_file_name(int kind, int number, const store::SeamList& seams) {
     std::string name;
     if (kind == 1 && number == 0) {
         name = "NBRGD.TMP";
@@ -146,8 +146,8 @@ std::string surface_file_name(int kind, int number, const frame::SeamList& seams
 void read_surface_points(const std::string& name, const Answers& a, std::int32_t max_points, variogram::Points& pts) {
     const std::string file(fortio::rtrim(name));
     if (file.empty() || !fortio::find_existing(file)) {
-        frame::ERRBOX("ERROR: The file NBRGD.TMP does not exist");
-        frame::stop_run("surface point file missing");
+        platform::ERRBOX("ERROR: The file NBRGD.TMP does not exist");
+        platform::stop_run("surface point file missing");
     }
     auto& ch = fortio::channels();
     fortio::DirectFile& f = ch.open_direct(kSurfaceChannel, file, fortio::Status::Old, 12);
@@ -159,8 +159,8 @@ void read_surface_points(const std::string& name, const Answers& a, std::int32_t
         if (a.ICOG != 0 && (v < a.COGMIN || v > a.COGMAX)) continue;
         if (pts.N >= max_points) {
             ch.close(kSurfaceChannel);
-            frame::ERRBOX("ERROR: Maximum number of points " + fortio::fmt_i(max_points, 8) + " exceeded.");
-            frame::stop_run("too many surface points");
+            platform::ERRBOX("ERROR: Maximum number of points " + fortio::fmt_i(max_points, 8) + " exceeded.");
+            platform::stop_run("too many surface points");
         }
         const auto i = static_cast<std::size_t>(pts.N);
         pts.X[i] = x;

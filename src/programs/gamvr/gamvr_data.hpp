@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/definitions.hpp"
-#include "frame/project.hpp"
+#include "store/definitions.hpp"
+#include "store/project.hpp"
 #include "programs/gamvr/gamvr_answers.hpp"
 #include "variogram/engine.hpp"
 
@@ -26,7 +26,7 @@ inline constexpr const char* kWorkFile = "VARDAT.TMP";
 struct DataSource {
     std::int32_t n_holes = 0;   // drill holes of the data type
     std::int32_t n_labels = 0;  // labels of the data type
-    const frame::ClassState* classes = nullptr;  // nullptr: no class set
+    const store::ClassState* classes = nullptr;  // nullptr: no class set
     std::int32_t max_points = variogram::kMaxPoints;
 };
 
@@ -36,11 +36,11 @@ struct DataSource {
 // the collar. Returns the error flag: 1 when the run must end (data base
 // missing, more points than max_points; the message has been shown).
 // IVALAB and IRKLAB must be labels of the data (the run checks them).
-int RDATA(const Answers& a, const frame::Project& p, const DataSource& src, variogram::Points& pts);
+int RDATA(const Answers& a, const store::Project& p, const DataSource& src, variogram::Points& pts);
 
 // The surface point file of surface kind 1 (number 0: the topography),
 // 2 (thickness) or 3 (seam, named by its seam code): "" for another kind.
-std::string surface_file_name(int kind, int number, const frame::SeamList& seams);
+std::string surface_file_name(int kind, int number, const store::SeamList& seams);
 
 // Reads the surface points of `name` (channel 7), skipping -999.99 and,
 // with ICOG, values outside the cut-offs. A missing file or more than

@@ -8,14 +8,14 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "frame/boxes.hpp"
-#include "frame/drillhole.hpp"
-#include "frame/definitions.hpp"
-#include "frame/polygon.hpp"
-#include "frame/project.hpp"
+#include "platform/boxes.hpp"
+#include "store/drillhole.hpp"
+#include "store/definitions.hpp"
+#include "store/polygon.hpp"
+#include "store/project.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
-#include "frame/stop.hpp"
+#include "platform/stop.hpp"
 #include "platform/kit.hpp"
 #include "programs/gamvr/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_data.hpp"
@@ -50,10 +50,10 @@ constexpr int kMaxSet = 999;
 // The status dialog while a direction is searched (interactive runs).
 class DialogProgress : public variogram::Progress {
 public:
-    void sorting() override { platform::kit().put_string(frame::kStatusText, " Sorting data points"); }
-    void search_started() override { platform::kit().put_range(frame::kStatusBar, 0, 100); }
+    void sorting() override { platform::kit().put_string(platform::kStatusText, " Sorting data points"); }
+    void search_started() override { platform::kit().put_range(platform::kStatusBar, 0, 100); }
     bool step(int percent) override {
-        platform::kit().put_progress(frame::kStatusBar, percent);
+        platform::kit().put_progress(platform::kStatusBar, percent);
         return frame::user_aborted();
     }
 };
@@ -76,7 +76,7 @@ private:
     void write_direction(int d);
     void parameter_block(int d);
     void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
-    std::string label(std::int32_t k) const { return frame::label_name(LABNAM_, k); }
+    std::string label(std::int32_t k) const { return store::label_name(LABNAM_, k); }
     variogram::Direction& dir(int d) { return A_.dir[static_cast<std::size_t>(d - 1)]; }
     // Surface points have no collar or depth: a down-hole direction of a
     // topography run stays empty (its block says so).
@@ -84,17 +84,17 @@ private:
 
     frame::Run& run_;
     const Options& opt_;
-    frame::Project P_;
+    store::Project P_;
     Answers A_;
     std::string title_;  // of the progress dialog
     bool topo_ = false;
     std::int32_t surface_kind_ = 0, surface_number_ = 0;
     std::string results_name_;
-    frame::LabelTable LABNAM_;
+    store::LabelTable LABNAM_;
     std::int32_t nlabels_ = 0, nholes_ = 0;
-    frame::ClassState classes_;
+    store::ClassState classes_;
     std::string poly_title_ = std::string(64, ' ');
-    frame::SeamList seams_;
+    store::SeamList seams_;
     bool seams_read_ = false;
     variogram::Points pts_;
     variogram::LagSums sums_;
@@ -105,10 +105,10 @@ private:
 };
 
 void GamvrRun::start() {
-    frame::PROJLOAD();
-    P_ = frame::project();
+    store::PROJLOAD();
+    P_ = store::project();
     ProjectKind kind;
-    if (!project_kind(P_.ITYPE, P_.seam_mode, kind)) frame::stop_with_error("ERROR: Itype must be surface or grade");
+    if (!project_kind(P_.ITYPE, P_.seam_mode, kind)) platform::stop_with_error("ERROR: Itype must be surface or grade");
     title_ = kind.title;
     topo_ = P_.ITYPE == 2;
 
@@ -117,7 +117,7 @@ void GamvrRun::start() {
     if (A_.IPOLY == 1) {
         std::int32_t status = 0;
         std::array<float, 4> box{};
-        frame::RDPOLY(kPolygonChannel, fortio::rtrim(A_.POLYNAM), P_.origin_east, P_.origin_north, P_.rotation,
+        store::RDPOLY(kPolygonChannel, fortio::rtrim(A_.POLYNAM), P_.origin_east, P_.origin_north, P_.rotation,
                       poly_title_, status, box);
     }
     A_.ITITL = A_.ANSNAME;
@@ -151,10 +151,10 @@ void GamvrRun::start() {
     open_outputs();
     frame::RPTHEAD(P_, A_.ITITL, kReportChannel);
     if (!topo_) {
-        classes_ = frame::CLASSLOAD(kAnswerChannel, kReportChannel, P_.sample_holes, P_.composite_holes);
-        frame::DLGSHOW();
+        classes_ = store::CLASSLOAD(kAnswerChannel, kReportChannel, P_.sample_holes, P_.composite_holes);
+        platform::DLGSHOW();
     }
-    if (run_.interactive) frame::PROGOPEN(' ', title_);
+    if (run_.interactive) platform::PROGOPEN(' ', title_);
     report_opening();
 
     settings_.TILTTYPE = A_.TILTTYPE;
@@ -171,14 +171,14 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
     frame::apply_batch_override(table, kAnswerChannel);
     auto& f = fortio::channels().direct(kAnswerChannel);
     frame::AnswerRecord rec(table);
-    if (!f.read(1, rec.bytes())) frame::stop_with_error("ERROR: Answer file " + kind.answer_set + " holds no answers");
+    if (!f.read(1, rec.bytes())) platform::stop_with_error("ERROR: Answer file " + kind.answer_set + " holds no answers");
     const std::int32_t n = rec.pointer();
-    if (n < 1) frame::stop_with_error("ERROR: Answer set number " + std::to_string(n) + " must be 1 or more");
-    if (n > kMaxSet) frame::stop_with_error("Too many answers for variogram program");
+    if (n < 1) platform::stop_with_error("ERROR: Answer set number " + std::to_string(n) + " must be 1 or more");
+    if (n > kMaxSet) platform::stop_with_error("Too many answers for variogram program");
     if (n != 1) {
         frame::AnswerRecord cur(table);
         if (!f.read(n, cur.bytes()))
-            frame::stop_with_error("ERROR: Answer set " + std::to_string(n) + " does not exist in " + file);
+            platform::stop_with_error("ERROR: Answer set " + std::to_string(n) + " does not exist in " + file);
         cur.set_pointer(n);  // the number read from record 1 stays
         rec = cur;
     }
@@ -189,19 +189,19 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
 // Answers the run cannot work with are refused before any output is touched.
 void GamvrRun::check_answers() {
     if (A_.NUMDIR > variogram::kMaxDirections)
-        frame::stop_with_error("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
+        platform::stop_with_error("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
               std::to_string(variogram::kMaxDirections) + " directions of the answer set");
     if (topo_) return;
-    frame::check_data_label("IVALAB", A_.IVALAB, nlabels_);
+    store::check_data_label("IVALAB", A_.IVALAB, nlabels_);
     const bool rock_label_used = A_.NCODE != 0 || A_.IMATCH;
-    if (rock_label_used && A_.IRKLAB != 0) frame::check_data_label("IRKLAB", A_.IRKLAB, nlabels_);
+    if (rock_label_used && A_.IRKLAB != 0) store::check_data_label("IRKLAB", A_.IRKLAB, nlabels_);
 }
 
 void GamvrRun::open_outputs() {
     auto& ch = fortio::channels();
-    if (!frame::DELOLD(fortio::rtrim(results_name_))) frame::stop_run("cannot overwrite the results file");
+    if (!frame::DELOLD(fortio::rtrim(results_name_))) platform::stop_run("cannot overwrite the results file");
     ch.open_text(kResultsChannel, fortio::rtrim(results_name_), fortio::Status::New);
-    if (!frame::DELOLD(kReportFile)) frame::stop_run("cannot overwrite the report");
+    if (!frame::DELOLD(kReportFile)) platform::stop_run("cannot overwrite the report");
     ch.open_text(kReportChannel, kReportFile, fortio::Status::New);
     // Only this run's report is copied and named in the flag file.
     run_.output = kReportFile;
@@ -241,7 +241,7 @@ void GamvrRun::report_opening() {
 void GamvrRun::load_points(int d) {
     if (topo_) {
         if (surface_kind_ == 3 && !seams_read_) {
-            frame::SEAMREAD(kSeamChannel, seams_);
+            store::SEAMREAD(kSeamChannel, seams_);
             seams_read_ = true;
         }
         const std::string name = surface_file_name(surface_kind_, surface_number_, seams_);
@@ -256,7 +256,7 @@ void GamvrRun::load_points(int d) {
                 out(source + " Data for Thickness Number " + fmt_i(surface_number_, 2));
             else {
                 out(source);
-                const bool listed = surface_number_ >= 1 && surface_number_ <= frame::defs::kMaxSeams;
+                const bool listed = surface_number_ >= 1 && surface_number_ <= store::defs::kMaxSeams;
                 out(pad(listed ? seams_.names[static_cast<std::size_t>(surface_number_ - 1)] : std::string(), 64));
             }
         }
@@ -270,7 +270,7 @@ void GamvrRun::load_points(int d) {
         src.n_labels = nlabels_;
         src.classes = &classes_;
         src.max_points = opt_.max_points;
-        if (RDATA(A_, P_, src, pts_) != 0) frame::stop_run("data selection failed");
+        if (RDATA(A_, P_, src, pts_) != 0) platform::stop_run("data selection failed");
         write_work_file(pts_);
     } else {
         read_work_file(pts_);
@@ -284,17 +284,17 @@ void GamvrRun::phase1() {
     for (int d = 1; d <= A_.NUMDIR; ++d) {
         const variogram::Limits limits = variogram::setup_direction(dir(d));
         load_points(d);
-        if (pts_.N < 2) frame::stop_with_error("Insufficient data found to calculate variogram");
+        if (pts_.N < 2) platform::stop_with_error("Insufficient data found to calculate variogram");
         if (not_searched(d)) continue;
         if (variogram::search_direction(pts_, dir(d), limits, settings_, sums_, d,
                                         progress) == variogram::SearchResult::Aborted)
-            frame::stop_run("aborted");
+            platform::stop_run("aborted");
     }
 }
 
 void GamvrRun::statistics() {
     fortio::channels().close(kWorkChannel);
-    if (run_.interactive) platform::kit().put_string(frame::kStatusText, " Calculate Statistics");
+    if (run_.interactive) platform::kit().put_string(platform::kStatusText, " Calculate Statistics");
     const double offset = topo_ && surface_kind_ == 1 ? P_.origin_elev : 0.0;
     stats_ = variogram::data_statistics(pts_.V.data(), pts_.N, offset);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/answers.hpp"
-#include "frame/project.hpp"
+#include "store/project.hpp"
 
 namespace nbrbl {
 

@@ -8,16 +8,17 @@
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "frame/boxes.hpp"
-#include "frame/dbprep.hpp"
-#include "frame/definitions.hpp"
+#include "platform/boxes.hpp"
+#include "store/dbprep.hpp"
+#include "store/definitions.hpp"
 #include "frame/freeunit.hpp"
-#include "frame/modelfile.hpp"
-#include "frame/project.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
 #include "frame/report.hpp"
+#include "platform/timetext.hpp"
 #include "frame/runframe.hpp"
-#include "frame/sortstream.hpp"
-#include "frame/stop.hpp"
+#include "store/sortstream.hpp"
+#include "platform/stop.hpp"
 #include "nbrbl_answers.hpp"
 #include "nbrbl_report.hpp"
 #include "platform/kit.hpp"
@@ -54,20 +55,20 @@ constexpr const char* kUkFlag = "NBRBLUK.FLG";
 // Writes each searched block's entry to the sort stream.
 class StreamSink : public presort::EntrySink {
 public:
-    explicit StreamSink(frame::SortStream& s) : s_(s) {}
+    explicit StreamSink(store::SortStream& s) : s_(s) {}
     void entry(std::span<const std::int32_t> points) override {
         s_.SORTOUT(static_cast<std::int32_t>(points.size()));
         for (std::int32_t p : points) s_.SORTOUT(p);
     }
 
 private:
-    frame::SortStream& s_;
+    store::SortStream& s_;
 };
 
 // A labelled file: type, sub-type (model type), label, extra number.
 struct Model {
     int type = 0, sub = 0, label = 0, extra = 0;
-    std::string name() const { return std::string(fortio::rtrim(frame::DBNAME(type, sub, label, extra))); }
+    std::string name() const { return std::string(fortio::rtrim(store::DBNAME(type, sub, label, extra))); }
 };
 
 class Driver {
@@ -125,13 +126,13 @@ private:
 
     frame::Run& run_;
     Options opt_;
-    frame::Project p_;
+    store::Project p_;
     Answers a_;
-    frame::SeamList seams_;
-    frame::ClassState classes_;
+    store::SeamList seams_;
+    store::ClassState classes_;
     bool seam_ = false;
     int mtype_ = 5;
-    frame::LabelTable LABNAM_;
+    store::LabelTable LABNAM_;
     std::string ANSNEW_;
     std::string start_date_, start_time_;
     OutputNames names_;
@@ -140,9 +141,9 @@ private:
     std::int32_t nholes_ = 0;
     fortio::TextFile* report_ = nullptr;
     std::unique_ptr<presort::Context> ctx_;
-    frame::SortStream stream_;
+    store::SortStream stream_;
     bool stream_open_ = false, stream_ended_ = false;
-    frame::Mat3 FROT_{1, 0, 0, 0, 1, 0, 0, 0, 1}, DEFAULTROT_{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    geom::Mat3 FROT_{1, 0, 0, 0, 1, 0, 0, 0, 1}, DEFAULTROT_{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float grid_range_ = 0;
     presort::Window window_;
     bool wrote_lists_ = false;
@@ -160,24 +161,24 @@ bool Driver::execute() {
 }
 
 void Driver::start() {
-    frame::PROJLOAD();
-    p_ = frame::project();
+    store::PROJLOAD();
+    p_ = store::project();
     seam_ = p_.seam_mode == 1;
     if (seam_) {
-        frame::SEAMREAD(kSeamUnit, seams_);
-        if (SEAMCHK() != 0) frame::stop_run("seam check failed");
+        store::SEAMREAD(kSeamUnit, seams_);
+        if (SEAMCHK() != 0) platform::stop_run("seam check failed");
     }
     mtype_ = 10 * (seam_ ? 1 : 0) + 5;
-    if (p_.ITYPE != 5 && p_.ITYPE != 11) frame::stop_with_error("ERROR: Itype must be Grade");
-    start_time_ = frame::TIMEGET();
-    start_date_ = frame::DATEGET();
+    if (p_.ITYPE != 5 && p_.ITYPE != 11) platform::stop_with_error("ERROR: Itype must be Grade");
+    start_time_ = platform::TIMEGET();
+    start_date_ = platform::DATEGET();
 
-    const std::int64_t ans_size = frame::FILESIZE(kAnswerFile);
-    if (ans_size < 0) frame::stop_with_error("ERROR: Answerfile NBRBL.ANS does not exist");
+    const std::int64_t ans_size = store::FILESIZE(kAnswerFile);
+    if (ans_size < 0) platform::stop_with_error("ERROR: Answerfile NBRBL.ANS does not exist");
     if (ans_size < static_cast<std::int64_t>(kAnswerRecl) || ans_size % static_cast<std::int64_t>(kAnswerRecl) != 0)
-        frame::stop_with_error("ERROR: Answerfile NBRBL.ANS does not hold records of 2328 bytes");
+        platform::stop_with_error("ERROR: Answerfile NBRBL.ANS does not hold records of 2328 bytes");
 
-    if (!frame::DELOLD(kReport)) frame::stop_run("cannot overwrite NBRBL.PRN");
+    if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite NBRBL.PRN");
     report_ = &fortio::channels().open_text(kReportUnit, kReport, fortio::Status::New);
     ReportWriter out(*report_);
 
@@ -185,11 +186,11 @@ void Driver::start() {
         frame::load_answers(answer_table(), kAnswerUnit, kAnswerFile, "ERROR: Answerfile NBRBL.ANS does not exist");
     a_ = read_answers(rec);
     run_.title = a_.ANSNAME;
-    if (const std::string bad = check_answers(a_); !bad.empty()) frame::stop_with_error(bad);
+    if (const std::string bad = check_answers(a_); !bad.empty()) platform::stop_with_error(bad);
 
     if (a_.ABOVE < 0 || a_.ABOVE > 1) a_.ABOVE = 0;
     names_ = output_names(a_.ITSORT, a_.INPUTLABEL);
-    if (!frame::DELOLD(names_.stream)) frame::stop_run("cannot overwrite " + names_.stream);
+    if (!frame::DELOLD(names_.stream)) platform::stop_run("cannot overwrite " + names_.stream);
     a_.IC2 = std::min(a_.IC2, p_.NCOL);
     a_.IR2 = std::min(a_.IR2, p_.NROW);
     a_.IL2 = std::min(a_.IL2, p_.NLEV);
@@ -214,8 +215,8 @@ void Driver::start() {
     }
 
     frame::RPTHEAD(p_, ANSNEW_, kReportUnit);
-    classes_ = frame::CLASSLOAD(kAnswerUnit, kReportUnit, p_.sample_holes, p_.composite_holes);
-    if (run_.interactive) frame::PROGOPEN(' ', "Grade Modeling Presort");
+    classes_ = store::CLASSLOAD(kAnswerUnit, kReportUnit, p_.sample_holes, p_.composite_holes);
+    if (run_.interactive) platform::PROGOPEN(' ', "Grade Modeling Presort");
 
     const bool composites = a_.ITSORT != 1;
     nlabels_ = composites ? p_.n_composite_labels : p_.n_sample_labels;
@@ -234,36 +235,36 @@ void Driver::start() {
     sum.date = start_date_;
     sum.time = start_time_;
     sum.seam = seam_;
-    if (!write_summary(out, sum, a_)) frame::stop_with_error("ERROR: Current label same as U.K. label");
+    if (!write_summary(out, sum, a_)) platform::stop_with_error("ERROR: Current label same as U.K. label");
     if (a_.DOONTHEFLY == 1 && a_.RANGEISOMAX < a_.RANGE)
         out.free(" WARNING: Isotropic presearch range is below the search range; the search range is used");
 
     if (a_.UKRIGE == 1) recl_ = presort::point_recl(a_.NUMUKLAB);
-    if (!frame::DELOLD(kUkFlag)) frame::stop_run("cannot overwrite NBRBLUK.FLG");
+    if (!frame::DELOLD(kUkFlag)) platform::stop_run("cannot overwrite NBRBLUK.FLG");
     if (recl_ == presort::point_recl(1)) {
         auto& flag = fortio::channels().open_text(kPointUnit, kUkFlag, fortio::Status::New);
         flag.write_line("  UK FLAG for ESTB");
         fortio::channels().close(kPointUnit);
     }
-    if (!frame::DELOLD(names_.points)) frame::stop_run("cannot overwrite " + names_.points);
+    if (!frame::DELOLD(names_.points)) platform::stop_run("cannot overwrite " + names_.points);
     fortio::channels().open_direct(kPointUnit, names_.points, fortio::Status::New, recl_);
-    if (!frame::DELOLD(names_.holes)) frame::stop_run("cannot overwrite " + names_.holes);
+    if (!frame::DELOLD(names_.holes)) platform::stop_run("cannot overwrite " + names_.holes);
     fortio::channels().open_direct(kHoleUnit, names_.holes, fortio::Status::New, presort::HoleRec::kSize);
 }
 
 int Driver::SEAMCHK() {
     const int unit = frame::FREEUNIT(15);
-    frame::SeamList s;
-    frame::SEAMREAD(unit, s);
-    if (frame::DBCHECK(unit, 2, 2, 0, 0) != 0) return 1;
+    store::SeamList s;
+    store::SEAMREAD(unit, s);
+    if (store::DBCHECK(unit, 2, 2, 0, 0) != 0) return 1;
     for (int i = 2; i <= s.count; ++i)
-        if (frame::DBCHECK(unit, 13, 2, 0, s.codes[static_cast<std::size_t>(i - 1)]) != 0) return 1;
+        if (store::DBCHECK(unit, 13, 2, 0, s.codes[static_cast<std::size_t>(i - 1)]) != 0) return 1;
     return 0;
 }
 
 void Driver::save_project() {
-    const frame::Project& p = p_;
-    frame::PROJCONV(p.title, p.origin_east, p.origin_north, p.origin_elev, p.rotation, p.NCOL, p.NROW, p.NLEV,
+    const store::Project& p = p_;
+    store::PROJCONV(p.title, p.origin_east, p.origin_north, p.origin_elev, p.rotation, p.NCOL, p.NROW, p.NLEV,
                     p.col_size, p.row_size, p.lev_size, p.unit, p.n_sample_labels, p.LABSNAM, p.sample_holes,
                     p.sample_assays, p.composite_assays, p.ITYPE, p.cur_sample_label, p.cur_composite_label,
                     p.cur_grade_label, p.n_composite_labels, p.LABCNAM, p.composite_holes, p.n_grade_labels,
@@ -286,39 +287,39 @@ void Driver::geometry() {
 
     grid_range_ = a_.RANGE;
     if (a_.DOONTHEFLY != 1) {
-        FROT_ = frame::search_matrix(a_.TILTTYPE, a_.AROT, a_.AX[0], a_.AX[1], a_.AX[2]);
+        FROT_ = geom::search_matrix(a_.TILTTYPE, a_.AROT, a_.AX[0], a_.AX[1], a_.AX[2]);
     } else {
         int unit = kRotationUnit;
         for (const auto& m : fly_models()) {
             if (m.use == 1) open_checked(unit, Model{5, m.type, m.label, 0});
             ++unit;
         }
-        FROT_ = frame::search_matrix(a_.TILTTYPE, {0, 0, 0}, 1, 1, 1);
-        DEFAULTROT_ = frame::search_matrix(a_.TILTTYPE, a_.AROT, 1.0f, a_.AX[1], a_.AX[2]);
+        FROT_ = geom::search_matrix(a_.TILTTYPE, {0, 0, 0}, 1, 1, 1);
+        DEFAULTROT_ = geom::search_matrix(a_.TILTTYPE, a_.AROT, 1.0f, a_.AX[1], a_.AX[2]);
         // The window and the grid must reach every point that a block's own
         // ellipsoid can take in: the isotropic presearch range, and never
         // less than the search range stretched by the largest ratio.
         grid_range_ = std::max(a_.RANGEISOMAX, a_.RANGE * largest_ratio());
     }
 
-    if (stream_.BUFFINIT(frame::SortStream::Write, fortio::pad(names_.stream, 15), kStreamUnit) != 0)
-        frame::stop_with_error("ERROR: Could not open sort file - NBRBL program.");
+    if (stream_.BUFFINIT(store::SortStream::Write, fortio::pad(names_.stream, 15), kStreamUnit) != 0)
+        platform::stop_with_error("ERROR: Could not open sort file - NBRBL program.");
     stream_open_ = true;
     search_window();
 }
 
 float Driver::largest_ratio() {
     float r = std::max({1.0f, a_.AX[1], a_.AX[2]});
-    std::vector<float> row(frame::kRowWidth);
+    std::vector<float> row(store::kRowWidth);
     for (int i = 3; i < 5; ++i) {
         const int use = i == 3 ? a_.USE_AR2 : a_.USE_AR3;
         if (use != 1) continue;
         for (int L = a_.IL1; L <= a_.IL2; ++L)
             for (int R = a_.IR1; R <= a_.IR2; ++R) {
-                read_row(kRotationUnit + i, row, seam_ ? R : frame::model_record(L, R, p_.NROW));
+                read_row(kRotationUnit + i, row, seam_ ? R : store::model_record(L, R, p_.NROW));
                 for (int K = a_.IC1; K <= a_.IC2; ++K) {
                     const float v = row[static_cast<std::size_t>(K - 1)];
-                    if (v != frame::kMissing && v > r) r = v;
+                    if (v != store::kMissing && v > r) r = v;
                 }
             }
     }
@@ -339,7 +340,7 @@ void Driver::search_window() {
             for (float y : ys)
                 for (float z : zs) {
                     float c[3] = {x, y, z};
-                    frame::ROTATE3(FROT_, c[0], c[1], c[2]);
+                    geom::ROTATE3(FROT_, c[0], c[1], c[2]);
                     for (int k = 0; k < 3; ++k) {
                         window_.lo[k] = std::min(window_.lo[k], c[k]);
                         window_.hi[k] = std::max(window_.hi[k], c[k]);
@@ -357,7 +358,7 @@ void Driver::search_window() {
 void Driver::coordinate_window() {
     window_.lo = {1.0e15f, 1.0e15f, 1.0e15f};
     window_.hi = {-1.0e15f, -1.0e15f, -1.0e15f};
-    std::vector<float> rock(frame::kRowWidth, 1.0f), ext(frame::kRowWidth);
+    std::vector<float> rock(store::kRowWidth, 1.0f), ext(store::kRowWidth);
     if (!seam_) {
         open_checked(kRockUnit, rock_model());
         open_checked(kExternalUnit, external_model(1));
@@ -368,12 +369,12 @@ void Driver::coordinate_window() {
             open_checked(kExternalUnit, external_model(L));
         }
         for (int R = a_.IR1; R <= a_.IR2; ++R) {
-            const std::int64_t rec = seam_ ? R : frame::model_record(L, R, p_.NROW);
+            const std::int64_t rec = seam_ ? R : store::model_record(L, R, p_.NROW);
             if (!seam_) read_row(kRockUnit, rock, rec);
             read_row(kExternalUnit, ext, rec);
             for (int K = a_.IC1; K <= a_.IC2; ++K) {
                 const auto k = static_cast<std::size_t>(K - 1);
-                if (rock[k] == 0.0f || ext[k] == frame::kMissing) continue;
+                if (rock[k] == 0.0f || ext[k] == store::kMissing) continue;
                 if (a_.NCODE != 0) {
                     const auto code = static_cast<std::int32_t>(rock[k] + 0.5f);
                     bool in = false;
@@ -382,7 +383,7 @@ void Driver::coordinate_window() {
                 }
                 float c[3] = {(static_cast<float>(K) - 0.5f) * p_.col_size, (static_cast<float>(R) - 0.5f) * p_.row_size,
                               (static_cast<float>(L) - 0.5f) * p_.lev_size};
-                frame::ROTATE3(FROT_, c[0], c[1], c[2]);
+                geom::ROTATE3(FROT_, c[0], c[1], c[2]);
                 if (a_.UKRIGE == 2) c[0] = ext[k] / a_.AX[1];
                 if (a_.UKRIGE == 3) c[1] = ext[k] / a_.AX[0];
                 if (a_.UKRIGE == 4) c[2] = ext[k] / a_.AX[2];
@@ -430,7 +431,7 @@ bool Driver::load_points() {
     in.rotation = p_.rotation;
     if (classes_.n_classes != 0)
         in.class_test = [this](std::int32_t hole_class, bool& error) {
-            const frame::ClassTest t = frame::GETCLASS(classes_, hole_class);
+            const store::ClassTest t = store::GETCLASS(classes_, hole_class);
             error = t.error != 0;
             return t.selected;
         };
@@ -442,7 +443,7 @@ bool Driver::load_points() {
     }
     if (r.NPTS > opt_.max_points) {
         write_limit_text(out, r.NPTS, opt_.max_points);
-        frame::ERRBOX("ERROR: Maximum sample limit exceeded");
+        platform::ERRBOX("ERROR: Maximum sample limit exceeded");
         no_neighbours("more points than a run can hold");
         return false;
     }
@@ -476,12 +477,12 @@ int Driver::seam_code(int level) const {
 }
 
 void Driver::open_checked(int unit, const Model& m) {
-    if (frame::DBCHECK(unit, m.type, m.sub, m.label, m.extra) != 0) frame::stop_run("model check failed: " + m.name());
-    frame::DBOPEN(unit, m.type, m.sub, m.label, m.extra, static_cast<int>(frame::model_recl(p_.NCOL)));
+    if (store::DBCHECK(unit, m.type, m.sub, m.label, m.extra) != 0) platform::stop_run("model check failed: " + m.name());
+    store::DBOPEN(unit, m.type, m.sub, m.label, m.extra, static_cast<int>(store::model_recl(p_.NCOL)));
 }
 
 void Driver::read_row(int unit, std::vector<float>& row, std::int64_t rec) {
-    frame::MODRREC(unit, row, p_.NCOL, rec, 1);
+    store::MODRREC(unit, row, p_.NCOL, rec, 1);
 }
 
 void Driver::write_row(int unit, const std::vector<float>& row, std::int64_t rec) {
@@ -508,29 +509,29 @@ void Driver::check_count_models(int level) {
     const int extra = seam_ ? seam_code(level) : 0;
     const std::string dh = a_.CHECKSTORENUMDH == 1 ? Model{mtype_, a_.MODELNUMDH, a_.LABELNUMDH, extra}.name() : "";
     const std::string pt = a_.CHECKSTORENUMSAMP == 1 ? Model{mtype_, a_.MODELNUMSAMP, a_.LABELNUMSAMP, extra}.name() : "";
-    const std::int64_t want = frame::model_bytes(p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV);
+    const std::int64_t want = store::model_bytes(p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV);
     for (const std::string& name : {dh, pt}) {
         if (name.empty()) continue;
         for (const std::string& input : input_models(level))
             if (fortio::same_field(input, name))
-                frame::stop_with_error("ERROR: Count model " + name + " is also an input of this run.  Choose another label.");
-        const std::int64_t size = frame::FILESIZE(name);
+                platform::stop_with_error("ERROR: Count model " + name + " is also an input of this run.  Choose another label.");
+        const std::int64_t size = store::FILESIZE(name);
         if (size >= 0 && size != want)
-            frame::stop_with_error(" ERROR: The file size for " + name + " is not compatible with the current project limits.");
+            platform::stop_with_error(" ERROR: The file size for " + name + " is not compatible with the current project limits.");
     }
     if (!dh.empty() && fortio::same_field(dh, pt))
-        frame::stop_with_error("ERROR: Drillhole and sample counts cannot be stored in the same model " + dh);
+        platform::stop_with_error("ERROR: Drillhole and sample counts cannot be stored in the same model " + dh);
 }
 
 void Driver::prepare_count_model(int unit, int check, int model, int label, int init, int level) {
     if (check != 1) return;
     const Model m{mtype_, model, label, seam_ ? seam_code(level) : 0};
-    const bool exists = frame::FILESIZE(m.name()) >= 0;
+    const bool exists = store::FILESIZE(m.name()) >= 0;
     // A new model is made pre-filled with no values; an existing one is
     // filled again only when asked.
-    frame::DBPREP(unit, m.type, m.sub, m.label, m.extra, p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV, frame::kMissing);
+    store::DBPREP(unit, m.type, m.sub, m.label, m.extra, p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV, store::kMissing);
     if (exists && init == 1) {
-        const std::vector<float> fill(static_cast<std::size_t>(p_.NCOL), frame::kMissing);
+        const std::vector<float> fill(static_cast<std::size_t>(p_.NCOL), store::kMissing);
         const std::int64_t records = static_cast<std::int64_t>(p_.NROW) * (seam_ ? 1 : p_.NLEV);
         for (std::int64_t rec = 1; rec <= records; ++rec) write_row(unit, fill, rec);
     }
@@ -541,11 +542,11 @@ void Driver::level_loop() {
     auto& kit = platform::kit();
     const bool fly = a_.DOONTHEFLY == 1;
     const int ncol = p_.NCOL;
-    const auto uw = static_cast<std::size_t>(frame::kRowWidth);
+    const auto uw = static_cast<std::size_t>(store::kRowWidth);
     std::vector<float> ROCK(uw, 1.0f), UKZONE(uw, 0.0f), TOP(uw, 0.0f), BOTTOM(uw, 0.0f);
     std::vector<float> DHNUMOUT(uw, 0.0f), SAMPNUMOUT(uw, 0.0f);
     std::array<std::vector<float>, 5> ROT;
-    for (auto& r : ROT) r.assign(uw, frame::kMissing);
+    for (auto& r : ROT) r.assign(uw, store::kMissing);
     const auto models = fly_models();
     std::array<int, 5> use{};
     for (std::size_t i = 0; i < 5; ++i) use[i] = models[i].use;
@@ -570,9 +571,9 @@ void Driver::level_loop() {
     const bool dh_counts = a_.CHECKSTORENUMDH == 1, pt_counts = a_.CHECKSTORENUMSAMP == 1;
 
     if (run_.interactive) {
-        kit.put_string(frame::kStatusPhase, "Process Level");
-        kit.put_string(frame::kStatusText, "Performing Fast Sort");
-        kit.put_range(frame::kStatusBar, a_.IL1, a_.IL2);
+        kit.put_string(platform::kStatusPhase, "Process Level");
+        kit.put_string(platform::kStatusText, "Performing Fast Sort");
+        kit.put_range(platform::kStatusBar, a_.IL1, a_.IL2);
     }
     for (int L = a_.IL1; L <= a_.IL2; ++L) {
         const bool first = L == a_.IL1;
@@ -603,14 +604,14 @@ void Driver::level_loop() {
         }
         q.UKSLIM = a_.UKSLIM;
         if (run_.interactive) {
-            kit.put_progress(frame::kStatusBar, L);
-            kit.put_string(frame::kStatusCounter, fmt_i(L, 4));
+            kit.put_progress(platform::kStatusBar, L);
+            kit.put_string(platform::kStatusCounter, fmt_i(L, 4));
         }
         stream_.SORTOUT(L);
 
         for (int R = 1; R <= p_.NROW; ++R) {
-            if (run_.interactive && frame::user_aborted()) frame::stop_run("aborted by the user");
-            const std::int64_t rec = seam_ ? R : frame::model_record(L, R, p_.NROW);
+            if (run_.interactive && frame::user_aborted()) platform::stop_run("aborted by the user");
+            const std::int64_t rec = seam_ ? R : store::model_record(L, R, p_.NROW);
             // A row outside the window has no searched block: nothing of it
             // is read, and its count rows stay as they are.
             if (no_seam || R < a_.IR1 || R > a_.IR2) {
@@ -639,9 +640,9 @@ void Driver::level_loop() {
                 bool searched = K >= a_.IC1 && K <= a_.IC2 && R >= a_.IR1 && R <= a_.IR2;
                 // A seam without a top or bottom surface here has no thickness.
                 if (searched && seam_)
-                    searched = TOP[k] != frame::kMissing && BOTTOM[k] != frame::kMissing && TOP[k] - BOTTOM[k] > 0.0f;
+                    searched = TOP[k] != store::kMissing && BOTTOM[k] != store::kMissing && TOP[k] - BOTTOM[k] > 0.0f;
                 if (searched) searched = ROCK[k] != 0.0f;
-                if (searched && a_.UKSEARCH == 1) searched = UKZONE[k] != frame::kMissing;
+                if (searched && a_.UKSEARCH == 1) searched = UKZONE[k] != store::kMissing;
                 if (searched && a_.NCODE != 0) {
                     const auto code = static_cast<std::int32_t>(ROCK[k] + 0.5f);
                     bool in = false;
@@ -664,7 +665,7 @@ void Driver::level_loop() {
                 float x = (static_cast<float>(K) - 0.5f) * p_.col_size;
                 float y = (static_cast<float>(R) - 0.5f) * p_.row_size;
                 float z = (static_cast<float>(L) - 0.5f) * p_.lev_size;
-                if (!fly) frame::ROTATE3(FROT_, x, y, z);
+                if (!fly) geom::ROTATE3(FROT_, x, y, z);
                 if (a_.UKRIGE == 2) x = UKZONE[k] / a_.AX[1];
                 if (a_.UKRIGE == 3) y = UKZONE[k] / a_.AX[0];
                 if (a_.UKRIGE == 4) z = UKZONE[k] / a_.AX[2];
@@ -674,7 +675,7 @@ void Driver::level_loop() {
                 q.u = UKZONE[k];
                 const presort::SearchResult r =
                     a_.IOPT == 1 ? presort::CLOSE_NB(*ctx_, q, sink) : presort::SECT3_NB(*ctx_, q, sink);
-                if (r.abort) frame::stop_run("search error");
+                if (r.abort) platform::stop_run("search error");
                 DHNUMOUT[k] = static_cast<float>(r.holes);
                 SAMPNUMOUT[k] = static_cast<float>(r.points);
             }
@@ -697,7 +698,7 @@ void Driver::closing() {
     stream_.SORTEND();
     stream_ended_ = true;
     ReportWriter out(*report_);
-    write_completion(out, frame::DATEGET(), frame::TIMEGET());
+    write_completion(out, platform::DATEGET(), platform::TIMEGET());
     save_project();
 }
 

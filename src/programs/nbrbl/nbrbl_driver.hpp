@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-#include "frame/rotation.hpp"
+#include "geom/rotation.hpp"
+#include "store/block_rotation.hpp"
 #include "frame/run.hpp"
 #include "presort/context.hpp"
 #include "presort/point_files.hpp"
@@ -20,8 +21,8 @@ using OutputNames = presort::FileNames;
 inline OutputNames output_names(int ITSORT, int INPUTLABEL) { return presort::file_names(ITSORT, INPUTLABEL); }
 
 // The per-block rotation of the searches (shared with the estimation).
-using frame::BlockRotation;
-using frame::block_rotation;
+using store::BlockRotation;
+using store::block_rotation;
 
 // The program: returns the exit status (0 completed with neighbours
 // written, 1 not completed, 2 completed without a neighbour list).

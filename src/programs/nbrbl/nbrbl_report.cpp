@@ -37,7 +37,7 @@ void code_lines(ReportWriter& out, const std::array<std::int32_t, 20>& codes, in
     }
 }
 
-std::string seam_name(const frame::SeamList& s, int k) {
+std::string seam_name(const store::SeamList& s, int k) {
     if (k < 1 || k > static_cast<int>(s.names.size())) return blanks(70);
     return pad(s.names[static_cast<std::size_t>(k - 1)], 70);
 }
@@ -53,8 +53,8 @@ void write_cap_warning(ReportWriter& out) {
 }
 
 bool write_summary(ReportWriter& out, const SummaryInput& in, Answers& a) {
-    const frame::Project& p = *in.p;
-    const frame::LabelTable& LABNAM = *in.LABNAM;
+    const store::Project& p = *in.p;
+    const store::LabelTable& LABNAM = *in.LABNAM;
     const bool block = !in.seam;
 
     out.empty();
@@ -72,7 +72,7 @@ bool write_summary(ReportWriter& out, const SummaryInput& in, Answers& a) {
         out.line(" Presort is for COMPOSITES");
     }
     out.empty();
-    out.line(" Label of item to be interpolated: " + frame::label_name(LABNAM, a.INPUTLABEL));
+    out.line(" Label of item to be interpolated: " + store::label_name(LABNAM, a.INPUTLABEL));
     if (a.IOPT == 1) {
         out.empty();
         out.line(" Search type:  Nearest " + fmt_i(a.ISECTPT, 3) + " points.");
@@ -165,15 +165,15 @@ bool write_summary(ReportWriter& out, const SummaryInput& in, Answers& a) {
         out.line(" The following universal kriging labels were used: ");
         out.empty();
         out.empty();
-        out.line(blanks(5) + frame::label_name(LABNAM, a.UKLABNUM));
+        out.line(blanks(5) + store::label_name(LABNAM, a.UKLABNUM));
         if (a.UKSEARCH == 1) {
             out.empty();
-            out.line(" Samples selected were limited to those with " + frame::label_name(LABNAM, a.UKLABNUM));
+            out.line(" Samples selected were limited to those with " + store::label_name(LABNAM, a.UKLABNUM));
             out.line(" values +/- " + fmt_f(a.UKSLIM, 10, 3) + " units from that of the block.");
         }
         if (block && a.UKMODTYPE >= 1 && a.UKMODTYPE <= 5) {
             out.empty();
-            out.line(" UK 3-D grade model was " + frame::label_name(p.LABGNAM, a.UKMODLAB) + model_kind(a.UKMODTYPE));
+            out.line(" UK 3-D grade model was " + store::label_name(p.LABGNAM, a.UKMODLAB) + model_kind(a.UKMODTYPE));
         }
     }
     if (a.UKRIGE >= 2 && a.UKRIGE <= 4) {
@@ -183,11 +183,11 @@ bool write_summary(ReportWriter& out, const SummaryInput& in, Answers& a) {
     }
     if (a.UKRIGE >= 2) {
         out.empty();
-        out.line(" Sample/Composite XYZ substitution value comes from " + frame::label_name(LABNAM, a.UKLABNUM));
+        out.line(" Sample/Composite XYZ substitution value comes from " + store::label_name(LABNAM, a.UKLABNUM));
         out.empty();
         if (a.UKMODTYPE >= 1 && a.UKMODTYPE <= 5) {
             out.empty();
-            out.line(" XYZ substitution grade model was " + frame::label_name(p.LABGNAM, a.UKMODLAB) +
+            out.line(" XYZ substitution grade model was " + store::label_name(p.LABGNAM, a.UKMODLAB) +
                      model_kind(a.UKMODTYPE));
         }
     }

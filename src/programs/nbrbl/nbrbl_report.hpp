@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fortio/files.hpp"
-#include "frame/definitions.hpp"
-#include "frame/project.hpp"
+#include "store/definitions.hpp"
+#include "store/project.hpp"
 #include "nbrbl_answers.hpp"
 
 namespace nbrbl {
@@ -31,9 +31,9 @@ void write_cap_warning(ReportWriter& out);
 
 // What the parameter summary shows besides the answers.
 struct SummaryInput {
-    const frame::Project* p = nullptr;
-    const frame::LabelTable* LABNAM = nullptr;  // labels of the data type
-    const frame::SeamList* seams = nullptr;
+    const store::Project* p = nullptr;
+    const store::LabelTable* LABNAM = nullptr;  // labels of the data type
+    const store::SeamList* seams = nullptr;
     std::string title;                    // run title without its second output name
     std::string date, time;               // start
     bool seam = false;

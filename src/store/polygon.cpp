@@ -1,0 +1,87 @@
+#include "store/polygon.hpp"
+
+#include "fortio/channels.hpp"
+#include "fortio/listread.hpp"
+#include "fortio/path.hpp"
+#include "fortio/text.hpp"
+#include "platform/boxes.hpp"
+#include "geom/rotation.hpp"
+
+namespace store {
+
+void PolygonStore::RDPOLY(std::int32_t channel, std::string_view name, double origin_x, double origin_y,
+                          float rotation, std::string& title, std::int32_t& status, std::array<float, 4>& box) {
+    polygon_.clear();
+    status = Missing;
+    if (!fortio::find_existing(name)) return;
+
+    fortio::Channels& ch = fortio::channels();
+    fortio::TextFile* file = nullptr;
+    try {
+        file = &ch.open_text(channel, name, fortio::Status::Old);
+    } catch (const fortio::FileError&) {
+        status = Unreadable;
+        return;
+    }
+    auto fail = [&] {
+        polygon_.clear();
+        status = Unreadable;
+        ch.close_quietly(channel);
+    };
+
+    // A plain turn about the vertical by the project rotation.
+    geom::Mat3 a{}, b{};
+    geom::ROTMAT(rotation, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, a, b);
+
+    std::string line;
+    try {
+        if (!file->read_line(line)) {
+            fail();
+            return;
+        }
+    } catch (const fortio::FileError&) {
+        fail();
+        return;
+    }
+    title = fortio::pad(line, 64);
+
+    for (;;) {
+        double vx = 0, vy = 0;
+        try {
+            fortio::list_read(*file, {&vx, &vy});
+        } catch (const fortio::ReadError& e) {
+            if (!e.end_of_file) {
+                fail();
+                return;
+            }
+            break;
+        } catch (const fortio::FileError&) {
+            fail();
+            return;
+        }
+        double vz = 0;
+        geom::XFORM3(origin_x, origin_y, 0.0, a, vx, vy, vz);
+        if (!polygon_.add(vx, vy)) {
+            platform::ERRBOX("MAX number of Polygon point exceeded");
+            fail();
+            return;
+        }
+    }
+    ch.close_quietly(channel);
+
+    // Fewer than three vertices enclose nothing: not a usable limit.
+    std::array<double, 4> local{};
+    if (!polygon_.close(local)) {
+        status = Unreadable;
+        return;
+    }
+    status = Read;
+    for (std::size_t i = 0; i < 4; ++i) box[i] = static_cast<float>(local[i]);
+}
+
+PolygonStore& polygon_store() {
+    static PolygonStore store;
+    return store;
+}
+
+}  // namespace store
