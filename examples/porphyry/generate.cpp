@@ -24,9 +24,9 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
+#include "platform/stop.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "platform/stop.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
+#include "fortio/record_layout.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
-#include "fortio/record_layout.hpp"
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"

@@ -10,12 +10,12 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "platform/boxes.hpp"
-#include "store/project.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
-#include "platform/stop.hpp"
+#include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
+#include "platform/stop.hpp"
+#include "store/project.hpp"
 
 namespace frame {
 
@@ -97,7 +97,8 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length,
             programming_error("numeric answer not of 4 bytes: " + base);
         if (f.kind == AnswerKind::Logical && f.length != 4 && f.length != 1)
             programming_error("logical answer of bad width: " + base);
-        if (f.kind == AnswerKind::Logical && f.settable() != 0) programming_error("logical answer with batch name: " + base);
+        if (f.kind == AnswerKind::Logical && f.settable() != 0)
+            programming_error("logical answer with batch name: " + base);
         if (f.kind == AnswerKind::Text && f.length == 0) programming_error("empty text answer: " + base);
         if (f.dim1 < 0 || f.dim2 < 0 || (f.dim2 > 0 && f.dim1 <= 0)) programming_error("bad dimensions: " + base);
         if (f.settable() > f.elements()) programming_error("more batch names than elements: " + base);

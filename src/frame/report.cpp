@@ -8,10 +8,10 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "platform/boxes.hpp"
-#include "store/definitions.hpp"
 #include "frame/freeunit.hpp"
+#include "platform/boxes.hpp"
 #include "platform/timetext.hpp"
+#include "store/definitions.hpp"
 
 namespace frame {
 

@@ -6,12 +6,12 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
-#include "platform/boxes.hpp"
 #include "frame/runframe.hpp"
-#include "platform/stop.hpp"
 #include "platform/backends.hpp"
+#include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 
 namespace frame {
 

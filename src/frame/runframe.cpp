@@ -6,8 +6,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "platform/boxes.hpp"
 #include "frame/run.hpp"
+#include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/fileops.hpp"
 

@@ -7,11 +7,11 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
-#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/fileops.hpp"
 #include "platform/process.hpp"
+#include "platform/stop.hpp"
 
 namespace frame {
 

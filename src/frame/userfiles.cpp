@@ -8,9 +8,9 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
-#include "platform/stop.hpp"
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 
 namespace frame {
 

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "store/sortstream.hpp"
 #include "kriging/kriging.hpp"
 #include "kriging/points.hpp"
+#include "store/sortstream.hpp"
 
 namespace kriging {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "fortio/channels.hpp"
-#include "platform/stop.hpp"
 #include "kriging/kriging.hpp"
+#include "platform/stop.hpp"
 
 namespace kriging {
 

@@ -1,8 +1,8 @@
 // Kriging system: KSETUP, KSOLVE and the sums formed from a solution.
 #include <cmath>
 
-#include "platform/boxes.hpp"
 #include "kriging/kriging.hpp"
+#include "platform/boxes.hpp"
 
 namespace kriging {
 

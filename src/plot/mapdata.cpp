@@ -7,10 +7,10 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "platform/stop.hpp"
 #include "platform/clock.hpp"
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 
 namespace plot {
 
@@ -32,7 +32,8 @@ void system_error_box(std::string_view message, std::string_view title) {
 std::string name_base(std::string_view name) {
     const std::string padded = fortio::pad(name, std::max<std::size_t>(name.size(), 16));
     const std::size_t p = padded.find_first_of(" .");
-    if (p == std::string::npos || p > 11) platform::stop_now(1, "map file name without room for its extension: " + padded);
+    if (p == std::string::npos || p > 11)
+        platform::stop_now(1, "map file name without room for its extension: " + padded);
     return padded.substr(0, p);
 }
 
@@ -380,7 +381,9 @@ void TRXNAME(std::int32_t n, std::string& name) { name = map_file_stem(n); }
 
 void TRXEXIST(std::string_view name, std::int32_t& istat) { istat = fortio::exists_any_case(name) ? 1 : 2; }
 
-void TRXDEL(std::string_view name) { platform::delete_file(fortio::rtrim(name.substr(0, std::min<std::size_t>(16, name.size())))); }
+void TRXDEL(std::string_view name) {
+    platform::delete_file(fortio::rtrim(name.substr(0, std::min<std::size_t>(16, name.size()))));
+}
 
 void TRXEXT(std::string_view namein, std::string& nameout, char c1, char c2, char c3) {
     nameout = fortio::pad(name_base(namein) + "." + std::string{c1, c2, c3}, 16);

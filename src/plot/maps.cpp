@@ -120,9 +120,10 @@ std::int32_t copy_map(std::string_view folder, std::int32_t map, std::int32_t iu
     try {
         fortio::DirectFile& f1 = ch.open_direct(kTr1Channel, tr1, fortio::Status::Old, TraceRecord::kLength);
         fortio::DirectFile& f2 = ch.open_direct(kTr2Channel, tr2, fortio::Status::Old, TracePointRecord::kLength);
-        const std::string scratch = (std::filesystem::temp_directory_path() /
-                                     ("strativa-map-" + std::to_string(::getpid()) + "-" + std::to_string(iunit) + ".tmp"))
-                                        .string();
+        const std::string scratch =
+            (std::filesystem::temp_directory_path() /
+             ("strativa-map-" + std::to_string(::getpid()) + "-" + std::to_string(iunit) + ".tmp"))
+                .string();
         fortio::TextFile& out = ch.open_text(iunit, scratch, fortio::Status::Scratch);
         copy_traces(f1, f2, out);
     } catch (const fortio::FileError&) {

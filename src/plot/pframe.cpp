@@ -3,12 +3,12 @@
 
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
-#include "store/project.hpp"
-#include "platform/stop.hpp"
 #include "platform/clock.hpp"
+#include "platform/stop.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
 #include "plot/titblock.hpp"
+#include "store/project.hpp"
 
 namespace plot {
 

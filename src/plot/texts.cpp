@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/boxes.hpp"
-#include "platform/stop.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 #include "plot/numtext.hpp"
 #include "plot/plot.hpp"
 

@@ -9,10 +9,10 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "platform/boxes.hpp"
-#include "store/drillhole.hpp"
-#include "store/modelfile.hpp"
 #include "platform/stop.hpp"
 #include "presort/point_files.hpp"
+#include "store/drillhole.hpp"
+#include "store/modelfile.hpp"
 
 namespace presort {
 

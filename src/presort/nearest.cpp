@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/boxes.hpp"
 #include "geom/rotation.hpp"
+#include "platform/boxes.hpp"
 #include "presort/grid.hpp"
 #include "presort/search.hpp"
 #include "presort/search_detail.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/boxes.hpp"
 #include "geom/isort.hpp"
 #include "geom/rotation.hpp"
+#include "platform/boxes.hpp"
 #include "presort/grid.hpp"
 #include "presort/search.hpp"
 #include "presort/search_detail.hpp"
@@ -73,7 +73,8 @@ void limit_holes(Context& ctx, int maxpthole) {
     ctx.slot_count.assign(slots, 0);
     for (int s = 0; s < kSectors; ++s)
         for (int k = 0; k < ctx.NPTSECT[s]; ++k) {
-            const std::int32_t slot = ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
+            const std::int32_t slot =
+                ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
             if (slot != 0) ++ctx.slot_count[static_cast<std::size_t>(slot - 1)];
         }
     ctx.slot_first.resize(slots);
@@ -91,7 +92,8 @@ void limit_holes(Context& ctx, int maxpthole) {
     std::fill(fill.begin(), fill.end(), 0);
     for (int s = 0; s < kSectors; ++s)
         for (int k = 0; k < ctx.NPTSECT[s]; ++k) {
-            const std::int32_t slot = ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
+            const std::int32_t slot =
+                ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
             if (slot == 0) continue;
             const auto u = static_cast<std::size_t>(slot - 1);
             const auto e = static_cast<std::size_t>(ctx.slot_first[u] + fill[u]++);
@@ -107,7 +109,8 @@ void limit_holes(Context& ctx, int maxpthole) {
         if (count != ctx.HOLEPTS[static_cast<std::size_t>(h)]) platform::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
         const std::span<std::int32_t> index(ctx.MYINDEX.data() + first, static_cast<std::size_t>(count));
         for (std::int32_t m = 0; m < count; ++m) index[static_cast<std::size_t>(m)] = m + 1;
-        geom::ISORT(std::span<const float>(ctx.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count, index);
+        geom::ISORT(std::span<const float>(ctx.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count,
+                    index);
         for (std::int32_t m = std::max(maxpthole, 0); m < count; ++m) {
             const std::size_t e = first + static_cast<std::size_t>(index[static_cast<std::size_t>(m)] - 1);
             ctx.UARRAY[static_cast<std::size_t>(ctx.MYSECT[e])][static_cast<std::size_t>(ctx.MYSECTPT[e])] = false;

@@ -10,8 +10,9 @@
 namespace store {
 
 // The angles and ratios of the answers, the five model values of the block
-// (-999.99 where a model has none) and which models are used. Returns true when a value differs from the answers, with `rot` the
-// block's own matrix; false with `rot` the default matrix.
+// (-999.99 where a model has none) and which models are used. Returns true
+// when a value differs from the answers, with `rot` the block's own matrix;
+// false with `rot` the default matrix.
 struct BlockRotation {
     std::array<float, 3> AROT{};  // grid-frame azimuth, dip, third angle
     std::array<float, 3> AX{1, 1, 1};

@@ -8,11 +8,11 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
+#include "platform/fileops.hpp"
+#include "platform/stop.hpp"
 #include "store/drillhole.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "platform/stop.hpp"
-#include "platform/fileops.hpp"
 
 namespace store {
 
@@ -75,8 +75,8 @@ void SEAMREAD(int unit, SeamList& seams) {
     };
     const std::int64_t size = FILESIZE(kSeamFile);
     if (size >= 0 && size < static_cast<std::int64_t>(SeamDefRec::kRecl)) {
-        platform::ERRBOX(std::string("ERROR: ") + kSeamFile + " is shorter than one seam definition and has been renamed to " +
-               kSeamFile + ".BAD");
+        platform::ERRBOX(std::string("ERROR: ") + kSeamFile +
+                         " is shorter than one seam definition and has been renamed to " + kSeamFile + ".BAD");
         set_aside(kSeamFile);
         if (FILESIZE(kSeamFile) >= 0) {  // could not be moved: not read either
             no_hierarchy();
@@ -133,7 +133,8 @@ ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_compos
     if (sel.mode == 2 || sel.mode == 3) return cs;
 
     DhClassRec def;
-    if (!read_current_file(unit, kDhClassFile, def)) platform::stop_with_error(std::string("Error reading file ") + kDhClassFile);
+    if (!read_current_file(unit, kDhClassFile, def))
+        platform::stop_with_error(std::string("Error reading file ") + kDhClassFile);
 
     cs.n_classes = std::clamp(def.n_classes, 0, kMaxClasses);
     cs.flag = sel.flag;

@@ -7,9 +7,9 @@
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "platform/stop.hpp"
 
 namespace store {
 
@@ -42,7 +42,8 @@ int DBEXIST(int data_type) {
     }
     for (const char* f : files) {
         if (FILESIZE(f) <= 0) {
-            platform::INFOBOX(std::string(first_line) + '\r' + "missing or is zero bytes in size.  Check your data files.");
+            platform::INFOBOX(std::string(first_line) + '\r' +
+                              "missing or is zero bytes in size.  Check your data files.");
             return 1;
         }
     }
@@ -91,7 +92,8 @@ void Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec,
     std::array<std::byte, dh::interval_recl(kMaxLabels)> buf{};
     auto bytes = std::span<std::byte>(buf).first(dh::interval_recl(n));
     fortio::DirectFile* f = fortio::channels().direct_if(unit);
-    if (!f || f->recl() < bytes.size() || !f->read(rec, bytes)) platform::stop_with_error("ERROR reading label information - Readlabel");
+    if (!f || f->recl() < bytes.size() || !f->read(rec, bytes))
+        platform::stop_with_error("ERROR reading label information - Readlabel");
     dh::IntervalRec r;
     dh::decode_interval(bytes, r, values.first(static_cast<std::size_t>(n)));
     from = r.from;

@@ -12,9 +12,9 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
-#include "store/project.hpp"
-#include "platform/stop.hpp"
 #include "platform/fileops.hpp"
+#include "platform/stop.hpp"
+#include "store/project.hpp"
 
 namespace store {
 

@@ -4,8 +4,8 @@
 #include "fortio/listread.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
-#include "platform/boxes.hpp"
 #include "geom/rotation.hpp"
+#include "platform/boxes.hpp"
 
 namespace store {
 

@@ -6,10 +6,10 @@
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "store/definitions.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "platform/stop.hpp"
 
 namespace store {
 
@@ -58,8 +58,8 @@ void DBMAKE(int unit, int itype, int isub, int label, int /*unused*/, int recl, 
             }
             bool reading = true;
             try {
-                fortio::DirectFile& in =
-                    ch.open_direct(kSeamChannel, fortio::rtrim(file), fortio::Status::Old, static_cast<std::size_t>(recl));
+                fortio::DirectFile& in = ch.open_direct(kSeamChannel, fortio::rtrim(file), fortio::Status::Old,
+                                                        static_cast<std::size_t>(recl));
                 for (int r = 1; r <= nrow; ++r) {
                     reading = true;
                     in.read_or_throw(r, bytes);
@@ -68,7 +68,8 @@ void DBMAKE(int unit, int itype, int isub, int label, int /*unused*/, int recl, 
                 }
             } catch (const fortio::FileError&) {
                 ch.close(kSeamChannel);
-                platform::stop_with_error(reading ? "Error reading file " + std::string(fortio::rtrim(file)) : "Error writing file " + stack);
+                platform::stop_with_error(reading ? "Error reading file " + std::string(fortio::rtrim(file))
+                                                  : "Error writing file " + stack);
             }
             ch.close(kSeamChannel);
         } else {

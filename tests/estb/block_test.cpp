@@ -11,8 +11,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
-#include "platform/stop.hpp"
 #include "kriging/estimate.hpp"
+#include "platform/stop.hpp"
 #include "programs/estb/estb_files.hpp"
 #include "support/box_recorder.hpp"
 #include "support/kriging_builder.hpp"
@@ -438,7 +438,8 @@ TEST_F(Target, PointTablesAndTheirLogTransform) {
         float c;
         std::vector<float> want;
     };
-    for (const Case& c : {Case{0.0f, {0, M, M, M, M}}, Case{0.5f, {std::log(1.5f), std::log(0.5f), M, M, std::log(0.25f)}}}) {
+    for (const Case& c :
+         {Case{0.0f, {0, M, M, M, M}}, Case{0.5f, {std::log(1.5f), std::log(0.5f), M, M, std::log(0.25f)}}}) {
         SCOPED_TRACE(c.c);
         fortio::channels().close_range(1, 1000);
         open(pts, s);

@@ -123,7 +123,8 @@ TEST_F(EstbRunTest, TooFewSamplesAndThePassModel) {
     EXPECT_EQ(model("G101"), Values(12, M));
     EXPECT_EQ(model("G201"), Values(12, M));
     EXPECT_EQ(model("G503"), Values(12, 7.0f));
-    EXPECT_NE(report_text().find(" Pass Number            3 was stored in model Polygon Grade PASS"), std::string::npos);
+    EXPECT_NE(report_text().find(" Pass Number            3 was stored in model Polygon Grade PASS"),
+              std::string::npos);
 
     // Enough samples: the pass number is stored as a real; with INITPASS
     // the whole model is first set to INITPASSVALUE.

@@ -16,8 +16,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/record_layout.hpp"
-#include "store/sortstream.hpp"
 #include "presort/point_files.hpp"
+#include "store/sortstream.hpp"
 
 namespace estb_ref {
 

@@ -208,7 +208,8 @@ TEST_F(EstbRunTest, VariogramFaultsStopTheStartUp) {
         {"ERROR: IACC must be 0 to 5", [](frame::AnswerRecord& a) { a.set_int("IACC", 6); }},
         {"ERROR: Axis lengths of anisotropy set 1 must be greater than 0",
          [](frame::AnswerRecord& a) { a.set_int("NUMANIS", 1), a.set_real("AX", 0, 1, 1); }},
-        {"ERROR: Anisotropy set of structure 1 must be 1 to 1", [](frame::AnswerRecord& a) { a.set_int("ANISO", 2, 1); }},
+        {"ERROR: Anisotropy set of structure 1 must be 1 to 1",
+         [](frame::AnswerRecord& a) { a.set_int("ANISO", 2, 1); }},
     };
     small_presort();
     for (const Case& c : cases) {

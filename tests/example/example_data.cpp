@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "fortio/channels.hpp"
+#include "geom/rotation.hpp"
 #include "store/drillhole.hpp"
 #include "store/modelfile.hpp"
-#include "geom/rotation.hpp"
 
 namespace exampletest {
 
@@ -65,7 +65,8 @@ std::vector<DataPoint> data_points(const std::vector<Hole>& holes) {
     for (std::size_t i = 0; i < holes.size(); ++i)
         for (const auto& iv : holes[i].intervals) {
             if (iv.value == store::kMissing) continue;
-            out.push_back({iv.x, iv.y, iv.z, iv.value, static_cast<int>(std::lround(iv.rock)), static_cast<int>(i) + 1});
+            out.push_back(
+                {iv.x, iv.y, iv.z, iv.value, static_cast<int>(std::lround(iv.rock)), static_cast<int>(i) + 1});
         }
     return out;
 }

@@ -27,7 +27,8 @@ store::Project fixture_project() {
     p.unit = "METERS";
     support::set_labels(p.LABSNAM, p.n_sample_labels, {"CU", "MO", "AU"});
     p.n_composite_labels = 12;
-    for (int i = 0; i < 12; ++i) p.LABCNAM[static_cast<std::size_t>(i)] = fortio::pad("COMP" + std::to_string(i + 1), 6);
+    for (int i = 0; i < 12; ++i)
+        p.LABCNAM[static_cast<std::size_t>(i)] = fortio::pad("COMP" + std::to_string(i + 1), 6);
     support::set_labels(p.LABGNAM, p.n_grade_labels, {"CUK", "MOK"});
     p.grade_texts[0] = fortio::pad("Copper, ordinary kriging", 64);
     p.grade_texts[1] = fortio::pad("Molybdenum, inverse distance", 64);

@@ -100,7 +100,8 @@ TEST(FrmtestOverride, EmptyFolderGetsTheDefaultProjectThenMissesItsAnswers) {
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(fortio::read_all_text(dir.file("PROJINFO.DAT")),
               fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/store/golden/PROJINFO_default.DAT"));
-    EXPECT_NE(fortio::read_all_text(dir.file("run.log")).find(" ERROR: Answerfile FRMTEST.ANS does not exist\r\n"), std::string::npos);
+    EXPECT_NE(fortio::read_all_text(dir.file("run.log")).find(" ERROR: Answerfile FRMTEST.ANS does not exist\r\n"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("F.FLG")));
 }
 

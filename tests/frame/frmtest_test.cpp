@@ -9,12 +9,12 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "platform/boxes.hpp"
-#include "platform/stop.hpp"
 #include "frmtest.hpp"
 #include "platform/backends.hpp"
+#include "platform/boxes.hpp"
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/process.hpp"
@@ -75,7 +75,8 @@ TEST(FrmtestProcess, ReportThatCannotBeOverwritten) {
     EXPECT_FALSE(fs::exists("DONE.FLG"));
     EXPECT_FALSE(fs::exists("FRMCOPY"));
     // The box is written to the log too.
-    EXPECT_NE(fortio::read_all_text("run.log").find(" ERROR: Cannot overwrite File FRMTEST.PRN\r\n"), std::string::npos);
+    EXPECT_NE(fortio::read_all_text("run.log").find(" ERROR: Cannot overwrite File FRMTEST.PRN\r\n"),
+              std::string::npos);
 }
 
 TEST(FrmtestProcess, LogThatCannotBeOpened) {

@@ -13,8 +13,8 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
-#include "platform/timetext.hpp"
 #include "platform/clock.hpp"
+#include "platform/timetext.hpp"
 #include "support/box_recorder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/project_builder.hpp"
@@ -71,12 +71,28 @@ TEST(TimeTexts, SourceDateEpochFixesTheClock) {
 TEST(NumberTexts, Blank64AndRfmt) {
     EXPECT_EQ(frame::BLANK64(), std::string(64, ' '));
     const std::pair<float, const char*> cases[] = {
-        {0.25f, "(F10.3)"},     {2.5f, "(F10.2)"},      {12.125f, "(F10.3)"},  {1234.5f, "(F10.1)"},
-        {250000.0f, "(F10.1)"}, {-0.5f, "(F10.3)"},     {1e8f, "(E11.2)"},     {2e8f, "(E11.1)"},
-        {1e7f, "(F10.1)"},      {0.0f, "(F10.0)"},      {-0.0f, "(F10.0)"},    {0.123456f, "(F10.6)"},
-        {0.0000001f, "(F10.3)"}, {3.0f, "(F10.2)"},     {7.123456f, "(F10.5)"}, {42.0f, "(F10.1)"},
-        {99.99f, "(F10.4)"} /* 99.98999... */,    {5000.0f, "(F10.0)"},   {12345.678f, "(F10.2)"}, {20000.5f, "(F10.1)"},
-        {10000001.0f, "(E11.2)"}, {-3e8f, "(E11.1)"},
+        {0.25f, "(F10.3)"},
+        {2.5f, "(F10.2)"},
+        {12.125f, "(F10.3)"},
+        {1234.5f, "(F10.1)"},
+        {250000.0f, "(F10.1)"},
+        {-0.5f, "(F10.3)"},
+        {1e8f, "(E11.2)"},
+        {2e8f, "(E11.1)"},
+        {1e7f, "(F10.1)"},
+        {0.0f, "(F10.0)"},
+        {-0.0f, "(F10.0)"},
+        {0.123456f, "(F10.6)"},
+        {0.0000001f, "(F10.3)"},
+        {3.0f, "(F10.2)"},
+        {7.123456f, "(F10.5)"},
+        {42.0f, "(F10.1)"},
+        {99.99f, "(F10.4)"} /* 99.98999... */,
+        {5000.0f, "(F10.0)"},
+        {12345.678f, "(F10.2)"},
+        {20000.5f, "(F10.1)"},
+        {10000001.0f, "(E11.2)"},
+        {-3e8f, "(E11.1)"},
     };
     for (auto [v, f] : cases) EXPECT_EQ(frame::rfmt(v), fortio::pad(f, 12)) << v;
 }
@@ -237,13 +253,16 @@ TEST_F(Heading, LabelColumnsFollowTheirOwnCounts) {
     std::vector<std::string> comp;
     for (int i = 1; i <= 12; ++i) comp.push_back("C" + std::to_string(i));
     p.n_composite_labels = 12;
-    for (int i = 0; i < 12; ++i) p.LABCNAM[static_cast<std::size_t>(i)] = fortio::pad(comp[static_cast<std::size_t>(i)], 6);
+    for (int i = 0; i < 12; ++i)
+        p.LABCNAM[static_cast<std::size_t>(i)] = fortio::pad(comp[static_cast<std::size_t>(i)], 6);
     p.n_grade_labels = 0;
     p.grade_texts[0] = fortio::pad("not printed: no grade labels", 64);
     auto lines = label_lines(heading(p));
     ASSERT_EQ(lines.size(), 12u);
     const std::string b7(7, ' '), none(16, ' '), empty_desc = " [" + std::string(64, ' ') + "]";
-    auto col = [](const char* num, const char* name) { return std::string(num) + std::string(8, ' ') + fortio::pad(name, 6); };
+    auto col = [](const char* num, const char* name) {
+        return std::string(num) + std::string(8, ' ') + fortio::pad(name, 6);
+    };
     EXPECT_EQ(lines[0], " " + col(" 1", "AU") + b7 + col(" 1", "C1") + b7 + none + empty_desc);
     EXPECT_EQ(lines[2], " " + col(" 3", "AG") + b7 + col(" 3", "C3") + b7 + none + empty_desc);
     EXPECT_EQ(lines[3], " " + none + b7 + col(" 4", "C4") + b7 + none + empty_desc);

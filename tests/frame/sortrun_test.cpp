@@ -9,8 +9,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "frame/sortrun.hpp"
-#include "platform/stop.hpp"
 #include "platform/clock.hpp"
+#include "platform/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "fortio/text.hpp"
-#include "platform/stop.hpp"
 #include "frame/userfiles.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -193,7 +193,8 @@ TEST_F(UserFiles, PaletteMalformedStopsTheProgram) {
         } catch (const platform::ProgramStop& s) {
             EXPECT_EQ(s.kind, platform::ProgramStop::Kind::Immediate);
         }
-        EXPECT_EQ(boxes.errors(), std::vector<std::string>{" FATAL Pallette Read Error"});  // shown without trailing blanks
+        EXPECT_EQ(boxes.errors(),
+                  std::vector<std::string>{" FATAL Pallette Read Error"});  // shown without trailing blanks
     }
 }
 

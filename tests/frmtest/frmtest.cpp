@@ -5,13 +5,13 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
-#include "platform/boxes.hpp"
-#include "store/project.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
-#include "platform/stop.hpp"
+#include "platform/boxes.hpp"
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "store/project.hpp"
 
 namespace frmtest {
 
@@ -45,10 +45,11 @@ void body(frame::Run& run) {
     frame::PRTHEAD(kReport, page);
     report.write_line(" FRAME TEST");
     report.write_line(" PROJECT : " + p.title);
-    report.write_line(" GRID    : " + std::to_string(p.NCOL) + " x " + std::to_string(p.NROW) + " x " +
-                      std::to_string(p.NLEV) + " BLOCKS OF " + std::string(fortio::trim(fortio::fmt_f(p.col_size, 12, 2))) +
-                      " x " + std::string(fortio::trim(fortio::fmt_f(p.row_size, 12, 2))) + " x " +
-                      std::string(fortio::trim(fortio::fmt_f(p.lev_size, 12, 2))) + " " + std::string(fortio::rtrim(p.unit)));
+    report.write_line(
+        " GRID    : " + std::to_string(p.NCOL) + " x " + std::to_string(p.NROW) + " x " + std::to_string(p.NLEV) +
+        " BLOCKS OF " + std::string(fortio::trim(fortio::fmt_f(p.col_size, 12, 2))) + " x " +
+        std::string(fortio::trim(fortio::fmt_f(p.row_size, 12, 2))) + " x " +
+        std::string(fortio::trim(fortio::fmt_f(p.lev_size, 12, 2))) + " " + std::string(fortio::rtrim(p.unit)));
     report.write_line(" NLEVS = " + std::to_string(answers.get_int("NLEVS")));
     report.write_line(" FACTOR = " + std::string(fortio::trim(fortio::fmt_f(answers.get_real("FACTOR"), 15, 4))));
     for (int i = 1; i <= 3; ++i)

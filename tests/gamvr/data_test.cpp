@@ -11,11 +11,11 @@
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
+#include "gamvr_fixture.hpp"
+#include "platform/stop.hpp"
+#include "programs/gamvr/gamvr_data.hpp"
 #include "store/definitions.hpp"
 #include "store/polygon.hpp"
-#include "platform/stop.hpp"
-#include "gamvr_fixture.hpp"
-#include "programs/gamvr/gamvr_data.hpp"
 
 namespace {
 
@@ -234,7 +234,8 @@ TEST(SurfaceFiles, Names) {
                  {2, 7, "NBRGDW07.TMP"},  {3, 2, "NBRGDS1200.TMP"}, {3, 9, "NBRGDS****.TMP"}, {1, 123, "NBRGDT**.TMP"},
                  {0, 0, ""},              {4, 1, ""}};
     for (const Case& c : cases)
-        EXPECT_EQ(gamvr::surface_file_name(c.kind, c.number, seams), fortio::pad(c.name, 16)) << c.kind << " " << c.number;
+        EXPECT_EQ(gamvr::surface_file_name(c.kind, c.number, seams), fortio::pad(c.name, 16))
+            << c.kind << " " << c.number;
 }
 
 TEST(SurfaceFiles, RecordsUntilTheEndOfTheFile) {

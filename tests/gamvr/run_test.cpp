@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fortio/files.hpp"
-#include "store/defs_layout.hpp"
 #include "gamvr_fixture.hpp"
+#include "store/defs_layout.hpp"
 #include "support/process.hpp"
 
 namespace fs = std::filesystem;
@@ -165,7 +165,8 @@ TEST_F(GamvrRunTest, RockPairTable) {
     // Rock codes 1 and 2 alternating along the transect.
     db = support::DhDatabase({"AU", "CU"});
     auto& h = db.hole("T1", 1000, 1999.5, 305, 0, 0);
-    for (int i = 0; i < 10; ++i) h.interval(static_cast<float>(i), static_cast<float>(i + 1), 1.0f + i % 2, {1.0f * i, 1.0f + i % 2});
+    for (int i = 0; i < 10; ++i)
+        h.interval(static_cast<float>(i), static_cast<float>(i + 1), 1.0f + i % 2, {1.0f * i, 1.0f + i % 2});
     make_project(gamvrtest::grade_project(db));
     db.write_samples();
     frame::AnswerRecord r = gamvrtest::default_answers();
@@ -451,7 +452,8 @@ TEST_F(GamvrRunTest, SeamSurfaceNamedByItsSeamCode) {
     gamvrtest::write_answers(r, "GAMVRT.ANS");
     ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
     const std::string name = "Code# 1200 MAIN             [Waste Seam]";
-    const std::string source = "\r\n *** Calculate Variogram from Prepared\r\n" + name + std::string(64 - name.size(), ' ') + "\r\n";
+    const std::string source =
+        "\r\n *** Calculate Variogram from Prepared\r\n" + name + std::string(64 - name.size(), ' ') + "\r\n";
     EXPECT_TRUE(has(slurp("VAROUT.PRN"), source + source + "\f")) << slurp("VAROUT.PRN");
     EXPECT_DOUBLE_EQ(std::stod(support::read_lines("VARVALT.001")[1]), 5.0);  // a seam: no origin elevation
 }

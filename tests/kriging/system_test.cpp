@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/kriging_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/kriging_builder.hpp"
 
 using namespace kriging;
 using kriging_test::cov_at;

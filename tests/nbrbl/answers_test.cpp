@@ -9,9 +9,9 @@
 
 #include "fortio/channels.hpp"
 #include "frame/answers.hpp"
-#include "store/project.hpp"
 #include "nbrbl_fixture.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
+#include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "store/project.hpp"
+#include "platform/backends.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
-#include "platform/backends.hpp"
+#include "store/project.hpp"
 #include "support/box_recorder.hpp"
 
 namespace nbrbl_test {

@@ -45,7 +45,8 @@ TEST(Program, GoldenReportOfTheBasicRun) {
     const auto r = support::run_process(support::bin("nbrbl"), {"FL=DONE.FLG"}, prj.folder.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fortio::read_all_text("NBRBL.PRN"), golden("NBRBL.PRN"));
-    EXPECT_EQ(nbrbl_test::stored_stream("NBRBL401S.DAT"), (std::vector<std::int32_t>{2, -1007, -1, 1, 1, -1012, -1, -2}));
+    EXPECT_EQ(nbrbl_test::stored_stream("NBRBL401S.DAT"),
+              (std::vector<std::int32_t>{2, -1007, -1, 1, 1, -1012, -1, -2}));
     EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " NBRBL.PRN\r\n");
     // Point record: the composite's grid position and grade; hole record:
     // name, FROM, TO, rock code.
@@ -85,7 +86,8 @@ TEST(Program, UnattendedRunWithTemplateAndLog) {
     // A template with an error: the program stops at once.
     std::ofstream("BAD.TPL", std::ios::binary) << "ITSORT = 5\r\n";
     fs::remove("DONE.FLG");
-    const auto bad = support::run_process(support::bin("nbrbl"), {"TF=BAD.TPL", "BO=bad.log", "FL=DONE.FLG"}, prj.folder.path());
+    const auto bad =
+        support::run_process(support::bin("nbrbl"), {"TF=BAD.TPL", "BO=bad.log", "FL=DONE.FLG"}, prj.folder.path());
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(support::read_lines("bad.log").back(), " Batch Override Found one or more Errors ");
     EXPECT_FALSE(fs::exists("DONE.FLG"));

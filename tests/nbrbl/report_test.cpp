@@ -11,10 +11,10 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
-#include "store/definitions.hpp"
-#include "store/project.hpp"
 #include "nbrbl_fixture.hpp"
 #include "programs/nbrbl/nbrbl_report.hpp"
+#include "store/definitions.hpp"
+#include "store/project.hpp"
 #include "support/project_builder.hpp"
 
 namespace {

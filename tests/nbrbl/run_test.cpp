@@ -16,14 +16,14 @@
 
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
+#include "nbrbl_fixture.hpp"
 #include "platform/boxes.hpp"
+#include "platform/kit.hpp"
+#include "programs/nbrbl/nbrbl_driver.hpp"
 #include "store/definitions.hpp"
 #include "store/defs_layout.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "nbrbl_fixture.hpp"
-#include "platform/kit.hpp"
-#include "programs/nbrbl/nbrbl_driver.hpp"
 #include "support/answers_builder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/dh_builder.hpp"
@@ -474,12 +474,16 @@ TEST(Run, NoDataIsACompletedRunWithoutNeighbours) {
     const auto lines = report();
     EXPECT_TRUE(has_line(lines, "  ERROR: No data was found - check your sort parameters"));
     EXPECT_EQ(lines.back(), " Date and time completed :  8-JUL-2012   3:07 PM");
-    EXPECT_TRUE(has_line(support::read_lines("run.log"), " WARNING: NBRBL wrote no neighbour lists: no data was loaded"));
+    EXPECT_TRUE(
+        has_line(support::read_lines("run.log"), " WARNING: NBRBL wrote no neighbour lists: no data was loaded"));
 }
 
 TEST(Run, MorePointsThanTheRunHolds) {
     Folder f;
-    f.db.hole("DH1", 50, 30, 30).interval(0, 10, 1, {1, 1, 1}).interval(10, 20, 1, {2, 1, 1}).interval(20, 30, 1, {3, 1, 1});
+    f.db.hole("DH1", 50, 30, 30)
+        .interval(0, 10, 1, {1, 1, 1})
+        .interval(10, 20, 1, {2, 1, 1})
+        .interval(20, 30, 1, {3, 1, 1});
     f.make();
     support::write_constant("R200", 5, 4, 3, 1.0f);
     write_answers(base_answers());
@@ -552,7 +556,8 @@ TEST(Run, StartErrors) {
         rlimit old{};
         ::getrlimit(RLIMIT_NOFILE, &old);
         std::vector<int> open_fds;
-        for (const auto& e : fs::directory_iterator("/proc/self/fd")) open_fds.push_back(std::stoi(e.path().filename()));
+        for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+            open_fds.push_back(std::stoi(e.path().filename()));
         // The listing's own descriptor is closed by now.
         std::erase_if(open_fds, [](int fd) { return ::fcntl(fd, F_GETFD) == -1; });
         // New descriptors take the lowest free numbers; the fourth one of
@@ -863,7 +868,9 @@ struct Seams : Folder {
         support::write_defs(store::defs::kSeamFile,
                             std::vector{support::seam_hierarchy({{11, 1, "UPPER"}, {12, 0, "LOWER"}})});
         support::write_constant("T200", 5, 4, 1, 30.0f);
-        support::write_surface("A0012", 5, 4, [](int c, int r) { return r == 1 && c == 1 ? M : r == 1 && c == 2 ? 40.0f : 15.0f; });
+        support::write_surface("A0012", 5, 4, [](int c, int r) {
+            return r == 1 && c == 1 ? M : r == 1 && c == 2 ? 40.0f : 15.0f;
+        });
     }
 };
 
@@ -939,7 +946,9 @@ TEST(Run, SeamProjectCountModelsPerSeam) {
         EXPECT_EQ(fs::file_size(name(4, code)), 5u * 4 * 4) << code;
         EXPECT_EQ(fs::file_size(name(5, code)), 5u * 4 * 4) << code;
     }
-    auto value = [&](int label, int code, int c, int row) { return support::model_value(name(label, code), 5, 4, c, row); };
+    auto value = [&](int label, int code, int c, int row) {
+        return support::model_value(name(label, code), 5, 4, c, row);
+    };
     // Block (3, 2): two points of two holes on the upper seam, one on the
     // lower; (1, 1) has no surface on either seam.
     EXPECT_EQ(value(5, 11, 3, 2), 2.0f);

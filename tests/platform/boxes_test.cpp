@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/boxes.hpp"
 #include "platform/backends.hpp"
+#include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
 #include "support/box_recorder.hpp"
@@ -132,8 +132,9 @@ TEST_F(Boxes, IllegalDefaultButton) {
         EXPECT_EQ(l[2].rfind("show " + std::to_string(c.dialog) + " modeless", 0), 0u) << l[2];
         EXPECT_EQ(l[3], "hide " + std::to_string(c.dialog));
         EXPECT_EQ(l[4].rfind("modal " + std::to_string(c.dialog), 0), 0u) << l[4];
-        EXPECT_NE(l[4].find("at 151,101 focus " + std::to_string(c.first) + ": Question? -> " + std::to_string(c.first)),
-                  std::string::npos)
+        EXPECT_NE(
+            l[4].find("at 151,101 focus " + std::to_string(c.first) + ": Question? -> " + std::to_string(c.first)),
+            std::string::npos)
             << l[4];
         EXPECT_EQ(l[5], "fill FFFFFF");
         EXPECT_EQ(kit().current_dialog(), 0);

@@ -8,13 +8,13 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
-#include "store/project.hpp"
-#include "platform/stop.hpp"
 #include "platform/clock.hpp"
+#include "platform/stop.hpp"
 #include "plot/plot.hpp"
 #include "plot/titblock.hpp"
 #include "plot_test_util.hpp"
 #include "render.hpp"
+#include "store/project.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/titblock_builder.hpp"
@@ -192,9 +192,10 @@ TEST(PlotFrame, ScaleBarOfOneInterval) {
     p.PLTOPEN(2, "F.PLT");
     p.ptscale(2, 100, -5);
     fortio::channels().close(2);
-    EXPECT_EQ(lines_of("F.PLT"), (Lines{"6",  "4",      "3",  "100.,-5.", "33", "0.,2.25", "13", "10.,10.",
-                                        "11", "0.,10.", "11", "30.,0.",   "12", "0.,-10.", "13", "-30.,20.",
-                                        "6",  "2",      "8",  "1.09375", "14", "0.,0.",   "90.", "EACH INTERVAL REPRESENTS 30 FEET"}));
+    EXPECT_EQ(lines_of("F.PLT"),
+              (Lines{"6",  "4",      "3",  "100.,-5.", "33", "0.,2.25", "13",  "10.,10.",
+                     "11", "0.,10.", "11", "30.,0.",   "12", "0.,-10.", "13",  "-30.,20.",
+                     "6",  "2",      "8",  "1.09375",  "14", "0.,0.",   "90.", "EACH INTERVAL REPRESENTS 30 FEET"}));
     // No scale bar at all with 0 intervals.
     t.scale_count = 0;
     support::write_titblock({t});
@@ -366,12 +367,12 @@ TEST(PlotFrame, MissingOrBrokenAnswerFile) {
         p.TITLEBLK(2);
         p.ptscale(2, 0, 0);
     }
-    EXPECT_EQ(boxes.errors(), (Lines{"Plot Frame Answerfile does not exist", "PLOT FRAME ANSWER FILE DOES NOT EXIST!",
-                                     " Plot frame answer file does not exist", " Delete TITBLOCK.ANS and rerun program",
-                                     " Cannot open TITBLOCK.ANS.  Delete and retry",
-                                     " Cannot Open TITBLOCK.ANS.  Delete and Retry", " Delete TITBLOCK.ANS and rerun program",
-                                     " Cannot open TITBLOCK.ANS.  Delete and retry",
-                                     " Cannot Open TITBLOCK.ANS.  Delete and Retry"}));
+    EXPECT_EQ(boxes.errors(),
+              (Lines{"Plot Frame Answerfile does not exist", "PLOT FRAME ANSWER FILE DOES NOT EXIST!",
+                     " Plot frame answer file does not exist", " Delete TITBLOCK.ANS and rerun program",
+                     " Cannot open TITBLOCK.ANS.  Delete and retry", " Cannot Open TITBLOCK.ANS.  Delete and Retry",
+                     " Delete TITBLOCK.ANS and rerun program", " Cannot open TITBLOCK.ANS.  Delete and retry",
+                     " Cannot Open TITBLOCK.ANS.  Delete and Retry"}));
     EXPECT_FALSE(fortio::channels().is_open(plot::kTitleBlockChannel));
     fortio::channels().close(2);
     EXPECT_EQ(lines_of("F.PLT"), (Lines{"3", "0.,0."}));

@@ -12,8 +12,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "plot/plot.hpp"
 #include "platform/kit.hpp"
+#include "plot/plot.hpp"
 #include "support/box_recorder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
@@ -84,7 +84,8 @@ inline bool end_and_render(plot::Plot& p, const std::string& name) {
     const std::string png = name + ".png";
     const bool ok = run_plt2png({"--dpi=100", name + ".PLT", png}) == 0;
     if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
-        std::filesystem::copy_file(png, std::string(keep) + "/" + png, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(png, std::string(keep) + "/" + png,
+                                   std::filesystem::copy_options::overwrite_existing);
     return ok;
 }
 

@@ -7,10 +7,10 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "store/project.hpp"
 #include "platform/stop.hpp"
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
+#include "store/project.hpp"
 #include "support/box_recorder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/project_builder.hpp"
@@ -201,7 +201,10 @@ TEST_F(LoaderFixture, RockCodeFilterRoundsAndRockLabelReplacesTheCode) {
 TEST(Loader, HalfCodesRoundForTheFilterButTruncateForSeams) {
     support::ProjectFolder folder{support::grid_project(10, 10, 3)};
     support::DhDatabase db{{"AU"}};
-    db.hole("A", 50, 50, 100).interval(0, 10, 2.5f, {1.0f}).interval(10, 20, 3.0f, {2.0f}).interval(20, 30, 1.0f, {3.0f});
+    db.hole("A", 50, 50, 100)
+        .interval(0, 10, 2.5f, {1.0f})
+        .interval(10, 20, 3.0f, {2.0f})
+        .interval(20, 30, 1.0f, {3.0f});
     db.write_composites();
     LoadInput in;
     in.nlabels = 1;

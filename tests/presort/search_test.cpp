@@ -43,7 +43,8 @@ TEST(Sector, SectorOfAnOffset) {
         {0, 0, 0, 1},                                          // the centre itself
         {0, 2, 0, 2},      {0, -2, 0, 4},    {-2, 0, 1, 3},   {2, 0.5f, -1, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(presort::sector_of(c.dx, c.dy, c.dz), c.sector) << c.dx << " " << c.dy << " " << c.dz;
+    for (const auto& c : cases)
+        EXPECT_EQ(presort::sector_of(c.dx, c.dy, c.dz), c.sector) << c.dx << " " << c.dy << " " << c.dz;
 }
 
 TEST(Sector, NothingInRangeWritesALoneZero) {

@@ -8,13 +8,13 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
+#include "fortio/record_layout.hpp"
 #include "fortio/text.hpp"
+#include "frame/freeunit.hpp"
+#include "platform/stop.hpp"
 #include "store/definitions.hpp"
 #include "store/dh_layout.hpp"
-#include "frame/freeunit.hpp"
 #include "store/project.hpp"
-#include "fortio/record_layout.hpp"
-#include "platform/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/dh_builder.hpp"
@@ -368,8 +368,8 @@ TEST_F(Definitions, SectionsUntilTheFirstIncompleteRecord) {
     auto a = section("EW 1000", 1000, 5000, 1000, 6000);
     a.group[0] = 1;
     a.group[9] = 1;
-    support::write_defs(kSectionFile, std::vector{a, section("NS 5500", 500, 5500, 1500, 5500), section("C", 1, 2, 3, 4)},
-                        1000);
+    support::write_defs(kSectionFile,
+                        std::vector{a, section("NS 5500", 500, 5500, 1500, 5500), section("C", 1, 2, 3, 4)}, 1000);
     auto s = store::SCOORDRD(21);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_FALSE(fortio::channels().is_open(21));

@@ -9,10 +9,10 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
+#include "platform/stop.hpp"
 #include "store/drillhole.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "platform/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/scratch_dir.hpp"
@@ -211,7 +211,8 @@ TEST_F(Drillholes, SurveyCountOutsideTheTableStopsTheRun) {
 store::HolePoint step(store::HolePoint p, double len, double az_deg, double dip_deg) {
     const double k = std::numbers::pi / 180.0;
     const double h = len * std::cos(dip_deg * k);
-    return {p.east + h * std::sin(az_deg * k), p.north + h * std::cos(az_deg * k), p.elev - len * std::sin(dip_deg * k)};
+    return {p.east + h * std::sin(az_deg * k), p.north + h * std::cos(az_deg * k),
+            p.elev - len * std::sin(dip_deg * k)};
 }
 
 void expect_near(const store::HolePoint& got, const store::HolePoint& want, const char* what) {

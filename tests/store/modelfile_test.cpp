@@ -10,9 +10,9 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
+#include "platform/stop.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "platform/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/file_limit.hpp"
 #include "support/model_builder.hpp"
@@ -235,7 +235,8 @@ TEST_F(ModelFiles, ModwriteAndModreadPlaceLevelsAndRows) {
     store::DBOPEN(4, 5, 1, 7, 0, ncol * 4);
     std::vector<float> buf(static_cast<std::size_t>(store::kRowWidth) * nrow, 0.0f);
     for (int r = 1; r <= nrow; ++r)
-        for (int c = 1; c <= ncol; ++c) buf[static_cast<std::size_t>((r - 1) * store::kRowWidth + c - 1)] = 10.0f * r + c;
+        for (int c = 1; c <= ncol; ++c)
+            buf[static_cast<std::size_t>((r - 1) * store::kRowWidth + c - 1)] = 10.0f * r + c;
     store::MODWRITE(4, buf, ncol, nrow, 2);
     fortio::channels().close(4);
 
@@ -370,8 +371,9 @@ TEST_F(Topoz, OutsideOrNonFiniteGivesNoValueAndKeepsTheElevation) {
 
 TEST_F(Topoz, MissingCornerGivesNoValue) {
     fortio::channels().close(7);
-    support::write_surface("T200", kCols, kRows,
-                           [](int c, int r) { return c == 2 && r == 2 ? kMissing : 10.0f * static_cast<float>(c * r); });
+    support::write_surface("T200", kCols, kRows, [](int c, int r) {
+        return c == 2 && r == 2 ? kMissing : 10.0f * static_cast<float>(c * r);
+    });
     store::DBOPEN(7, 2, 2, 0, 0, kCols * 4);
     Result r = at(15, 15);  // corners (2..3, 2..3)
     EXPECT_EQ(r.no_value, 1);
@@ -393,7 +395,8 @@ TEST_F(Topoz, UnreadableGridIsAnErrorNotAStop) {
 // ------------------------------------------------------------------ RECL4
 
 TEST_F(ModelFiles, Recl4RoundsUpToFour) {
-    const std::pair<int, int> cases[] = {{44072, 44072}, {10, 12}, {0, 0}, {1, 4}, {4, 4}, {7, 8}, {1684, 1684}, {1685, 1688}};
+    const std::pair<int, int> cases[] = {{44072, 44072}, {10, 12}, {0, 0},       {1, 4},
+                                         {4, 4},         {7, 8},   {1684, 1684}, {1685, 1688}};
     for (auto [in, out] : cases) EXPECT_EQ(store::RECL4(in), out) << in;
 }
 

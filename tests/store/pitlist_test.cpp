@@ -11,9 +11,9 @@
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
-#include "store/pitlist.hpp"
 #include "platform/clock.hpp"
 #include "platform/timetext.hpp"
+#include "store/pitlist.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 

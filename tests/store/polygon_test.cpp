@@ -8,8 +8,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
-#include "store/polygon.hpp"
 #include "geom/rotation.hpp"
+#include "store/polygon.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 

@@ -9,8 +9,8 @@
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
-#include "store/project.hpp"
 #include "platform/stop.hpp"
+#include "store/project.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -94,7 +94,8 @@ Project sample_project() {
 TEST(ProjectFile, EmptyFolderGetsTheDefaultProject) {
     support::ScratchDir dir;
     Got g = projget();
-    const std::string golden = fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/store/golden/PROJINFO_default.DAT");
+    const std::string golden =
+        fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/store/golden/PROJINFO_default.DAT");
     ASSERT_FALSE(golden.empty());
     EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO.DAT")), golden));
     bool crlf = false;

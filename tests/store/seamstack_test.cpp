@@ -5,11 +5,11 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
+#include "platform/stop.hpp"
 #include "store/defs_layout.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
 #include "store/seamstack.hpp"
-#include "platform/stop.hpp"
 #include "support/box_recorder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/model_builder.hpp"
@@ -28,8 +28,9 @@ store::Project seam_project(int mode = 1) {
 }
 
 void three_seams() {
-    support::write_defs(store::defs::kSeamFile,
-                        std::vector{support::seam_hierarchy({{10, 0, "OVERBURDEN"}, {20, 1, "MAIN"}, {30, 1, "LOWER"}})});
+    support::write_defs(
+        store::defs::kSeamFile,
+        std::vector{support::seam_hierarchy({{10, 0, "OVERBURDEN"}, {20, 1, "MAIN"}, {30, 1, "LOWER"}})});
 }
 
 // A grid whose values tell the file apart.

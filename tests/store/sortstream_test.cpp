@@ -9,8 +9,8 @@
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
-#include "store/sortstream.hpp"
 #include "platform/stop.hpp"
+#include "store/sortstream.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 

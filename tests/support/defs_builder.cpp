@@ -24,7 +24,8 @@ store::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams) {
 void write_def_bytes(const std::string& path, const std::vector<std::vector<std::byte>>& records,
                      std::size_t extra_bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const auto& r : records) out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    for (const auto& r : records)
+        out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
     out << std::string(extra_bytes, ' ');
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "store/defs_layout.hpp"
 #include "fortio/record_layout.hpp"
+#include "store/defs_layout.hpp"
 
 namespace support {
 

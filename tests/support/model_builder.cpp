@@ -58,8 +58,9 @@ std::vector<float> read_model(const std::string& name, int ncol) {
 
 float model_value(const std::string& name, int ncol, int nrow, int col, int row, int level) {
     auto v = read_model(name, ncol);
-    std::size_t i = static_cast<std::size_t>(store::model_record(level, row, nrow) - 1) * static_cast<std::size_t>(ncol) +
-                    static_cast<std::size_t>(col - 1);
+    std::size_t i =
+        static_cast<std::size_t>(store::model_record(level, row, nrow) - 1) * static_cast<std::size_t>(ncol) +
+        static_cast<std::size_t>(col - 1);
     if (i >= v.size()) throw std::out_of_range("model_value past the end of " + name);
     return v[i];
 }

@@ -6,8 +6,8 @@
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/format.hpp"
-#include "store/sortstream.hpp"
 #include "presort/point_files.hpp"
+#include "store/sortstream.hpp"
 
 namespace support {
 

@@ -11,23 +11,23 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
+#include "frame/report.hpp"
+#include "frame/runframe.hpp"
+#include "geom/rotation.hpp"
+#include "kriging/estimate.hpp"
+#include "kriging/kriging.hpp"
 #include "platform/boxes.hpp"
+#include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "platform/timetext.hpp"
+#include "programs/estb/estb_answers.hpp"
+#include "programs/estb/estb_files.hpp"
+#include "store/block_rotation.hpp"
 #include "store/dbprep.hpp"
 #include "store/definitions.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
-#include "frame/report.hpp"
-#include "platform/timetext.hpp"
-#include "geom/rotation.hpp"
-#include "store/block_rotation.hpp"
-#include "frame/runframe.hpp"
 #include "store/sortstream.hpp"
-#include "platform/stop.hpp"
-#include "kriging/estimate.hpp"
-#include "kriging/kriging.hpp"
-#include "platform/kit.hpp"
-#include "programs/estb/estb_answers.hpp"
-#include "programs/estb/estb_files.hpp"
 
 namespace estb {
 
@@ -350,7 +350,8 @@ void EstbRun::open_presort_files() {
     // record of the hole file.
     const std::int64_t pbytes = pf.size(), hbytes = hf.size();
     const std::int64_t npts = hbytes / static_cast<std::int64_t>(holes.recl);
-    if (hbytes % static_cast<std::int64_t>(holes.recl) != 0 || pbytes != npts * static_cast<std::int64_t>(layout.recl)) {
+    if (hbytes % static_cast<std::int64_t>(holes.recl) != 0 ||
+        pbytes != npts * static_cast<std::int64_t>(layout.recl)) {
         fail("ERROR: Point file " + names_.points + " holds " + std::to_string(pbytes) + " bytes, not " +
              std::to_string(npts) + " records of " + std::to_string(layout.recl) + " bytes for the records of " +
              names_.holes + ". " +
@@ -490,9 +491,10 @@ void EstbRun::summary() {
         line("");
         line(" On-the-Fly Adjustment was Used for One or More Parameters:");
         line("");
-        static constexpr const char* kFly[5] = {"  First Rotation Angle 3-D file: ", " Second Rotation Angle 3-D file: ",
-                                                "  Third Rotation Angle 3-D file: ", "  Y/X Anisotropy Ratio 3-D file: ",
-                                                "  Z/X Anisotropy Ratio 3-D file: "};
+        static constexpr const char* kFly[5] = {
+            "  First Rotation Angle 3-D file: ", " Second Rotation Angle 3-D file: ",
+            "  Third Rotation Angle 3-D file: ", "  Y/X Anisotropy Ratio 3-D file: ",
+            "  Z/X Anisotropy Ratio 3-D file: "};
         for (int i = 0; i < 5; ++i) {
             if (a_.use[i] != 1) continue;
             std::string text;
@@ -599,9 +601,11 @@ void EstbRun::block_anisotropy(int j) {
 
 void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
     const int ncol = p_.NCOL;
-    for (int c = 0; c < ncol; ++c) fortio::put_f32(bytes_, static_cast<std::size_t>(4 * c), row[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < ncol; ++c)
+        fortio::put_f32(bytes_, static_cast<std::size_t>(4 * c), row[static_cast<std::size_t>(c)]);
     try {
-        fortio::channels().direct(channel).write(rec, fortio::CBytes(bytes_.data(), static_cast<std::size_t>(4 * ncol)));
+        fortio::channels().direct(channel).write(rec,
+                                                 fortio::CBytes(bytes_.data(), static_cast<std::size_t>(4 * ncol)));
     } catch (const fortio::FileError& e) {
         fail("ERROR writing record " + std::to_string(rec) + " of " + fortio::channels().name(channel) +
              ". Check disk space.");

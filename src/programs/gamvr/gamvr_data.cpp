@@ -10,12 +10,12 @@
 #include "fortio/format.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
+#include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
+#include "platform/stop.hpp"
 #include "store/drillhole.hpp"
 #include "store/modelfile.hpp"
 #include "store/polygon.hpp"
-#include "geom/rotation.hpp"
-#include "platform/stop.hpp"
 
 namespace gamvr {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "programs/gamvr/gamvr_answers.hpp"
 #include "store/definitions.hpp"
 #include "store/project.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
 #include "variogram/engine.hpp"
 
 namespace gamvr {

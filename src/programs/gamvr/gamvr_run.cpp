@@ -8,17 +8,17 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "platform/boxes.hpp"
-#include "store/drillhole.hpp"
-#include "store/definitions.hpp"
-#include "store/polygon.hpp"
-#include "store/project.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
-#include "platform/stop.hpp"
+#include "platform/boxes.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 #include "programs/gamvr/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_data.hpp"
+#include "store/definitions.hpp"
+#include "store/drillhole.hpp"
+#include "store/polygon.hpp"
+#include "store/project.hpp"
 #include "variogram/results.hpp"
 
 namespace gamvr {
@@ -171,7 +171,8 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
     frame::apply_batch_override(table, kAnswerChannel);
     auto& f = fortio::channels().direct(kAnswerChannel);
     frame::AnswerRecord rec(table);
-    if (!f.read(1, rec.bytes())) platform::stop_with_error("ERROR: Answer file " + kind.answer_set + " holds no answers");
+    if (!f.read(1, rec.bytes()))
+        platform::stop_with_error("ERROR: Answer file " + kind.answer_set + " holds no answers");
     const std::int32_t n = rec.pointer();
     if (n < 1) platform::stop_with_error("ERROR: Answer set number " + std::to_string(n) + " must be 1 or more");
     if (n > kMaxSet) platform::stop_with_error("Too many answers for variogram program");

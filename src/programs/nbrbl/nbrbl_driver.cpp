@@ -8,25 +8,25 @@
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "platform/boxes.hpp"
-#include "store/dbprep.hpp"
-#include "store/definitions.hpp"
 #include "frame/freeunit.hpp"
-#include "store/modelfile.hpp"
-#include "store/project.hpp"
 #include "frame/report.hpp"
-#include "platform/timetext.hpp"
 #include "frame/runframe.hpp"
-#include "store/sortstream.hpp"
-#include "platform/stop.hpp"
 #include "nbrbl_answers.hpp"
 #include "nbrbl_report.hpp"
+#include "platform/boxes.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "platform/timetext.hpp"
 #include "presort/context.hpp"
 #include "presort/grid.hpp"
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
 #include "presort/search.hpp"
+#include "store/dbprep.hpp"
+#include "store/definitions.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
+#include "store/sortstream.hpp"
 
 namespace nbrbl {
 
@@ -381,7 +381,8 @@ void Driver::coordinate_window() {
                     for (int c = 0; c < a_.NCODE; ++c) in = in || a_.ICODE[static_cast<std::size_t>(c)] == code;
                     if (!in) continue;
                 }
-                float c[3] = {(static_cast<float>(K) - 0.5f) * p_.col_size, (static_cast<float>(R) - 0.5f) * p_.row_size,
+                float c[3] = {(static_cast<float>(K) - 0.5f) * p_.col_size,
+                              (static_cast<float>(R) - 0.5f) * p_.row_size,
                               (static_cast<float>(L) - 0.5f) * p_.lev_size};
                 geom::ROTATE3(FROT_, c[0], c[1], c[2]);
                 if (a_.UKRIGE == 2) c[0] = ext[k] / a_.AX[1];
@@ -477,7 +478,8 @@ int Driver::seam_code(int level) const {
 }
 
 void Driver::open_checked(int unit, const Model& m) {
-    if (store::DBCHECK(unit, m.type, m.sub, m.label, m.extra) != 0) platform::stop_run("model check failed: " + m.name());
+    if (store::DBCHECK(unit, m.type, m.sub, m.label, m.extra) != 0)
+        platform::stop_run("model check failed: " + m.name());
     store::DBOPEN(unit, m.type, m.sub, m.label, m.extra, static_cast<int>(store::model_recl(p_.NCOL)));
 }
 
@@ -508,16 +510,19 @@ std::vector<std::string> Driver::input_models(int level) const {
 void Driver::check_count_models(int level) {
     const int extra = seam_ ? seam_code(level) : 0;
     const std::string dh = a_.CHECKSTORENUMDH == 1 ? Model{mtype_, a_.MODELNUMDH, a_.LABELNUMDH, extra}.name() : "";
-    const std::string pt = a_.CHECKSTORENUMSAMP == 1 ? Model{mtype_, a_.MODELNUMSAMP, a_.LABELNUMSAMP, extra}.name() : "";
+    const std::string pt =
+        a_.CHECKSTORENUMSAMP == 1 ? Model{mtype_, a_.MODELNUMSAMP, a_.LABELNUMSAMP, extra}.name() : "";
     const std::int64_t want = store::model_bytes(p_.NCOL, p_.NROW, seam_ ? 1 : p_.NLEV);
     for (const std::string& name : {dh, pt}) {
         if (name.empty()) continue;
         for (const std::string& input : input_models(level))
             if (fortio::same_field(input, name))
-                platform::stop_with_error("ERROR: Count model " + name + " is also an input of this run.  Choose another label.");
+                platform::stop_with_error("ERROR: Count model " + name +
+                                          " is also an input of this run.  Choose another label.");
         const std::int64_t size = store::FILESIZE(name);
         if (size >= 0 && size != want)
-            platform::stop_with_error(" ERROR: The file size for " + name + " is not compatible with the current project limits.");
+            platform::stop_with_error(" ERROR: The file size for " + name +
+                                      " is not compatible with the current project limits.");
     }
     if (!dh.empty() && fortio::same_field(dh, pt))
         platform::stop_with_error("ERROR: Drillhole and sample counts cannot be stored in the same model " + dh);
@@ -600,7 +605,8 @@ void Driver::level_loop() {
         if ((first || seam_) && !no_seam) {
             check_count_models(L);
             prepare_count_model(kDhCountUnit, a_.CHECKSTORENUMDH, a_.MODELNUMDH, a_.LABELNUMDH, a_.INITNUMDH, L);
-            prepare_count_model(kPtCountUnit, a_.CHECKSTORENUMSAMP, a_.MODELNUMSAMP, a_.LABELNUMSAMP, a_.INITNUMSAMP, L);
+            prepare_count_model(kPtCountUnit, a_.CHECKSTORENUMSAMP, a_.MODELNUMSAMP, a_.LABELNUMSAMP, a_.INITNUMSAMP,
+                                L);
         }
         q.UKSLIM = a_.UKSLIM;
         if (run_.interactive) {
@@ -633,7 +639,8 @@ void Driver::level_loop() {
             if (pt_counts) read_row(kPtCountUnit, SAMPNUMOUT, rec);
             if (fly)
                 for (int i = 0; i < 5; ++i)
-                    if (use[static_cast<std::size_t>(i)] == 1) read_row(kRotationUnit + i, ROT[static_cast<std::size_t>(i)], rec);
+                    if (use[static_cast<std::size_t>(i)] == 1)
+                        read_row(kRotationUnit + i, ROT[static_cast<std::size_t>(i)], rec);
 
             for (int K = 1; K <= ncol; ++K) {
                 const auto k = static_cast<std::size_t>(K - 1);
@@ -657,7 +664,8 @@ void Driver::level_loop() {
                 q.reach = 0;
                 if (fly) {
                     std::array<float, 5> values;
-                    for (int i = 0; i < 5; ++i) values[static_cast<std::size_t>(i)] = ROT[static_cast<std::size_t>(i)][k];
+                    for (int i = 0; i < 5; ++i)
+                        values[static_cast<std::size_t>(i)] = ROT[static_cast<std::size_t>(i)][k];
                     std::array<float, 3> ratios{1, 1, 1};
                     block_rotation(br, values, ctx_->settings.MYROT, &ratios);
                     q.reach = a_.RANGE * std::max({1.0f, ratios[1], ratios[2]});
@@ -692,7 +700,9 @@ void Driver::level_loop() {
 
 // ---------------------------------------------------------------- closing
 
-void Driver::no_neighbours(const std::string& why) { frame::log_line("WARNING: NBRBL wrote no neighbour lists: " + why); }
+void Driver::no_neighbours(const std::string& why) {
+    frame::log_line("WARNING: NBRBL wrote no neighbour lists: " + why);
+}
 
 void Driver::closing() {
     stream_.SORTEND();

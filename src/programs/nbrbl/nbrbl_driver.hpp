@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 
-#include "geom/rotation.hpp"
-#include "store/block_rotation.hpp"
 #include "frame/run.hpp"
+#include "geom/rotation.hpp"
 #include "presort/context.hpp"
 #include "presort/point_files.hpp"
+#include "store/block_rotation.hpp"
 
 namespace nbrbl {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fortio/files.hpp"
+#include "nbrbl_answers.hpp"
 #include "store/definitions.hpp"
 #include "store/project.hpp"
-#include "nbrbl_answers.hpp"
 
 namespace nbrbl {
 
