@@ -1,4 +1,4 @@
-// One codec for every packed record layout of the frame's stored files.
+// One codec for every packed record layout of the suite's stored files.
 //
 // A layout is a record struct plus one `visit_fields(rec, f)` overload that
 // names each field with its byte offset:

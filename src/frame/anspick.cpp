@@ -11,6 +11,7 @@
 #include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
+#include "store/answer_set.hpp"
 
 namespace frame {
 
@@ -63,9 +64,9 @@ void help_box() {
         "answerset as the starting point for a new set of answers\".");
 }
 
-bool read_head(fortio::DirectFile& f, int rec, std::size_t reclen, AnswerSetHead& h) {
-    std::vector<std::byte> buf(AnswerSetHead::kSize);
-    std::size_t n = std::min(reclen, AnswerSetHead::kSize);
+bool read_head(fortio::DirectFile& f, int rec, std::size_t reclen, store::AnswerSetHead& h) {
+    std::vector<std::byte> buf(store::AnswerSetHead::kSize);
+    std::size_t n = std::min(reclen, store::AnswerSetHead::kSize);
     if (!f.read(rec, fortio::Bytes(buf.data(), n))) return false;
     fortio::layout::decode(fortio::CBytes(buf.data(), buf.size()), h);
     return true;
@@ -116,7 +117,7 @@ void ANSPICK(int channel, std::string_view file, int reclen, int& chosen, bool& 
             return finish();
         }
 
-        AnswerSetHead head;
+        store::AnswerSetHead head;
         if (!read_head(*f, 1, recl, head)) {
             std::int64_t size = platform::file_size(name);
             if (size == 0) {
@@ -186,7 +187,7 @@ void ANSPICK(int channel, std::string_view file, int reclen, int& chosen, bool& 
                     } else {
                         std::vector<std::byte> rec(recl);
                         f->read_or_throw(sel, rec);
-                        fortio::put_i32(rec, 0, nsets + 1);
+                        fortio::put_i32(rec, store::AnswerSetHead::kPointerOffset, nsets + 1);
                         f->write(nsets + 1, rec);
                         chosen = nsets + 1;
                         existing = true;
@@ -198,7 +199,7 @@ void ANSPICK(int channel, std::string_view file, int reclen, int& chosen, bool& 
                 if (choose_only) {
                     std::vector<std::byte> rec(recl);
                     f->read_or_throw(1, rec);
-                    fortio::put_i32(rec, 0, chosen);
+                    fortio::put_i32(rec, store::AnswerSetHead::kPointerOffset, chosen);
                     f->write(1, rec);
                 }
                 f->flush();

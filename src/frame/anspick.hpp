@@ -13,29 +13,10 @@
 // written into record 1 as the current set.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "fortio/record_layout.hpp"
-
 namespace frame {
-
-// The heading every listed answer record starts with.
-struct AnswerSetHead {
-    static constexpr std::size_t kSize = 72;
-    std::int32_t pointer = 1;                    // record 1: the current set
-    std::string title = std::string(64, ' ');   // run title
-    std::int32_t reclen = 0;                     // record length in bytes
-};
-template <class R, class F>
-    requires fortio::layout::same_record<R, AnswerSetHead>
-void visit_fields(R& r, F&& f) {
-    f(0, r.pointer);
-    f(4, r.title, 64);
-    f(68, r.reclen);
-}
 
 // The two read-only texts of the dialog (32 characters each): the answer
 // file name(s) and the program name. A blank first text hides both.

@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
+#include "fortio/freeline.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/run.hpp"
@@ -42,20 +41,10 @@ std::string element_name(const AnswerField& f, int element) {
 // Numbers in log lines: integers right-aligned in 12 columns, reals in a
 // general format of 15 columns with 7 significant digits.
 std::string log_int(double rounded) {
-    if (std::fabs(rounded) < 9.0e18) return fortio::fmt_i(static_cast<std::int64_t>(rounded), 12);
+    if (std::fabs(rounded) < 9.0e18) return fortio::list_int(static_cast<std::int64_t>(rounded));
     char buf[400];
     std::snprintf(buf, sizeof buf, "%12.0f", rounded);
     return buf;
-}
-
-std::string log_real(float v) {
-    const double d = v;
-    if (d == 0.0) return fortio::fmt_f(0.0, 11, 7) + "    ";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(d));
-    const int exp10 = std::atoi(std::strchr(buf, 'e') + 1) + 1;  // 0.1 <= rounded / 10^exp10 < 1
-    if (exp10 >= 0 && exp10 <= 7) return fortio::fmt_f(d, 11, 7 - exp10) + "    ";
-    return fortio::fmt_e(d, 15, 7);
 }
 
 double resolve(const AnswerBound& b, bool integer, bool is_max) {
@@ -356,7 +345,7 @@ void BatchSetter::UPDATEINPUT(std::string& VMATCH, std::string_view STRINGIN, co
     // Integers: the 8-byte value rounded, halves away from zero, checked
     // before it is narrowed. Reals: the 4-byte value as decoded.
     const double v = integer ? std::round(value.exact) + 0.0 : static_cast<double>(value.value);
-    const std::string shown = integer ? log_int(v) : log_real(value.value);
+    const std::string shown = integer ? log_int(v) : fortio::list_real(value.value);
     if (!(v >= lo && v <= hi)) {
         error = 1;
         log_line(" Bounds error for " + name);

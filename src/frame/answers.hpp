@@ -83,6 +83,7 @@
 #include <vector>
 
 #include "fortio/codec.hpp"
+#include "store/answer_set.hpp"
 
 namespace frame {
 
@@ -193,8 +194,8 @@ public:
     fortio::Bytes bytes() { return {bytes_.data(), bytes_.size()}; }
     fortio::CBytes bytes() const { return {bytes_.data(), bytes_.size()}; }
 
-    std::int32_t pointer() const { return fortio::get_i32(bytes(), 0); }
-    void set_pointer(std::int32_t rec) { fortio::put_i32(bytes(), 0, rec); }
+    std::int32_t pointer() const { return fortio::get_i32(bytes(), store::AnswerSetHead::kPointerOffset); }
+    void set_pointer(std::int32_t rec) { fortio::put_i32(bytes(), store::AnswerSetHead::kPointerOffset, rec); }
 
     std::int32_t get_int(std::string_view name, int i = 1, int j = 1) const;
     float get_real(std::string_view name, int i = 1, int j = 1) const;

@@ -24,7 +24,7 @@
 // answers, heading, PROGOPEN) in the order it needs.
 //
 // The end sequence runs when the body returns (run completed), on
-// platform::stop_run() (frame/stop.hpp) and on an exception escaping the body
+// platform::stop_run() (platform/stop.hpp) and on an exception escaping the body
 // (fortio::FileError, std::exception: error box first); it is: DONEHOOK
 // (hooks), close program channels 1..94, 96..200 (a failed close is an
 // error box and the run is not completed), COPYOUT(output, title),

@@ -11,6 +11,12 @@
 // Hole file NBRBL<t><nn>_DH.TMP: direct access, 24-byte records parallel to
 // the point file:
 //   0  hole name (12 characters)   12 FROM   16 TO   20 rock code (reals)
+// Surface point file NBRGD.TMP (and its numbered forms), the two-dimensional
+// presort's input that the variogram calculation also reads: direct access,
+// 12-byte records, record p = point p:
+//   0  X   local plan coordinate along the columns (4-byte real)
+//   4  Y   along the rows
+//   8  V   elevation, thickness or seam-top elevation
 #pragma once
 
 #include <cstddef>
@@ -62,6 +68,18 @@ void visit_fields(R& r, F&& f) {
     f(12, r.from);
     f(16, r.to);
     f(20, r.rock);
+}
+
+struct SurfacePointRec {
+    static constexpr std::size_t kSize = 12;
+    float x = 0, y = 0, v = 0;
+};
+template <class R, class F>
+    requires fortio::layout::same_record<R, SurfacePointRec>
+void visit_fields(R& r, F&& f) {
+    f(0, r.x);
+    f(4, r.y);
+    f(8, r.v);
 }
 
 }  // namespace presort

@@ -8,7 +8,7 @@ namespace store {
 
 // Names the file with DBNAME and opens it on `channel` with records of
 // NCOL x 4 bytes; a file that did not exist gets records 1 to NLEV x NROW,
-// each of NCOL copies of `fill`. This is SORTWRT (frame/modelfile.hpp): an
+// each of NCOL copies of `fill`. This is SORTWRT (store/modelfile.hpp): an
 // existing file of another size than NCOL x NROW x NLEV x 4 bytes is
 // refused and a failing write stops the run, both after an error box.
 fortio::DirectFile& DBPREP(int channel, int itype, int isub, int label, int extra, int ncol, int nrow, int nlev,

@@ -1,5 +1,5 @@
 // Seam hierarchy, drill-hole classes and section coordinates: readers of
-// the definition files (layouts in frame/defs_layout.hpp). Each routine
+// the definition files (layouts in store/defs_layout.hpp). Each routine
 // opens its file on the given unit and closes it again.
 #pragma once
 

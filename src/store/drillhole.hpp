@@ -1,6 +1,6 @@
 // Drill-hole database access: samples (SHED headers, SAMP intervals) and
 // composites (CHED, COMP), with the common file DBINFO. Record layouts are in
-// frame/dh_layout.hpp.
+// store/dh_layout.hpp.
 //
 // Reading a database: open the header file with 32-byte records and the
 // interval file with 16 + 4 N byte records (DBOPEN), keep one DhReadState

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/codec.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
@@ -215,16 +216,22 @@ void MODWRITE(int unit, std::span<const float> buffer, int ncol, int nrow, int l
     const int n = std::max(ncol, 0);
     if (n > kRowWidth || buffer.size() < static_cast<std::size_t>(nrow - 1) * kRowWidth + static_cast<std::size_t>(n))
         throw std::invalid_argument("MODWRITE: buffer smaller than kRowWidth x NROW");
-    fortio::DirectFile* f = fortio::channels().direct_if(unit);
-    if (!f) platform::stop_with_error("Error writing file on unit " + std::to_string(unit));
+    if (!fortio::channels().direct_if(unit)) platform::stop_with_error("Error writing file on unit " + std::to_string(unit));
     try {
-        for (int r = 1; r <= nrow; ++r) {
-            auto row = buffer.subspan(static_cast<std::size_t>(r - 1) * kRowWidth, static_cast<std::size_t>(n));
-            f->write(model_record(level, r, nrow), std::as_bytes(row));
-        }
+        for (int r = 1; r <= nrow; ++r)
+            MODWREC(unit, buffer.subspan(static_cast<std::size_t>(r - 1) * kRowWidth), n, model_record(level, r, nrow));
     } catch (const fortio::FileError&) {
         platform::stop_with_error("Error writing file " + unit_name(unit));
     }
+}
+
+void MODWREC(int unit, std::span<const float> row, int ncol, std::int64_t rec) {
+    const std::size_t n = static_cast<std::size_t>(std::max(ncol, 0));
+    if (n > static_cast<std::size_t>(kRowWidth) || row.size() < n)
+        throw std::invalid_argument("MODWREC: row shorter than NCOL or wider than kRowWidth");
+    std::array<std::byte, 4 * kRowWidth> bytes;
+    for (std::size_t c = 0; c < n; ++c) fortio::put_f32(bytes, 4 * c, row[c]);
+    fortio::channels().direct(unit).write(rec, fortio::CBytes(bytes.data(), 4 * n));
 }
 
 void MODRREC(int unit, std::span<float> row, int ncol, std::int64_t rec, int strict) {

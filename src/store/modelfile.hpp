@@ -71,6 +71,9 @@ fortio::DirectFile& DBOPEN(int unit, int itype, int isub, int label, int extra, 
 void MODREAD(int unit, std::span<float> buffer, int ncol, int nrow, int level);
 // Writes the buffer's rows as the level's records. A write error stops the run.
 void MODWRITE(int unit, std::span<const float> buffer, int ncol, int nrow, int level);
+// Writes the first `ncol` reals of `row` (little-endian) as record `rec` of
+// the file open on `unit`. A failing write throws fortio::FileError.
+void MODWREC(int unit, std::span<const float> row, int ncol, std::int64_t rec);
 // Reads record `rec` into `row`. A missing or unreadable record becomes a
 // row of -999.99 when `strict` is 0, else it stops the run.
 void MODRREC(int unit, std::span<float> row, int ncol, std::int64_t rec, int strict);

@@ -1,39 +1,20 @@
 #include "variogram/results.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "fortio/format.hpp"
+#include "fortio/freeline.hpp"
 #include "fortio/text.hpp"
 
 namespace variogram {
-
-std::string free_int(std::int64_t v) { return fortio::fmt_i(v, 12); }
-
-std::string free_real(float v) {
-    const double d = v;
-    if (d == 0.0) return fortio::fmt_f(0.0, 11, 7) + "    ";
-    if (std::isfinite(d)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.6e", std::fabs(d));
-        // Decimal exponent of the value as rounded to seven digits: 0.1 <= v / 10^e < 1.
-        const int e = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-        if (e >= 0 && e <= 7) return fortio::fmt_f(d, 11, 7 - e) + "    ";
-    }
-    return fortio::fmt_e(d, 15, 7);
-}
 
 std::string results_title_line(std::string_view VTITL, bool samples, std::string_view label_name) {
     return " " + fortio::pad(VTITL, 64) + (samples ? " SAMP " : " COMP ") + fortio::pad(label_name, 6);
 }
 
-std::string results_mean_line(float mean) { return free_real(mean); }
-std::string results_variance_line(float variance) { return free_real(variance); }
+std::string results_mean_line(float mean) { return fortio::list_real(mean); }
+std::string results_variance_line(float variance) { return fortio::list_real(variance); }
 
 std::string results_count_line(std::int64_t N, std::int32_t KLAG, float ANG, float DIP, float TILT) {
-    return free_int(N) + free_int(KLAG) + free_real(ANG) + free_real(DIP) + free_real(TILT);
+    return fortio::FreeLine(fortio::FreeLine::Numbers::Listed).num(N).num(KLAG).real(ANG).real(DIP).real(TILT).str();
 }
 
 std::string results_lag_line(int k, const LagResult& r) {

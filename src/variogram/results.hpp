@@ -15,12 +15,6 @@
 
 namespace variogram {
 
-// Free-form items: an integer in 12 columns; a real in 15 columns with seven
-// significant digits (fixed-point from 0.1 to below 10,000,000, else
-// exponential).
-std::string free_int(std::int64_t v);
-std::string free_real(float v);
-
 // Line 1: a blank, the 64-character direction title, " SAMP " (samples) or
 // " COMP " (otherwise) and the 6-character label name.
 std::string results_title_line(std::string_view VTITL, bool samples, std::string_view label_name);

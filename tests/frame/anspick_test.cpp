@@ -12,6 +12,7 @@
 #include "frame/anspick.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
+#include "store/answer_set.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -28,7 +29,7 @@ void write_sets(const std::string& name, const std::vector<std::string>& titles,
     fortio::DirectFile f(name, fortio::Status::Replace, kRecl);
     for (std::size_t i = 0; i < titles.size(); ++i) {
         std::vector<std::byte> rec(kRecl);
-        frame::AnswerSetHead h;
+        store::AnswerSetHead h;
         h.pointer = i == 0 ? current : static_cast<int>(i) + 1;
         h.title = fortio::pad(titles[i], 64);
         h.reclen = recl;

@@ -16,6 +16,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "platform/clock.hpp"
+#include "presort/point_files.hpp"
 #include "programs/gamvr/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_run.hpp"
 #include "store/project.hpp"
@@ -83,12 +84,11 @@ struct SurfacePoint {
     float x, y, v;
 };
 inline void write_surface_points(const std::string& name, const std::vector<SurfacePoint>& pts) {
-    std::vector<std::byte> bytes(pts.size() * 12);
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        fortio::put_f32(bytes, i * 12, pts[i].x);
-        fortio::put_f32(bytes, i * 12 + 4, pts[i].y);
-        fortio::put_f32(bytes, i * 12 + 8, pts[i].v);
-    }
+    using presort::SurfacePointRec;
+    std::vector<std::byte> bytes(pts.size() * SurfacePointRec::kSize);
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        fortio::layout::encode(SurfacePointRec{pts[i].x, pts[i].y, pts[i].v},
+                               fortio::Bytes(bytes).subspan(i * SurfacePointRec::kSize, SurfacePointRec::kSize));
     std::FILE* f = std::fopen(name.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);

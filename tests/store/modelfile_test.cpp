@@ -255,6 +255,24 @@ TEST_F(ModelFiles, ModwriteAndModreadPlaceLevelsAndRows) {
     store::MODREAD(4, back, ncol, 0, 2);  // no rows: nothing read
 }
 
+TEST_F(ModelFiles, ModwrecWritesOneRecordLittleEndian) {
+    support::write_constant("G107", 3, 2, 1, kMissing);
+    store::DBOPEN(4, 5, 1, 7, 0, 12);
+    const std::vector<float> row{1.5f, -2.0f, 3.25f, 99.0f};  // the word past NCOL is not written
+    store::MODWREC(4, row, 3, 2);
+    fortio::channels().close(4);
+    EXPECT_EQ(support::read_model("G107", 3), (std::vector<float>{kMissing, kMissing, kMissing, 1.5f, -2.0f, 3.25f}));
+    std::ifstream in("G107", std::ios::binary);
+    in.seekg(12);
+    unsigned char b[4];
+    in.read(reinterpret_cast<char*>(b), 4);
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{0x00, 0x00, 0xC0, 0x3F}));  // 1.5f
+
+    // A row shorter than NCOL is a caller's fault; a closed channel fails the write.
+    EXPECT_THROW(store::MODWREC(4, std::vector<float>(2), 3, 1), std::invalid_argument);
+    EXPECT_THROW(store::MODWREC(4, row, 3, 1), fortio::FileError);
+}
+
 TEST_F(ModelFiles, ModreadOfAMissingLevelStopsTheRun) {
     support::write_constant("G107", 3, 2, 1, 1.0f);
     store::DBOPEN(4, 5, 1, 7, 0, 12);

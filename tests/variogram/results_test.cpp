@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fortio/freeline.hpp"
 #include "variogram/results.hpp"
 
 namespace {
@@ -42,13 +43,13 @@ TEST(ResultsFile, TitleAndFreeFormLines) {
     EXPECT_EQ(variogram::results_title_line(std::string(70, 'x'), false, "CUPPER"),
               " " + std::string(64, 'x') + " COMP CUPPER");
 
-    EXPECT_EQ(variogram::free_real(1015.0f), "   1015.000    ");
-    EXPECT_EQ(variogram::free_real(0.0f), "  0.0000000    ");
-    EXPECT_EQ(variogram::free_real(-2.5f), "  -2.500000    ");
-    EXPECT_EQ(variogram::free_real(0.1f), "  0.1000000    ");
-    EXPECT_EQ(variogram::free_real(9999999.0f), "   9999999.    ");
-    EXPECT_EQ(variogram::free_real(1.0e7f), "  0.1000000E+08");
-    EXPECT_EQ(variogram::free_real(1.25e-3f), "  0.1250000E-02");
+    EXPECT_EQ(fortio::list_real(1015.0f), "   1015.000    ");
+    EXPECT_EQ(fortio::list_real(0.0f), "  0.0000000    ");
+    EXPECT_EQ(fortio::list_real(-2.5f), "  -2.500000    ");
+    EXPECT_EQ(fortio::list_real(0.1f), "  0.1000000    ");
+    EXPECT_EQ(fortio::list_real(9999999.0f), "   9999999.    ");
+    EXPECT_EQ(fortio::list_real(1.0e7f), "  0.1000000E+08");
+    EXPECT_EQ(fortio::list_real(1.25e-3f), "  0.1250000E-02");
     EXPECT_EQ(variogram::results_count_line(10, 25, 0.0f, 90.0f, 0.0f),
               "          10          25  0.0000000       90.00000      0.0000000    ");
 }

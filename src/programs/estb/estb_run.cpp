@@ -1,7 +1,6 @@
 #include "programs/estb/estb_run.hpp"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
+#include "fortio/freeline.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
@@ -99,34 +99,6 @@ Answers read_answers(const frame::AnswerRecord& r) {
     return a;
 }
 
-// Free-format output: one blank in front, texts as they are, a blank
-// between two numbers.
-class FreeLine {
-public:
-    FreeLine& text(std::string_view t) {
-        s_ += t;
-        number_ = false;
-        return *this;
-    }
-    FreeLine& num(long long v) { return put(std::to_string(v)); }
-    FreeLine& real(float v) {
-        char b[32];
-        auto r = std::to_chars(b, b + sizeof b, v);
-        return put(std::string(b, r.ptr));
-    }
-    const std::string& str() const { return s_; }
-
-private:
-    FreeLine& put(const std::string& n) {
-        if (number_) s_ += ' ';
-        s_ += n;
-        number_ = true;
-        return *this;
-    }
-    std::string s_ = " ";
-    bool number_ = false;
-};
-
 class EstbRun {
 public:
     EstbRun(frame::Run& run, const Options& options)
@@ -189,7 +161,6 @@ private:
 
     Row GRID_{}, ERROR_{}, PASS_{}, ROCK_{}, UKGRID_{};
     std::array<Row, 5> FLY_{};
-    std::array<std::byte, 4 * store::kRowWidth> bytes_{};
 };
 
 void EstbRun::close_quietly() {
@@ -484,7 +455,7 @@ void EstbRun::summary() {
             if (a_.INITPASS == 1)
                 line(" Pass Model " + t + " was initialized to " + fmt_i(a_.INITPASSVALUE, 12) + " prior to this run");
         } else {
-            line(FreeLine().text(" ILLEGAL Pass Model Label or Type!").str());
+            line(fortio::FreeLine().text(" ILLEGAL Pass Model Label or Type!").str());
         }
     }
     if (a_.DOONTHEFLY == 1) {
@@ -600,13 +571,9 @@ void EstbRun::block_anisotropy(int j) {
 }
 
 void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
-    const int ncol = p_.NCOL;
-    for (int c = 0; c < ncol; ++c)
-        fortio::put_f32(bytes_, static_cast<std::size_t>(4 * c), row[static_cast<std::size_t>(c)]);
     try {
-        fortio::channels().direct(channel).write(rec,
-                                                 fortio::CBytes(bytes_.data(), static_cast<std::size_t>(4 * ncol)));
-    } catch (const fortio::FileError& e) {
+        store::MODWREC(channel, row, p_.NCOL, rec);
+    } catch (const fortio::FileError&) {
         fail("ERROR writing record " + std::to_string(rec) + " of " + fortio::channels().name(channel) +
              ". Check disk space.");
     }
@@ -650,8 +617,8 @@ void EstbRun::row(int L, int r, float z) {
                               p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
         if (n < 0) continue;
         if (est < 0.0f && est != kMissing) {
-            line(FreeLine().text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ").num(L).num(r).num(j).str());
-            line(FreeLine().text("   *** SETTING VALUE ").real(est).text(" TO ZERO").str());
+            line(fortio::FreeLine().text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ").num(L).num(r).num(j).str());
+            line(fortio::FreeLine().text("   *** SETTING VALUE ").real(est).text(" TO ZERO").str());
             est = 0.0f;
         }
         if (!touched) {

@@ -13,6 +13,7 @@
 #include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
 #include "platform/stop.hpp"
+#include "presort/point_files.hpp"
 #include "store/drillhole.hpp"
 #include "store/modelfile.hpp"
 #include "store/polygon.hpp"
@@ -150,11 +151,14 @@ void read_surface_points(const std::string& name, const Answers& a, std::int32_t
         platform::stop_run("surface point file missing");
     }
     auto& ch = fortio::channels();
-    fortio::DirectFile& f = ch.open_direct(kSurfaceChannel, file, fortio::Status::Old, 12);
+    using presort::SurfacePointRec;
+    fortio::DirectFile& f = ch.open_direct(kSurfaceChannel, file, fortio::Status::Old, SurfacePointRec::kSize);
     pts.N = 0;
-    std::array<std::byte, 12> rec{};
+    std::array<std::byte, SurfacePointRec::kSize> rec{};
+    SurfacePointRec point;
     for (std::int64_t r = 1; f.read(r, rec); ++r) {
-        const float x = fortio::get_f32(rec, 0), y = fortio::get_f32(rec, 4), v = fortio::get_f32(rec, 8);
+        fortio::layout::decode(rec, point);
+        const float x = point.x, y = point.y, v = point.v;
         if (v == kMissing) continue;
         if (a.ICOG != 0 && (v < a.COGMIN || v > a.COGMAX)) continue;
         if (pts.N >= max_points) {

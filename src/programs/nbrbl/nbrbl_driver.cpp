@@ -488,8 +488,7 @@ void Driver::read_row(int unit, std::vector<float>& row, std::int64_t rec) {
 }
 
 void Driver::write_row(int unit, const std::vector<float>& row, std::int64_t rec) {
-    fortio::channels().direct(unit).write(
-        rec, fortio::CBytes(reinterpret_cast<const std::byte*>(row.data()), static_cast<std::size_t>(p_.NCOL) * 4));
+    store::MODWREC(unit, row, p_.NCOL, rec);
 }
 
 std::vector<std::string> Driver::input_models(int level) const {
