@@ -120,7 +120,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     k.reset();
 
     GETOPTS(r.IX, r.IY, r.FL, r.TF, r.BO);
-    r.interactive = fortio::len_trim(r.TF) < 1;
+    r.interactive = !info.batch_template || fortio::len_trim(r.TF) < 1;
     if (!k.backend_installed())
         k.choose_backend(r.interactive && platform::stderr_is_terminal() ? platform::make_terminal_backend()
                                                                          : platform::make_unattended_backend());

@@ -48,6 +48,9 @@ struct ProgramInfo {
     std::string name;       // the program's name in capitals, e.g. "ESTB"
     bool log_start = true;  // unattended runs log "Running program NAME"
     bool hooks = false;     // INITHOOK at start, DONEHOOK at the end
+    // A program without a batch override takes TF= and ignores it: the run
+    // stays interactive (status dialog, abort question) as without it.
+    bool batch_template = true;
 };
 
 struct Run {
