@@ -16,13 +16,14 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "platform/clock.hpp"
-#include "presort/point_files.hpp"
 #include "programs/gamvr/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_run.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/dh_builder.hpp"
+#include "support/golden.hpp"
+#include "support/points2d_builder.hpp"
 #include "support/project_builder.hpp"
 
 namespace gamvrtest {
@@ -80,32 +81,15 @@ inline support::DhDatabase transect(const std::vector<float>& v, std::vector<std
 }
 
 // A surface point file: records of x, y and value.
-struct SurfacePoint {
-    float x, y, v;
-};
+using SurfacePoint = support::Point2d;
 inline void write_surface_points(const std::string& name, const std::vector<SurfacePoint>& pts) {
-    using presort::SurfacePointRec;
-    std::vector<std::byte> bytes(pts.size() * SurfacePointRec::kSize);
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        fortio::layout::encode(SurfacePointRec{pts[i].x, pts[i].y, pts[i].v},
-                               fortio::Bytes(bytes).subspan(i * SurfacePointRec::kSize, SurfacePointRec::kSize));
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    support::write_points2d(name, pts);
 }
 
 inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }
 
-// The file's bytes equal the golden file's. With STRATIVA_UPDATE_GOLDEN set
-// the golden file is rewritten from the file instead (then inspect the diff).
 inline void expect_golden(const std::filesystem::path& file, const std::string& name) {
-    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/gamvr/golden/" + name;
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(slurp(file), slurp(golden)) << file << " differs from " << name;
+    support::expect_golden(file, "gamvr", name);
 }
 
 // In-process runs of the program in a project folder.

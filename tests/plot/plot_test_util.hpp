@@ -15,6 +15,7 @@
 #include "platform/kit.hpp"
 #include "plot/plot.hpp"
 #include "support/box_recorder.hpp"
+#include "support/golden.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
 
@@ -106,19 +107,10 @@ inline void square(plot::Plot& p) {
     p.STRTMAIN(2, 0, 0, 0, 3);
 }
 
-inline std::string golden_path(const std::string& name) {
-    return std::string(STRATIVA_SOURCE_DIR) + "/tests/plot/golden/" + name;
-}
+inline std::string golden_path(const std::string& name) { return support::golden_path("plot", name); }
 
-// The file's bytes equal the golden file's. With STRATIVA_UPDATE_GOLDEN set
-// the golden file is rewritten from the file instead (then inspect the diff).
 inline bool same_as_golden(const std::filesystem::path& file, const std::string& name) {
-    const std::string golden = golden_path(name);
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
-        return true;
-    }
-    return slurp(file) == slurp(golden);
+    return support::same_as_golden(file, golden_path(name));
 }
 
 // Answers every "Cancel Run?" question with Retry (its default) or, when

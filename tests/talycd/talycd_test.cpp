@@ -26,6 +26,7 @@
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/golden.hpp"
 #include "support/dh_builder.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
@@ -44,14 +45,7 @@ using Table = std::map<std::int64_t, Row>;
 
 std::string slurp(const fs::path& p) { return fortio::read_all_text(p.string()); }
 
-void expect_golden(const fs::path& file, const std::string& name) {
-    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/talycd/golden/" + name;
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        fs::copy_file(file, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(slurp(file), slurp(golden)) << file << " differs from " << name;
-}
+void expect_golden(const fs::path& file, const std::string& name) { support::expect_golden(file, "talycd", name); }
 
 // The code lines of TALYCD.PRN.
 Table report_table(const std::string& report) {

@@ -1,0 +1,3 @@
+#include "programs/nbrgd/nbrgd_run.hpp"
+
+int main(int argc, char** argv) { return nbrgd::NBRGD(argc, argv); }

@@ -1,0 +1,426 @@
+#include "programs/nbrgd/nbrgd_run.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/codec.hpp"
+#include "fortio/format.hpp"
+#include "fortio/freeline.hpp"
+#include "fortio/path.hpp"
+#include "fortio/record_layout.hpp"
+#include "fortio/text.hpp"
+#include "frame/answers.hpp"
+#include "frame/report.hpp"
+#include "frame/run.hpp"
+#include "frame/runframe.hpp"
+#include "geom/isort.hpp"
+#include "geom/rotation.hpp"
+#include "platform/boxes.hpp"
+#include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "platform/timetext.hpp"
+#include "presort/point_files.hpp"
+#include "programs/nbrgd/nbrgd_answers.hpp"
+#include "search2d/search2d.hpp"
+#include "store/definitions.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
+#include "store/sortstream.hpp"
+
+namespace nbrgd {
+
+using fortio::fmt_f;
+using fortio::fmt_i;
+using fortio::FreeLine;
+
+FileNames file_names(std::int32_t kind, std::int32_t number) {
+    std::string points, stream;
+    switch (kind) {
+        case 1:
+            if (number == 0) {
+                points = "NBRGD.TMP", stream = "NBRGDS.DAT";
+            } else {
+                points = "NBRGDT" + fmt_i(number, 2, 2) + ".TMP";
+                stream = "NBGDST" + fmt_i(number, 2, 2) + ".DAT";
+            }
+            break;
+        case 2:
+            points = "NBRGDW" + fmt_i(number, 2, 2) + ".TMP";
+            stream = "NBGDSW" + fmt_i(number, 2, 2) + ".DAT";
+            break;
+        case 3:
+            points = "NBRGDS" + fmt_i(number, 4, 4) + ".TMP";
+            stream = "NBGDSS" + fmt_i(number, 4, 4) + ".DAT";
+            break;
+        default: break;
+    }
+    return {fortio::pad(points, 16), fortio::pad(stream, 15)};
+}
+
+namespace {
+
+constexpr int kAnswerChannel = 2;
+constexpr int kStreamChannel = 3;
+constexpr int kPointChannel = 4;
+constexpr int kReportChannel = 5;
+constexpr int kFaultChannel = 11;
+constexpr int kSeamChannel = 15;
+constexpr int kClipChannel = 88;
+constexpr const char* kReport = "NBRGD.PRN";
+constexpr const char* kClipFile = "GRDE.CLP";
+// A fault-zone cell whose value has no 4-byte zone: never listed.
+constexpr std::int32_t kNoZone = 0;
+
+// INLIST: `value` is one of list(1..m), m the smaller of n and the place
+// before the first entry below 1.
+bool INLIST(const std::array<std::int32_t, kFaultZones>& list, std::int32_t value, int n) {
+    for (int i = 0; i < std::min(n, kFaultZones); ++i) {
+        if (list[static_cast<std::size_t>(i)] < 1) return false;
+        if (list[static_cast<std::size_t>(i)] == value) return true;
+    }
+    return false;
+}
+
+// The zone of a fault-zone cell: its value truncated toward zero.
+std::int32_t zone_of(float v) {
+    const float t = std::trunc(v);
+    if (!(t >= -2147483648.0f && t < 2147483648.0f)) return kNoZone;
+    return static_cast<std::int32_t>(t);
+}
+
+class NbrgdRun {
+public:
+    NbrgdRun(frame::Run& run, const Options& opt) : run_(run), opt_(opt) {}
+
+    void start();
+    void fault_model();
+    void report_summary();
+    void open_points();
+    void geometry();
+    void read_points();
+    void sweep();
+    void complete();
+    // An early end: a stream without its end mark is of no use to anyone.
+    void discard_stream() {
+        if (stream_open_ && !stream_ended_) fortio::channels().close_quietly(kStreamChannel, true);
+    }
+
+private:
+    void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
+    void check_answers();
+
+    frame::Run& run_;
+    Options opt_;
+    store::Project P_;
+    Answers A_;
+    std::string IRUN_ = std::string(64, ' ');
+    std::string start_date_, start_time_;
+    FileNames names_;
+    std::int32_t N_ = 1;  // points asked for: nearest, or per sector
+    float HX_ = 0, HY_ = 0, HZ_ = 0;
+    float XMIN_ = 0, XMAX_ = 0, YMIN_ = 0, YMAX_ = 0;
+    search2d::Search search_;
+    store::SortStream stream_;
+    bool stream_open_ = false, stream_ended_ = false;
+    std::vector<float> X_, Y_;
+    std::int32_t NPTS_ = 0;
+    int page_ = 1;
+};
+
+void NbrgdRun::start() {
+    store::PROJLOAD();
+    P_ = store::project();
+    if (run_.interactive) platform::PROGOPEN(' ', "Surface Modeling Presort");
+    if (P_.ITYPE != 2) platform::stop_with_error("ERROR: Itype must be Surface");
+    start_time_ = platform::TIMEGET();
+    start_date_ = platform::DATEGET();
+
+    const frame::AnswerTable& table = nbrgd_answers();
+    frame::open_answer_set(table, kAnswerChannel, "NBRGD.ANS", "ERROR: Answer file NBRGD.ANS does not exist.");
+    frame::apply_batch_override(table, kAnswerChannel);
+    A_ = decode_answers(frame::read_current_answers(table, kAnswerChannel));
+    run_.title = A_.ANSNAME;
+    frame::STRIPAMP(A_.ANSNAME, IRUN_);
+    check_answers();
+}
+
+// What the searches cannot do is refused before anything is written.
+void NbrgdRun::check_answers() {
+    auto refuse = [](const std::string& what) { platform::stop_with_error("ERROR: " + what + " in NBRGD.ANS"); };
+    if (A_.IOPT == 1 && (A_.ISECTPT < 1 || A_.ISECTPT > search2d::kMaxNearest))
+        refuse("Number of nearest points " + std::to_string(A_.ISECTPT) + " is not 1 to 64");
+    if (A_.IOPT != 1 && A_.ISECTPT < 1)
+        refuse("Number of points per sector " + std::to_string(A_.ISECTPT) + " is below 1");
+    auto in = [](std::int32_t v, std::int32_t hi) { return v >= 1 && v <= hi; };
+    if (!in(A_.IC1, P_.NCOL) || !in(A_.IC2, P_.NCOL))
+        refuse("Columns " + std::to_string(A_.IC1) + " to " + std::to_string(A_.IC2) + " are not within 1 to " +
+               std::to_string(P_.NCOL));
+    if (!in(A_.IR1, P_.NROW) || !in(A_.IR2, P_.NROW))
+        refuse("Rows " + std::to_string(A_.IR1) + " to " + std::to_string(A_.IR2) + " are not within 1 to " +
+               std::to_string(P_.NROW));
+    if (A_.ISO == 1 && !(A_.AX[0] > 0.0f)) refuse("Answer AX(1,1) must be above 0 for an anisotropic search");
+    if (A_.MODTYPE < 1 || A_.MODTYPE > 3) refuse("Point kind MODTYPE " + std::to_string(A_.MODTYPE) + " is not 1 to 3");
+    N_ = A_.ISECTPT;
+    if (A_.IOPT != 1) N_ = std::min(N_, search2d::kMaxPerSector);
+}
+
+void NbrgdRun::fault_model() {
+    if (A_.USEFAULT != 1) return;
+    if (store::DBCHECK(kFaultChannel, 16, 2, 0, 0) != 0) platform::stop_run("fault-zone model check failed");
+    store::DBOPEN(kFaultChannel, 16, 2, 0, 0, static_cast<int>(store::model_recl(P_.NCOL)));
+}
+
+void NbrgdRun::report_summary() {
+    if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite NBRGD.PRN");
+    fortio::channels().open_text(kReportChannel, kReport, fortio::Status::New);
+    frame::RPTHEAD(P_, IRUN_, kReportChannel);
+    frame::PRTHEAD(kReportChannel, page_);
+
+    out("");
+    out(" SUMMARY OF SURFACE MODELLING PRESORT PARAMETERS");
+    out("");
+    out(" RUN: " + fortio::pad(IRUN_, 64));
+    out("");
+    out("");
+    out(" Date and time started   : " + start_date_ + "  " + start_time_);
+    out("");
+    if (A_.IOPT == 1) {
+        out(" Search type:  Nearest " + fmt_i(A_.ISECTPT, 3) + " points.");
+    } else {
+        out(" Search type:  Octant search, maximum of " + fmt_i(A_.ISECTPT, 3) + " points" + " per sector.");
+        if (A_.ISECTPT > search2d::kMaxPerSector)
+            out(" WARNING: The octant search holds at most " + std::to_string(search2d::kMaxPerSector) +
+                " points per sector; " + std::to_string(search2d::kMaxPerSector) + " are used.");
+    }
+    out("");
+    out(" Range specified  : " + fmt_f(A_.RANGE, 10, 2));
+    if (A_.ISO == 0) {
+        out("");
+        out(" Search specified is ISOTROPIC");
+    } else {
+        out("");
+        out(" Search anisotropies specified as: ");
+        out("");
+        out("     Primary axis = " + fmt_f(A_.AX[0], 10, 2));
+        out("   Secondary axis = " + fmt_f(A_.AX[1], 10, 2));
+        out("");
+        out(" Rotation angle to primary axis = " + fmt_f(A_.AROT[0], 7, 1));
+    }
+    out("");
+    out(" Interpolate rows    " + fmt_i(A_.IR1, 4) + " to " + fmt_i(A_.IR2, 4));
+    out("");
+    out(" Interpolate columns " + fmt_i(A_.IC1, 4) + " to " + fmt_i(A_.IC2, 4));
+
+    switch (A_.MODTYPE) {
+        case 1:
+            out("");
+            out(A_.MODLABEL == 0 ? " Presort for Original Topography"
+                                 : " Presort for Surface Number " + fmt_i(A_.MODLABEL, 2));
+            out("");
+            names_ = file_names(1, A_.MODLABEL);
+            break;
+        case 2:
+            out("");
+            out(" Presort for Thickness Number " + fmt_i(A_.MODLABEL, 2));
+            out("");
+            names_ = file_names(2, A_.MODLABEL);
+            break;
+        default: {
+            store::SeamList seams;
+            // Without a hierarchy every seam code reads 0: no seam to presort.
+            const bool defined = fortio::exists_any_case(store::defs::kSeamFile);
+            store::SEAMREAD(kSeamChannel, seams);
+            if (!defined) {
+                if (P_.seam_mode != 1) platform::ERRBOX("ERROR: You must Define Seam Hierarchy");
+                platform::stop_run("no seam hierarchy");
+            }
+            if (A_.MODLABEL < 1 || A_.MODLABEL > seams.count)
+                platform::stop_with_error("ERROR: Seam " + std::to_string(A_.MODLABEL) +
+                                          " of MODLABEL in NBRGD.ANS is not in the seam hierarchy");
+            const auto s = static_cast<std::size_t>(A_.MODLABEL - 1);
+            out("");
+            out(" *** Presort for Top of Seam ");
+            out(" " + fortio::pad(seams.names[s], 64));
+            out("");
+            names_ = file_names(3, seams.codes[s]);
+            break;
+        }
+    }
+    if (A_.USEFAULT == 1) {
+        out("");
+        out(" NOTE: Only these Fault Zones will be modelled:");
+        for (std::int32_t z : A_.FAULTZONE)
+            if (z > 0) out(FreeLine().num(z).str());
+        out("");
+    }
+}
+
+void NbrgdRun::open_points() {
+    const std::string file(fortio::rtrim(names_.points));
+    if (!fortio::find_existing(file)) platform::stop_with_error("ERROR: The file " + file + " does not exist");
+    fortio::channels().open_direct(kPointChannel, file, fortio::Status::Old, presort::SurfacePointRec::kSize);
+}
+
+void NbrgdRun::geometry() {
+    HX_ = HY_ = HZ_ = A_.RANGE;
+    float azimuth = A_.AROT[0] - P_.rotation;
+    if (azimuth < 0.0f) azimuth += 360.0f;
+    std::array<float, 3> ax = A_.AX;
+    ax[1] = ax[1] / ax[0];
+    ax[2] = ax[2] / ax[0];
+    ax[0] = 1.0f;
+    geom::Mat3 minv{};
+    geom::ROTMAT(azimuth, A_.AROT[1], A_.AROT[2], ax[0], ax[1], ax[2], search_.M, minv);
+    search_.RANGE = A_.RANGE;
+    search_.rotate = A_.ISO;
+    if (A_.ISO == 1) search2d::SRCHBOX(HX_, HY_, HZ_, minv, A_.RANGE);
+
+    if (stream_.BUFFINIT(store::SortStream::Write, names_.stream, kStreamChannel) != 0)
+        platform::stop_with_error("ERROR: Could not open sort file - NBRGD program");
+    stream_open_ = true;
+
+    XMIN_ = static_cast<float>(A_.IC1 - 1) * P_.col_size - HX_;
+    XMAX_ = static_cast<float>(A_.IC2) * P_.col_size + HX_;
+    YMIN_ = static_cast<float>(A_.IR1 - 1) * P_.row_size - HY_;
+    YMAX_ = static_cast<float>(A_.IR2) * P_.row_size + HY_;
+    std::array<std::byte, 16> rec{};
+    fortio::put_f32(rec, 0, XMIN_);
+    fortio::put_f32(rec, 4, XMAX_);
+    fortio::put_f32(rec, 8, YMIN_);
+    fortio::put_f32(rec, 12, YMAX_);
+    auto& ch = fortio::channels();
+    ch.open_seq(kClipChannel, kClipFile, fortio::Status::Replace).write_record(rec);
+    ch.close(kClipChannel);
+}
+
+// PREP2D: the points of the clip window, numbered by their rank among them.
+void NbrgdRun::read_points() {
+    if (run_.interactive) platform::kit().put_string(platform::kStatusText, "Reading Input Data");
+    auto& f = fortio::channels().direct(kPointChannel);
+    const std::int64_t records = f.records();
+    X_.clear();
+    Y_.clear();
+    X_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(records, opt_.max_points)));
+    Y_.reserve(X_.capacity());
+    std::array<std::byte, presort::SurfacePointRec::kSize> rec{};
+    presort::SurfacePointRec p;
+    for (std::int64_t r = 1; f.read(r, rec); ++r) {
+        fortio::layout::decode(rec, p);
+        if (!(p.x >= XMIN_ && p.x <= XMAX_ && p.y >= YMIN_ && p.y <= YMAX_)) continue;
+        if (static_cast<std::int32_t>(X_.size()) >= opt_.max_points)
+            platform::stop_with_error(
+                "Number of topo points exceeds the maximum allowedChange your row/column search ranges.");
+        X_.push_back(p.x);
+        Y_.push_back(p.y);
+    }
+    NPTS_ = static_cast<std::int32_t>(X_.size());
+    // An empty row or column window searches no node and needs no point.
+    const bool searched = A_.IR1 <= A_.IR2 && A_.IC1 <= A_.IC2;
+    if (NPTS_ == 0 && searched) platform::stop_with_error("ERROR: No data found. Check search parameters");
+}
+
+void NbrgdRun::sweep() {
+    const std::int32_t ncol = P_.NCOL, nrow = P_.NROW;
+    stream_.SORTOUT(1);
+    if (A_.IR1 > A_.IR2) {
+        // An empty row window: no node is searched.
+        for (std::int64_t n = 0; n < std::int64_t{nrow} * ncol; ++n) stream_.SORTOUT(-1);
+        return;
+    }
+    for (std::int64_t n = 0; n < std::int64_t{A_.IR1 - 1} * ncol; ++n) stream_.SORTOUT(-1);
+    std::vector<std::int32_t> IRY(static_cast<std::size_t>(NPTS_));
+    std::iota(IRY.begin(), IRY.end(), 1);
+    geom::ISORT(Y_, 1, NPTS_, IRY);
+    std::int32_t YLO = 1, YHI = 0;
+
+    auto& k = platform::kit();
+    if (run_.interactive) {
+        k.put_range(platform::kStatusBar, A_.IR1, A_.IR2);
+        k.put_string(platform::kStatusPhase, "Processing Row");
+        k.put_string(platform::kStatusText, "Sorting Data");
+    }
+    // The row's candidates in x order: point numbers and their coordinates.
+    std::vector<std::int32_t> IRX(static_cast<std::size_t>(NPTS_));
+    std::vector<float> cx(static_cast<std::size_t>(NPTS_)), cy(static_cast<std::size_t>(NPTS_));
+    std::vector<float> FZONE(static_cast<std::size_t>(store::kRowWidth), 0.0f);
+    search2d::NodeSearch node;
+    const search2d::Candidates cand{cx, cy, IRX};
+
+    for (std::int32_t row = A_.IR1; row <= A_.IR2; ++row) {
+        if (run_.interactive) {
+            k.put_progress(platform::kStatusBar, row);
+            k.put_string(platform::kStatusCounter, fortio::pad(fmt_i(row, 4), 64));
+            if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
+        }
+        const float y = static_cast<float>(row) * P_.row_size - 0.5f * P_.row_size;
+        search2d::WINSRCH(Y_, y, YLO, YHI, NPTS_, HY_, IRY);
+        const std::int32_t m = YHI - YLO + 1;
+        if (m > 0) {
+            std::copy(IRY.begin() + (YLO - 1), IRY.begin() + YHI, IRX.begin());
+            geom::ISORT(X_, 1, m, IRX);
+            for (std::int32_t p = 0; p < m; ++p) {
+                const auto j = static_cast<std::size_t>(IRX[static_cast<std::size_t>(p)] - 1);
+                cx[static_cast<std::size_t>(p)] = X_[j];
+                cy[static_cast<std::size_t>(p)] = Y_[j];
+            }
+        }
+        std::int32_t XLO = 1, XHI = 0;
+        if (A_.USEFAULT == 1) store::MODRREC(kFaultChannel, FZONE, ncol, row, 1);
+
+        for (std::int32_t col = 1; col <= ncol; ++col) {
+            if (col < A_.IC1 || col > A_.IC2 ||
+                (A_.USEFAULT == 1 &&
+                 !INLIST(A_.FAULTZONE, zone_of(FZONE[static_cast<std::size_t>(col - 1)]), kFaultZones))) {
+                stream_.SORTOUT(-1);
+                continue;
+            }
+            const float x = static_cast<float>(col) * P_.col_size - 0.5f * P_.col_size;
+            if (m > 0) search2d::WINSRCH(cx, x, XLO, XHI, m, HX_);
+            if (XHI < XLO) {
+                stream_.SORTOUT(0);
+                continue;
+            }
+            const bool none = A_.IOPT == 1 ? node.CLOSE(x, y, N_, XLO, XHI, search_, cand, stream_)
+                                           : node.SECT2(x, y, N_, XLO, XHI, search_, cand, stream_);
+            if (none) out(FreeLine().text("WARNING: No data found - row/column ").num(row).num(col).str());
+        }
+    }
+    for (std::int64_t n = 0; n < std::int64_t{nrow - A_.IR2} * ncol; ++n) stream_.SORTOUT(-1);
+}
+
+void NbrgdRun::complete() {
+    stream_.SORTEND();
+    stream_ended_ = true;
+    out("");
+    out(" Date and time completed : " + platform::DATEGET() + "  " + platform::TIMEGET());
+}
+
+}  // namespace
+
+int NBRGD(int argc, char** argv, const Options& opt) {
+    frame::ProgramInfo info{"NBRGD"};
+    info.hooks = true;
+    return frame::run_program(argc, argv, info, [&](frame::Run& run) {
+        run.output = kReport;
+        NbrgdRun r(run, opt);
+        try {
+            r.start();
+            r.fault_model();
+            r.report_summary();
+            r.open_points();
+            r.geometry();
+            r.read_points();
+            r.sweep();
+            r.complete();
+        } catch (...) {
+            r.discard_stream();
+            throw;
+        }
+    });
+}
+
+}  // namespace nbrgd
