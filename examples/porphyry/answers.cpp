@@ -59,7 +59,8 @@ void store(frame::AnswerRecord& rec, const std::string& name, const Line& line, 
         case frame::AnswerKind::Text: rec.set_text(f->name, line.text, i, j); break;
         case frame::AnswerKind::Int: rec.set_int(f->name, static_cast<std::int32_t>(std::lround(value)), i, j); break;
         case frame::AnswerKind::Real: rec.set_real(f->name, static_cast<float>(value), i, j); break;
-        case frame::AnswerKind::Logical: throw std::logic_error("logical in a template: " + name);
+        case frame::AnswerKind::Logical:
+        case frame::AnswerKind::Real8: throw std::logic_error("answer without batch name in a template: " + name);
     }
 }
 

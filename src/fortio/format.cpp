@@ -1,6 +1,8 @@
 #include "fortio/format.hpp"
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +85,70 @@ void put_nonfinite(std::string& out, double v, int w) {
     out.append(t);
 }
 
+// `a` (not negative) with `d` decimals, correctly rounded (ties to even,
+// as the C library does), into `buf`; the length.
+std::size_t fixed_digits(char* buf, std::size_t size, double a, int d) {
+    const auto r = std::to_chars(buf, buf + size, a, std::chars_format::fixed, d);
+    return static_cast<std::size_t>(r.ptr - buf);
+}
+
+// `a` (not negative) rounded to `d` decimals, half away from zero, in the
+// digits the C library's "%.*f" would show; exact integer arithmetic on the
+// binary value. False (nothing written) outside the range it covers:
+// d > 9, or a * 10^d of 9e18 or more.
+bool exact_fixed(char* buf, std::size_t& n, double a, int d) {
+    static constexpr std::uint64_t kPow10[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (d < 0 || d > 9 || !(a < 9.0e18 / static_cast<double>(kPow10[d]))) return false;
+    int e = 0;
+    const double m = std::frexp(a, &e);
+    const auto mant = static_cast<std::uint64_t>(std::ldexp(m, 53));  // a = mant * 2^(e - 53)
+    e -= 53;
+    const unsigned __int128 p = static_cast<unsigned __int128>(mant) * kPow10[d];
+    std::uint64_t q = 0;  // a * 10^d rounded
+    if (e >= 0) {
+        q = static_cast<std::uint64_t>(p << e);
+    } else if (-e < 128) {
+        const int s = -e;
+        q = static_cast<std::uint64_t>(p >> s);
+        const unsigned __int128 r = p & ((static_cast<unsigned __int128>(1) << s) - 1);
+        if (r >= (static_cast<unsigned __int128>(1) << (s - 1))) ++q;
+    }
+    const std::uint64_t whole = q / kPow10[d], frac = q % kPow10[d];
+    char digits[24];
+    int k = 0;
+    std::uint64_t w = whole;
+    do {
+        digits[k++] = static_cast<char>('0' + w % 10);
+        w /= 10;
+    } while (w != 0);
+    n = 0;
+    while (k > 0) buf[n++] = digits[--k];
+    if (d > 0) {
+        buf[n++] = '.';
+        for (int i = d - 1; i >= 0; --i) {
+            buf[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + frac / kPow10[d - 1 - i] % 10);
+        }
+        n += static_cast<std::size_t>(d);
+    }
+    return true;
+}
+
+double power_of_ten(int w) {
+    static const auto table = [] {
+        std::array<double, 23> p{};
+        double v = 1.0;
+        for (double& e : p) {
+            e = v;
+            v *= 10.0;  // exact up to 10^22
+        }
+        return p;
+    }();
+    return w < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(w)] : std::pow(10.0, w);
+}
+
+}  // namespace
+
 void append_i(std::string& out, std::int64_t v, int w, int m) {
     check_wd(w, m < 0 ? 0 : m);
     char dig[24];
@@ -109,18 +175,21 @@ void append_f(std::string& out, double v, int w, int d) {
     bool neg = std::signbit(v);
     double a = std::fabs(v);
     // Values of w or more integer digits never fit: skip converting them.
-    if (w > 0 && w < 300 && a >= std::pow(10.0, w)) return put_stars(out, w);
+    if (w > 0 && w < 300 && a >= power_of_ten(w)) return put_stars(out, w);
     char buf[2 * kMaxWidth + 340];
     std::size_t n;
-    if (frac_bits(a) == d + 1) {
-        // An exact tie: the expansion with d+1 decimals is exact and ends in
-        // 5; round half away from zero (the C library would round to even).
-        n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%.*f", d + 1, a));
-        --n;
-        if (d == 0) --n;  // drop the "." too: "1234.5" -> "1234"
-        n = increment_digits(buf, n);
-    } else {
-        n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%.*f", d, a));
+    if (!exact_fixed(buf, n, a, d)) {
+        if (frac_bits(a) == d + 1) {
+            // An exact tie: the expansion with d+1 decimals is exact and ends
+            // in 5; round half away from zero (the C library would round to
+            // even).
+            n = fixed_digits(buf, sizeof buf, a, d + 1);
+            --n;
+            if (d == 0) --n;  // drop the "." too: "1234.5" -> "1234"
+            n = increment_digits(buf, n);
+        } else {
+            n = fixed_digits(buf, sizeof buf, a, d);
+        }
     }
     if (d == 0) buf[n++] = '.';
     // Minus sign only when a nonzero digit shows.
@@ -145,6 +214,8 @@ void append_f(std::string& out, double v, int w, int d) {
     if (neg) out.push_back('-');
     out.append(s, n);
 }
+
+namespace {
 
 // Ew.d / Dw.d: optional sign, "0.", d digits, then "E+xx", or "+xxx" when
 // the exponent needs three digits.

@@ -87,6 +87,9 @@ private:
 
 // Single-descriptor formatting, the building blocks of Format.
 std::string fmt_i(std::int64_t v, int w, int m = -1);
+// The same appended to `out`, for writers that reuse one buffer.
+void append_i(std::string& out, std::int64_t v, int w, int m = -1);
+void append_f(std::string& out, double v, int w, int d);
 std::string fmt_f(double v, int w, int d);
 std::string fmt_e(double v, int w, int d);
 std::string fmt_a(std::string_view s, int w);

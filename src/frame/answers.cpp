@@ -88,6 +88,8 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length,
             programming_error("logical answer of bad width: " + base);
         if (f.kind == AnswerKind::Logical && f.settable() != 0)
             programming_error("logical answer with batch name: " + base);
+        if (f.kind == AnswerKind::Real8 && (f.length != 8 || f.settable() != 0))
+            programming_error("8-byte real answer of bad width or with batch name: " + base);
         if (f.kind == AnswerKind::Text && f.length == 0) programming_error("empty text answer: " + base);
         if (f.dim1 < 0 || f.dim2 < 0 || (f.dim2 > 0 && f.dim1 <= 0)) programming_error("bad dimensions: " + base);
         if (f.settable() > f.elements()) programming_error("more batch names than elements: " + base);
@@ -157,11 +159,17 @@ bool AnswerRecord::get_bool(std::string_view name, int i, int j) const {
     const std::size_t off = at(name, AnswerKind::Logical, i, j);
     return (std::to_integer<unsigned>(bytes_[off]) & 1u) != 0;  // little-endian: lowest bit in the first byte
 }
+double AnswerRecord::get_real8(std::string_view name, int i, int j) const {
+    return fortio::get_f64(bytes(), at(name, AnswerKind::Real8, i, j));
+}
 void AnswerRecord::set_int(std::string_view name, std::int32_t v, int i, int j) {
     fortio::put_i32(bytes(), at(name, AnswerKind::Int, i, j), v);
 }
 void AnswerRecord::set_real(std::string_view name, float v, int i, int j) {
     fortio::put_f32(bytes(), at(name, AnswerKind::Real, i, j), v);
+}
+void AnswerRecord::set_real8(std::string_view name, double v, int i, int j) {
+    fortio::put_f64(bytes(), at(name, AnswerKind::Real8, i, j), v);
 }
 void AnswerRecord::set_text(std::string_view name, std::string_view v, int i, int j) {
     const std::size_t off = at(name, AnswerKind::Text, i, j);

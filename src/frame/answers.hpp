@@ -87,7 +87,7 @@
 
 namespace frame {
 
-enum class AnswerKind { Int, Real, Text, Logical };
+enum class AnswerKind { Int, Real, Text, Logical, Real8 };
 
 // One bound of a number: a constant, one of the project's counts, or none.
 struct AnswerBound {
@@ -153,6 +153,10 @@ constexpr AnswerField real(std::string_view name, std::size_t offset, AnswerBoun
 constexpr AnswerField logical(std::string_view name, std::size_t offset, std::size_t bytes = 4) {
     return AnswerField{name, AnswerKind::Logical, offset, bytes, 0, 0, 0, 0};
 }
+// An 8-byte real; like logicals it has no batch name.
+constexpr AnswerField real8(std::string_view name, std::size_t offset) {
+    return AnswerField{name, AnswerKind::Real8, offset, 8, 0, 0, 0, 0};
+}
 }  // namespace ans
 
 class AnswerTable {
@@ -201,10 +205,12 @@ public:
     float get_real(std::string_view name, int i = 1, int j = 1) const;
     std::string get_text(std::string_view name, int i = 1, int j = 1) const;
     bool get_bool(std::string_view name, int i = 1, int j = 1) const;
+    double get_real8(std::string_view name, int i = 1, int j = 1) const;
     void set_int(std::string_view name, std::int32_t v, int i = 1, int j = 1);
     void set_real(std::string_view name, float v, int i = 1, int j = 1);
     void set_text(std::string_view name, std::string_view v, int i = 1, int j = 1);  // cut/padded
     void set_bool(std::string_view name, bool v, int i = 1, int j = 1);
+    void set_real8(std::string_view name, double v, int i = 1, int j = 1);
 
 private:
     std::size_t at(std::string_view name, AnswerKind kind, int i, int j) const;

@@ -77,7 +77,7 @@ void end_sequence(Run& r, const ProgramInfo& info) {
     });
     if (!r.output.empty()) step(r, [&] { COPYOUT(r.output, r.title); });
     step(r, [&] { platform::PROGCLOSE(); });
-    if (r.completed && fortio::len_trim(r.FL) > 0)
+    if ((r.completed || r.flag_at_any_end) && fortio::len_trim(r.FL) > 0)
         step(r, [&] {
             if (!FLAGOUT(r.FL, r.flag_output.empty() ? r.output : r.flag_output)) r.completed = false;
         });

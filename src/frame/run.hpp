@@ -66,6 +66,10 @@ struct Run {
     std::string output;
     std::string flag_output;
     std::string title;  // run title (64 characters) once the answers are read
+    // Set by a program whose report tells how its run ended: the flag file
+    // is written at every end through the end sequence, the exit status
+    // still says whether the run completed.
+    bool flag_at_any_end = false;
 };
 
 // The current run (process-wide; a default record outside run_program).

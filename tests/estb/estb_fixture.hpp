@@ -26,6 +26,7 @@
 #include "support/model_builder.hpp"
 #include "support/presort_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace estb_test {
@@ -83,11 +84,7 @@ protected:
     int run(std::vector<std::string> args, const estb::Options& options = {}) {
         support::write_project(project, dir.path());
         support::write_answer_set(dir.path() / "ESTB.ANS", {*answers});
-        std::vector<std::string> argv_s{"estb"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return estb::ESTB(static_cast<int>(argv.size()), argv.data(), options);
+        return support::run_main("estb", args, [&](int argc, char** argv) { return estb::ESTB(argc, argv, options); });
     }
     std::vector<std::string> report() const { return support::read_lines(dir.file("ESTB.PRN")); }
     std::string report_text() const { return fortio::read_all_text(dir.file("ESTB.PRN")); }

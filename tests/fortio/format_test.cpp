@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,55 @@ TEST(Format, MalformedFormatsAndMismatchedValuesAreFormatErrors) {
     for (const char* endless : {"(I5,(2X))", "(I5,(' x'))", "(0I5)"})
         EXPECT_THROW(Format(endless).write(two), FormatError) << endless;
     EXPECT_EQ(Format("(I5,(I3))").write(std::vector<Value>{1, 2, 3}), (std::vector<std::string>{"    1  2", "  3"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Fw.d of random values against the exact decimal expansion of each value,
+// rounded half away from zero by hand: the formatter's fast integer path
+// and its general path must both give these digits.
+TEST(FormatF, RandomValuesRoundLikeTheirExactExpansion) {
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const int d = static_cast<int>(next() % 12);
+        double v;
+        switch (k % 4) {
+            case 0: v = static_cast<double>(next() % 100000000) / std::pow(10.0, static_cast<double>(next() % 9)); break;
+            case 1: v = static_cast<double>(static_cast<float>(static_cast<double>(next() % 2000000) / 1024.0 - 900.0)); break;
+            case 2: v = std::ldexp(static_cast<double>(next() % (1ull << 53)), -static_cast<int>(next() % 70)); break;
+            default: v = (static_cast<double>(next() % 1000001) - 500000.0) / 8.0; break;
+        }
+        char exact[400];
+        std::snprintf(exact, sizeof exact, "%.120f", std::fabs(v));
+        std::string digits(exact);
+        const std::size_t point = digits.find('.');
+        std::string kept = digits.substr(0, point + (d > 0 ? static_cast<std::size_t>(d) + 1 : 0));
+        if (digits[point + static_cast<std::size_t>(d) + 1] >= '5') {
+            // Add one unit in the last kept digit.
+            int i = static_cast<int>(kept.size()) - 1;
+            for (; i >= 0; --i) {
+                if (kept[static_cast<std::size_t>(i)] == '.') continue;
+                if (kept[static_cast<std::size_t>(i)] == '9') {
+                    kept[static_cast<std::size_t>(i)] = '0';
+                } else {
+                    ++kept[static_cast<std::size_t>(i)];
+                    break;
+                }
+            }
+            if (i < 0) kept.insert(kept.begin(), '1');
+        }
+        if (d == 0) kept += '.';
+        const bool shows = kept.find_first_of("123456789") != std::string::npos;
+        const std::string want = (std::signbit(v) && shows ? "-" : "") + kept;
+        const std::string got = fortio::fmt_f(v, 0, d);
+        ASSERT_EQ(got, want) << v << " with " << d << " decimals";
+    }
 }
 
 }  // namespace

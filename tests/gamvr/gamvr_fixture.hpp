@@ -25,6 +25,7 @@
 #include "support/golden.hpp"
 #include "support/points2d_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 
 namespace gamvrtest {
 
@@ -102,11 +103,7 @@ protected:
     const std::filesystem::path& dir() const { return folder_->path(); }
 
     int run(std::vector<std::string> args = {}, const gamvr::Options& opt = {}) {
-        std::vector<std::string> argv_s{"gamvr"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return gamvr::GAMVR(static_cast<int>(argv.size()), argv.data(), opt);
+        return support::run_main("gamvr", args, [&](int argc, char** argv) { return gamvr::GAMVR(argc, argv, opt); });
     }
     std::vector<std::string> errors() const { return boxes_.errors(); }
     platform::ScriptedBackend& script() { return boxes_.script(); }

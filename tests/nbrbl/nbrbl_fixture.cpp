@@ -10,6 +10,7 @@
 #include "store/sortstream.hpp"
 #include "support/answers_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 
 namespace nbrbl_test {
 
@@ -104,15 +105,12 @@ InProcess run_nbrbl(const std::vector<std::string>& args, const nbrbl::Options& 
     InProcess out;
     support::BoxRecorder boxes;
     if (script) script(boxes.script());
-    std::vector<std::string> argv_s{"nbrbl"};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_s) argv.push_back(s.data());
     frame::ProgramInfo info{"NBRBL"};
     info.hooks = true;
     bool lists = false;
-    out.rc = frame::run_program(static_cast<int>(argv.size()), argv.data(), info,
-                                [&](frame::Run& r) { lists = nbrbl::run_presort(r, opt); });
+    out.rc = support::run_main("nbrbl", args, [&](int argc, char** argv) {
+        return frame::run_program(argc, argv, info, [&](frame::Run& r) { lists = nbrbl::run_presort(r, opt); });
+    });
     if (out.rc == 0 && !lists) out.rc = nbrbl::kNoNeighbours;
     out.errors = boxes.errors();
     out.infos = boxes.infos();

@@ -33,6 +33,7 @@
 #include "support/model_builder.hpp"
 #include "support/points2d_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 
 namespace {
 
@@ -120,11 +121,7 @@ protected:
         return run_only(std::move(args), opt);
     }
     int run_only(std::vector<std::string> args, const nbrgd::Options& opt = {}) {
-        std::vector<std::string> argv_s{"nbrgd"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return nbrgd::NBRGD(static_cast<int>(argv.size()), argv.data(), opt);
+        return support::run_main("nbrgd", args, [&](int argc, char** argv) { return nbrgd::NBRGD(argc, argv, opt); });
     }
     std::string report() const { return slurp("NBRGD.PRN"); }
 

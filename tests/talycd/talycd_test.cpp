@@ -30,6 +30,7 @@
 #include "support/dh_builder.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 
 namespace {
 
@@ -117,11 +118,7 @@ protected:
     }
     int run(const frame::AnswerRecord& rec, std::vector<std::string> args = {"FL=TALYCD.FLG"}) {
         support::write_answer_set("TALYCD.ANS", {rec});
-        std::vector<std::string> argv_s{"talycd"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return talycd::TALYCD(static_cast<int>(argv.size()), argv.data());
+        return support::run_main("talycd", args, talycd::TALYCD);
     }
     std::string report() const { return slurp("TALYCD.PRN"); }
     bool flagged() const { return fs::exists("TALYCD.FLG"); }
