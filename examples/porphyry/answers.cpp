@@ -9,7 +9,7 @@
 
 #include "fortio/files.hpp"
 #include "programs/estb/estb_answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "support/answers_builder.hpp"
 
@@ -193,7 +193,7 @@ void gamvr_files(const Deposit& deposit) {
         num("ILOG", 0, "1: variogram of ln(CU + THIRD)"),
         num("ICOG", 0, "1: only values from COGMIN to COGMAX"),
     };
-    frame::AnswerRecord rec(gamvr::gamvr_answers());
+    frame::AnswerRecord rec(variogram::gamvr_answers());
     rec.set_int("IDTYPE", 4);
     rec.set_int("IVALAB", 1);
     rec.set_int("IRKLAB", 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
@@ -77,7 +78,10 @@ std::string file_name_of(int channel) {
 
 AnswerTable::AnswerTable(std::string_view program, std::size_t record_length,
                          std::initializer_list<AnswerField> fields)
-    : program_(program), record_length_(record_length), fields_(fields) {
+    : AnswerTable(program, record_length, std::vector<AnswerField>(fields)) {}
+
+AnswerTable::AnswerTable(std::string_view program, std::size_t record_length, std::vector<AnswerField> fields)
+    : program_(program), record_length_(record_length), fields_(std::move(fields)) {
     for (std::size_t k = 0; k < fields_.size(); ++k) {
         const AnswerField& f = fields_[k];
         const std::string base(f.name);

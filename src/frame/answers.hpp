@@ -164,6 +164,9 @@ public:
     // `program` names the program in messages ("NBRBL"); `record_length` is
     // the record length in bytes.
     AnswerTable(std::string_view program, std::size_t record_length, std::initializer_list<AnswerField> fields);
+    // The same from a field list built elsewhere (a record whose leading
+    // fields are those of another table).
+    AnswerTable(std::string_view program, std::size_t record_length, std::vector<AnswerField> fields);
 
     const std::string& program() const { return program_; }
     std::size_t record_length() const { return record_length_; }

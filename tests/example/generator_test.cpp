@@ -15,7 +15,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "programs/estb/estb_answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "store/modelfile.hpp"
 #include "support/answers_builder.hpp"
@@ -240,7 +240,7 @@ TEST(ExampleGenerator, TemplatesRestateTheirAnswerSets) {
     support::BoxRecorder boxes;
     store::PROJLOAD();  // the bounds NCOL, NROW, NLEV of the templates
     const std::pair<const char*, const frame::AnswerTable*> programs[] = {
-        {"NBRBL", &nbrbl::answer_table()}, {"GAMVR", &gamvr::gamvr_answers()}, {"ESTB", &estb::estb_answers()}};
+        {"NBRBL", &nbrbl::answer_table()}, {"GAMVR", &variogram::gamvr_answers()}, {"ESTB", &estb::estb_answers()}};
     for (const auto& [name, table] : programs) {
         SCOPED_TRACE(name);
         const std::string ans = std::string(name) + ".ANS", tpl = std::string(name) + ".TPL";

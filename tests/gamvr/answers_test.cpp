@@ -12,14 +12,14 @@
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
 #include "frame/answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
 
 using frame::AnswerRecord;
-using gamvr::gamvr_answers;
+using variogram::gamvr_answers;
 
 std::size_t offset(const std::string& name, int i = 1, int j = 1) {
     const frame::AnswerField* f = gamvr_answers().field(name);
@@ -252,7 +252,7 @@ TEST(GamvrAnswers, DecodeLogicalsAndTheTopographyWords) {
     r.set_text("VTITL", "Last slot", 32);
     r.set_int("DOWNHOLE", 1, 32);
     r.set_int("KLAG", 30, 32);
-    const gamvr::Answers a = gamvr::decode_answers(r);
+    const variogram::GamvrAnswers a = variogram::decode_gamvr_answers(r);
     EXPECT_EQ(a.ISET, 7);
     EXPECT_FALSE(a.IMATCH);
     EXPECT_EQ(a.IMATCH_word, 12);
@@ -264,9 +264,9 @@ TEST(GamvrAnswers, DecodeLogicalsAndTheTopographyWords) {
     EXPECT_EQ(a.dir[31].DOWNHOLE, 1);
     EXPECT_EQ(a.dir[31].KLAG, 30);
     fortio::put_i32(bytes, offset("IMATCH"), 13);
-    EXPECT_TRUE(gamvr::decode_answers(r).IMATCH);
+    EXPECT_TRUE(variogram::decode_gamvr_answers(r).IMATCH);
     fortio::put_i32(bytes, offset("IMATCH"), -1);
-    EXPECT_TRUE(gamvr::decode_answers(r).IMATCH);
+    EXPECT_TRUE(variogram::decode_gamvr_answers(r).IMATCH);
 }
 
 }  // namespace

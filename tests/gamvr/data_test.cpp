@@ -19,9 +19,9 @@
 
 namespace {
 
-using gamvr::Answers;
+using Answers = variogram::GamvrAnswers;
 
-Answers base_answers() { return gamvr::decode_answers(gamvrtest::default_answers()); }
+Answers base_answers() { return variogram::decode_gamvr_answers(gamvrtest::default_answers()); }
 
 struct Interval {
     float value;

@@ -16,7 +16,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "platform/clock.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_run.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
@@ -32,7 +32,7 @@ namespace gamvrtest {
 // One direction along local north with open windows in every slot, lag
 // width 1, 5 lags; samples, value label 1, no rock codes, no cut-offs.
 inline frame::AnswerRecord default_answers(int numdir = 1) {
-    frame::AnswerRecord r(gamvr::gamvr_answers());
+    frame::AnswerRecord r(variogram::gamvr_answers());
     r.set_pointer(1);
     r.set_text("ANSNAME", "Variogram test");
     r.set_int("IDTYPE", 1);

@@ -24,7 +24,7 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 // The whole IMATCH word: in a topography set the surface number.
 void set_imatch_word(frame::AnswerRecord& r, std::int32_t v) {
-    fortio::put_i32(r.bytes(), gamvr::gamvr_answers().field("IMATCH")->offset, v);
+    fortio::put_i32(r.bytes(), variogram::gamvr_answers().field("IMATCH")->offset, v);
 }
 
 class GamvrRunTest : public GamvrTest {
@@ -388,7 +388,7 @@ TEST_F(GamvrRunTest, BatchTemplate) {
     EXPECT_EQ(slurp("VAROUT.PRN"), "old report\r\n");
     EXPECT_FALSE(fs::exists("DONE.FLG"));
     EXPECT_FALSE(fs::exists("VARVAL.001"));
-    EXPECT_EQ(support::read_answer_record("GAMVR.ANS", gamvr::gamvr_answers(), 1).get_int("KLAG", 1), 5);
+    EXPECT_EQ(support::read_answer_record("GAMVR.ANS", variogram::gamvr_answers(), 1).get_int("KLAG", 1), 5);
 
     std::ofstream("GOOD.TPL") << "! two lags only\nKLAG(1) = 2\nVTITL(1) = \"From the template\"\n";
     EXPECT_EQ(run({"TF=GOOD.TPL", "BO=run.log", "FL=DONE.FLG"}), 0) << testing::PrintToString(errors());

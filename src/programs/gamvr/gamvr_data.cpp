@@ -35,7 +35,7 @@ std::int64_t cell_of(float v, float size) {
 
 // Rock index of a rock value: the position of its nearest integer in ICODE
 // (halves away from zero), 0 when it is not listed.
-int rock_index(float value, const Answers& a, int ncode) {
+int rock_index(float value, const variogram::GamvrAnswers& a, int ncode) {
     if (!(std::fabs(value) < 2.0e9f)) return 0;
     const long code = std::lround(value);
     for (int k = 1; k <= ncode; ++k)
@@ -47,7 +47,7 @@ bool outside(std::int64_t v, std::int32_t lo, std::int32_t hi) { return v < lo |
 
 }  // namespace
 
-int RDATA(const Answers& a, const store::Project& p, const DataSource& src, variogram::Points& pts) {
+int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataSource& src, variogram::Points& pts) {
     pts.N = 0;
     const int dtype = a.IDTYPE == 1 ? 1 : 4;
     if (store::DBEXIST(dtype) != 0) return 1;
@@ -144,7 +144,7 @@ std::string surface_file_name(int kind, int number, const store::SeamList& seams
     return fortio::pad(name, 16);
 }
 
-void read_surface_points(const std::string& name, const Answers& a, std::int32_t max_points, variogram::Points& pts) {
+void read_surface_points(const std::string& name, const variogram::GamvrAnswers& a, std::int32_t max_points, variogram::Points& pts) {
     const std::string file(fortio::rtrim(name));
     if (file.empty() || !fortio::find_existing(file)) {
         platform::ERRBOX("ERROR: The file NBRGD.TMP does not exist");

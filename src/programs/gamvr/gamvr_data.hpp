@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "store/definitions.hpp"
 #include "store/project.hpp"
 #include "variogram/engine.hpp"
@@ -36,7 +36,7 @@ struct DataSource {
 // the collar. Returns the error flag: 1 when the run must end (data base
 // missing, more points than max_points; the message has been shown).
 // IVALAB and IRKLAB must be labels of the data (the run checks them).
-int RDATA(const Answers& a, const store::Project& p, const DataSource& src, variogram::Points& pts);
+int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataSource& src, variogram::Points& pts);
 
 // The surface point file of surface kind 1 (number 0: the topography),
 // 2 (thickness) or 3 (seam, named by its seam code): "" for another kind.
@@ -45,7 +45,7 @@ std::string surface_file_name(int kind, int number, const store::SeamList& seams
 // Reads the surface points of `name` (channel 7), skipping -999.99 and,
 // with ICOG, values outside the cut-offs. A missing file or more than
 // max_points points is an error box and the end of the run.
-void read_surface_points(const std::string& name, const Answers& a, std::int32_t max_points, variogram::Points& pts);
+void read_surface_points(const std::string& name, const variogram::GamvrAnswers& a, std::int32_t max_points, variogram::Points& pts);
 
 // VARDAT.TMP on channel 11: five records (X, Y, Z, V, RCK of the N points).
 // write_work_file creates or overwrites it and rewinds; read_work_file reads

@@ -13,7 +13,7 @@
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_data.hpp"
 #include "store/definitions.hpp"
 #include "store/drillhole.hpp"
@@ -85,7 +85,7 @@ private:
     frame::Run& run_;
     const Options& opt_;
     store::Project P_;
-    Answers A_;
+    variogram::GamvrAnswers A_;
     std::string title_;  // of the progress dialog
     bool topo_ = false;
     std::int32_t surface_kind_ = 0, surface_number_ = 0;
@@ -165,7 +165,7 @@ void GamvrRun::start() {
 }
 
 void GamvrRun::read_answers(const ProjectKind& kind) {
-    const frame::AnswerTable& table = gamvr_answers();
+    const frame::AnswerTable& table = variogram::gamvr_answers();
     const std::string file(fortio::rtrim(kind.answer_set));
     frame::open_answer_set(table, kAnswerChannel, file, "ERROR: Answer file " + kind.answer_set + " does not exist");
     frame::apply_batch_override(table, kAnswerChannel);
@@ -184,7 +184,7 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
         rec = cur;
     }
     fortio::channels().close(kAnswerChannel);
-    A_ = decode_answers(rec);
+    A_ = variogram::decode_gamvr_answers(rec);
 }
 
 // Answers the run cannot work with are refused before any output is touched.

@@ -11,9 +11,9 @@
 #include "frame/answers.hpp"
 #include "variogram/engine.hpp"
 
-namespace gamvr {
+namespace variogram {
 
-constexpr std::size_t kAnswerRecordLength = 4808;
+constexpr std::size_t kGamvrRecordLength = 4808;
 
 // The record's fields. Batch names (in the order the setter compares them):
 // ANSNAME, ANG(1..9), DIP, TILT, CLASS, KLAG, XWIN, XBAND, ZWIN, ZBAND,
@@ -25,15 +25,15 @@ constexpr std::size_t kAnswerRecordLength = 4808;
 const frame::AnswerTable& gamvr_answers();
 
 // The answers of one run, as the run holds them in memory.
-struct Answers {
+struct GamvrAnswers {
     std::int32_t ISET = 1;
     std::string ANSNAME = std::string(64, ' ');
     std::int32_t IDTYPE = 1;
     std::int32_t NUMDIR = 0;
-    std::array<variogram::Direction, variogram::kMaxDirections> dir{};
-    std::array<std::string, variogram::kMaxDirections> VTITL;
+    std::array<Direction, kMaxDirections> dir{};
+    std::array<std::string, kMaxDirections> VTITL;
     std::int32_t NCODE = 0;
-    std::array<std::int32_t, variogram::kMaxCodes> ICODE{};
+    std::array<std::int32_t, kMaxCodes> ICODE{};
     std::int32_t ILOG = 0;
     float THIRD = 0;
     std::int32_t ICOG = 0;
@@ -41,7 +41,7 @@ struct Answers {
     std::string ITITL = std::string(64, ' ');
     bool IMATCH = false;
     std::int32_t IMATCH_word = 0;  // the whole word: a topography set's surface number
-    std::array<std::array<bool, variogram::kMaxCodes>, variogram::kMaxCodes> MATCH{};  // [i-1][j-1]
+    std::array<std::array<bool, kMaxCodes>, kMaxCodes> MATCH{};  // [i-1][j-1]
     std::int32_t TILTTYPE = 1;
     std::int32_t IRKLAB = 0;
     std::int32_t ILIMIT = 0;
@@ -53,6 +53,6 @@ struct Answers {
 };
 
 // The answers of a record (its first word as ISET).
-Answers decode_answers(const frame::AnswerRecord& rec);
+GamvrAnswers decode_gamvr_answers(const frame::AnswerRecord& rec);
 
-}  // namespace gamvr
+}  // namespace variogram

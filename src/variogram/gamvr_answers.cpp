@@ -1,15 +1,15 @@
-#include "programs/gamvr/gamvr_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 #include "fortio/codec.hpp"
 
-namespace gamvr {
+namespace variogram {
 
 namespace ans = frame::ans;
 using ans::lim;
 using ans::NONE;
 
 const frame::AnswerTable& gamvr_answers() {
-    static const frame::AnswerTable t{"GAMVR", kAnswerRecordLength, {
+    static const frame::AnswerTable t{"GAMVR", kGamvrRecordLength, {
         ans::text("ANSNAME", 4, 64),
         ans::real("ANG", 80, NONE, NONE).array(32).batch(9),
         ans::real("DIP", 208, lim(0, "0."), lim(90, "90.")).array(32).batch(9),
@@ -55,14 +55,14 @@ const frame::AnswerTable& gamvr_answers() {
     return t;
 }
 
-Answers decode_answers(const frame::AnswerRecord& r) {
-    Answers a;
+GamvrAnswers decode_gamvr_answers(const frame::AnswerRecord& r) {
+    GamvrAnswers a;
     a.ISET = r.pointer();
     a.ANSNAME = r.get_text("ANSNAME");
     a.IDTYPE = r.get_int("IDTYPE");
     a.NUMDIR = r.get_int("NUMDIR");
-    for (int i = 1; i <= variogram::kMaxDirections; ++i) {
-        variogram::Direction& d = a.dir[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= kMaxDirections; ++i) {
+        Direction& d = a.dir[static_cast<std::size_t>(i - 1)];
         d.ANG = r.get_real("ANG", i);
         d.DIP = r.get_real("DIP", i);
         d.TILT = r.get_real("TILT", i);
@@ -76,7 +76,7 @@ Answers decode_answers(const frame::AnswerRecord& r) {
         a.VTITL[static_cast<std::size_t>(i - 1)] = r.get_text("VTITL", i);
     }
     a.NCODE = r.get_int("NCODE");
-    for (int i = 1; i <= variogram::kMaxCodes; ++i) a.ICODE[static_cast<std::size_t>(i - 1)] = r.get_int("ICODE", i);
+    for (int i = 1; i <= kMaxCodes; ++i) a.ICODE[static_cast<std::size_t>(i - 1)] = r.get_int("ICODE", i);
     a.ILOG = r.get_int("ILOG");
     a.THIRD = r.get_real("THIRD");
     a.ICOG = r.get_int("ICOG");
@@ -85,8 +85,8 @@ Answers decode_answers(const frame::AnswerRecord& r) {
     a.ITITL = r.get_text("ITITL");
     a.IMATCH = r.get_bool("IMATCH");
     a.IMATCH_word = fortio::get_i32(r.bytes(), gamvr_answers().field("IMATCH")->offset);
-    for (int i = 1; i <= variogram::kMaxCodes; ++i)
-        for (int j = 1; j <= variogram::kMaxCodes; ++j)
+    for (int i = 1; i <= kMaxCodes; ++i)
+        for (int j = 1; j <= kMaxCodes; ++j)
             a.MATCH[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] = r.get_bool("MATCH", i, j);
     a.TILTTYPE = r.get_int("TILTTYPE");
     a.IRKLAB = r.get_int("IRKLAB");
@@ -104,4 +104,4 @@ Answers decode_answers(const frame::AnswerRecord& r) {
     return a;
 }
 
-}  // namespace gamvr
+}  // namespace variogram
