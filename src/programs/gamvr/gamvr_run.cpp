@@ -19,6 +19,7 @@
 #include "store/drillhole.hpp"
 #include "store/polygon.hpp"
 #include "store/project.hpp"
+#include "variogram/display.hpp"
 #include "variogram/results.hpp"
 
 namespace gamvr {
@@ -37,10 +38,6 @@ bool project_kind(std::int32_t itype, std::int32_t seam_flag, ProjectKind& out) 
         case 11: out = {pad("GAMVRK.ANS", 15), pad("VARVALK", 15), "Calculate I-K Variogram"}; return true;
         default: return false;
     }
-}
-
-std::string results_file_name(std::string_view base, std::int32_t set) {
-    return pad(std::string(fortio::rtrim(base)) + "." + fmt_i(set, 3, 3), 15);
 }
 
 namespace {
@@ -129,7 +126,7 @@ void GamvrRun::start() {
         A_.IMATCH_word = 0;
         A_.IMATCH = false;
     }
-    results_name_ = results_file_name(kind.results_base, A_.ISET);
+    variogram::results_file_name(kind.results_base, A_.ISET, 15, results_name_);
 
     const int ncode = std::clamp(A_.NCODE, 0, variogram::kMaxCodes);
     if (!A_.IMATCH) {
@@ -190,8 +187,7 @@ void GamvrRun::read_answers(const ProjectKind& kind) {
 // Answers the run cannot work with are refused before any output is touched.
 void GamvrRun::check_answers() {
     if (A_.NUMDIR > variogram::kMaxDirections)
-        platform::stop_with_error("ERROR: NUMDIR = " + std::to_string(A_.NUMDIR) + " is more than the " +
-              std::to_string(variogram::kMaxDirections) + " directions of the answer set");
+        platform::stop_with_error(variogram::too_many_directions(A_.NUMDIR));
     if (topo_) return;
     store::check_data_label("IVALAB", A_.IVALAB, nlabels_);
     const bool rock_label_used = A_.NCODE != 0 || A_.IMATCH;

@@ -34,9 +34,6 @@ struct ProjectKind {
 };
 bool project_kind(std::int32_t itype, std::int32_t seam_flag, ProjectKind& out);
 
-// The results file name: trimmed base, ".", the set number in three digits.
-std::string results_file_name(std::string_view base, std::int32_t set);
-
 // The program's work between the frame's start and end sequences.
 void body(frame::Run& run, const Options& opt = {});
 // The whole program; returns the exit status.
