@@ -116,6 +116,15 @@ public:
     // blanks removed.
     void PLTTEXT(int iunit, std::string_view text, int nchar);
 
+    // Marks at a point, written by the variogram plot: code 5, symbol
+    // number `sym` of height `size`; code 43, a filled circle of diameter
+    // `diam` (symbol number 1); each widens the extent by the point and
+    // the box of one upright character of that size. Code 44, a label
+    // beside a circle, is a text record as code 4 is.
+    void PLTSYMB(int iunit, float x, float y, float size, std::int32_t sym);
+    void PLTCIRC(int iunit, float x, float y, float diam);
+    void PLTCLAB(int iunit, float x, float y, float ang, int nchar, std::string_view text);
+
     // Running extent.
     void EXTUPD(float x, float y);
     void EXTSAVE() { saved = extent; }

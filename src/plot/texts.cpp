@@ -150,6 +150,28 @@ void Plot::pltrsym(int iunit, float dx, float dy, float ang, int nchar, std::str
     text_command(iunit, 14, dx, dy, ang, nchar, text);
 }
 
+void Plot::PLTSYMB(int iunit, float x, float y, float size, std::int32_t sym) {
+    PLTICODE(iunit, 5);
+    PLTXY(iunit, x, y);
+    PLTREAL(iunit, size);
+    PLTICODE(iunit, sym);
+    EXTUPD(x, y);
+    TXTEXT(size, 90, 1, x, y, CHRRAT);
+}
+
+void Plot::PLTCIRC(int iunit, float x, float y, float diam) {
+    PLTICODE(iunit, 43);
+    PLTXY(iunit, x, y);
+    PLTREAL(iunit, diam);
+    PLTICODE(iunit, 1);
+    EXTUPD(x, y);
+    TXTEXT(diam, 90, 1, x, y, CHRRAT);
+}
+
+void Plot::PLTCLAB(int iunit, float x, float y, float ang, int nchar, std::string_view text) {
+    text_command(iunit, 44, x, y, ang, nchar, text);
+}
+
 void Plot::pltcsym(int iunit, float dx, float dy, float ang, int nchar, std::string_view text, float bw, float bh,
                    float rat, int just) {
     const int l0 = NLEAD(nchar, text);

@@ -122,6 +122,27 @@ TEST(PlotFile, DemoDrawingMatchesGolden) {
     EXPECT_FLOAT_EQ(p.extent.ymax, 100);
 }
 
+TEST(PlotFile, MarksAndCircleLabels) {
+    support::ScratchDir dir;
+    plot::Plot p;
+    const plottest::Lines l = plottest::drawn(
+        [](plot::Plot& q) {
+            q.PLTSYMB(2, 1, 2, 0.5f, 1);
+            q.PLTCIRC(2, 3, 4, 0.25f);
+            q.PLTSIZE(2, 0.5f);
+            q.PLTCLAB(2, 5, 6, 90, 6, "12.5 3");
+        },
+        p);
+    EXPECT_EQ(l, (plottest::Lines{"5", "1.,2.", "0.5", "1", "43", "3.,4.", "0.25", "1", "8", "0.5", "44", "5.,6.", "90.",
+                                  "12.5 3"}));
+    // The point and one upright character of the mark's size; the label's
+    // box as a text's: six characters of 6/7 of the height, one height up.
+    EXPECT_FLOAT_EQ(p.extent.xmin, 1);
+    EXPECT_FLOAT_EQ(p.extent.ymin, 2);
+    EXPECT_FLOAT_EQ(p.extent.xmax, 5 + 6 * plot::CHRRAT * 0.5f);
+    EXPECT_FLOAT_EQ(p.extent.ymax, 6.5f);
+}
+
 TEST(PlotFile, RecordForms) {
     support::ScratchDir dir;
     plot::Plot p;
