@@ -50,8 +50,8 @@ struct Cmd {
 };
 inline std::vector<Cmd> commands(const Lines& l) {
     // Operand lines of each command code.
-    static const std::map<int, int> kOps = {{1, 1},  {2, 1},  {3, 1},  {4, 3},  {6, 1},  {7, 0},  {8, 1},
-                                            {9, 0},  {14, 3}, {28, 1}, {36, 0}, {39, 1}, {40, 0}, {42, 1}};
+    static const std::map<int, int> kOps = {{1, 1},  {2, 1},  {3, 1},  {4, 3},  {5, 3},  {6, 1},  {7, 0},  {8, 1},
+                                            {9, 0},  {14, 3}, {28, 1}, {36, 0}, {39, 1}, {40, 0}, {42, 1}, {43, 3}, {44, 3}};
     std::vector<Cmd> out;
     for (std::size_t i = 0; i < l.size();) {
         Cmd c{std::stoi(l[i]), {}};

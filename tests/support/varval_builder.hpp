@@ -5,6 +5,8 @@
 //   d.lag(10.5f, 0.4f, 40);            // distance, value, pairs (mean 1)
 //   support::write_results("VARVAL.001", {d, e});
 //
+//   frame::AnswerRecord a = support::variogram_answers(2);   // GAMVR.ANS record
+//
 // Header-only: users link the variogram engine.
 #pragma once
 
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "frame/answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "variogram/results.hpp"
 
 namespace support {
@@ -54,6 +58,26 @@ inline void write_results(const std::string& file, const std::vector<VarDirectio
             f.write_line(variogram::results_lag_line(static_cast<int>(k + 1), d.lags[k]));
     }
     fortio::channels().close(kChannel);
+}
+
+// A GAMVR.ANS record of `numdir` directions: samples, value label 1,
+// lag width 10 and 5 lags in every slot, open windows, tilts.
+inline frame::AnswerRecord variogram_answers(int numdir) {
+    frame::AnswerRecord r(variogram::gamvr_answers());
+    r.set_pointer(1);
+    r.set_text("ANSNAME", "Variogram run");
+    r.set_int("IDTYPE", 1);
+    r.set_int("NUMDIR", numdir);
+    for (int i = 1; i <= 32; ++i) {
+        r.set_real("CLASS", 10.0f, i);
+        r.set_int("KLAG", 5, i);
+        r.set_real("XWIN", 90.0f, i);
+        r.set_real("ZWIN", 90.0f, i);
+        r.set_text("VTITL", "Direction " + std::to_string(i), i);
+    }
+    r.set_int("TILTTYPE", 1);
+    r.set_int("IVALAB", 1);
+    return r;
 }
 
 }  // namespace support

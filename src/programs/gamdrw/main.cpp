@@ -1,0 +1,3 @@
+#include "programs/gamdrw/gamdrw_run.hpp"
+
+int main(int argc, char** argv) { return gamdrw::GAMDRW(argc, argv); }
