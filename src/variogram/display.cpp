@@ -81,6 +81,34 @@ bool prepare_values(LagTable& lags, int nlag, const Preparation& p, float V) {
     return true;
 }
 
+ResultsBlock read_direction(int channel, int d, int nlag, std::string_view results_name) {
+    ResultsBlock b;
+    try {
+        read_results_block(fortio::channels().text(channel), nlag, b);
+    } catch (const fortio::ReadError&) {
+        platform::stop_with_error("ERROR: Cannot read direction " + std::to_string(d) + " of " +
+                                  std::string(fortio::rtrim(results_name)));
+    }
+    return b;
+}
+
+void prepare_direction(LagTable& lags, int nlag, const Preparation& p, float V) {
+    if (!prepare_values(lags, nlag, p, V)) platform::stop_with_error(std::string(kLogVarianceTooLarge));
+}
+
+float value_axis_top(const LagTable& lags, int nlag, bool with_variance, float variance, bool with_model,
+                     const NestedModel& model) {
+    float top = 0.0f;
+    for (int k = 0; k < std::clamp(nlag, 0, kMaxLags); ++k) top = std::max(top, lags[static_cast<std::size_t>(k)].VAR[3]);
+    if (with_variance) top = std::max(top, variance);
+    if (with_model) {
+        float sills = 0.0f;
+        for (int k = 0; k < model.NVNEST; ++k) sills = sills + model.SILL[static_cast<std::size_t>(k)];
+        top = std::max(top, model.nugget + sills);
+    }
+    return top;
+}
+
 void READVARV(int d, const FitterRun& run, const frame::AnswerRecord& plot, FitterGraph& g) {
     const DisplayAnswers a = decode_display_answers(plot);
     const std::int32_t ilog = run.itype == 2 ? 0 : run.ILOG;

@@ -67,6 +67,20 @@ struct Preparation {
 // due and V is above 65.
 bool prepare_values(LagTable& lags, int nlag, const Preparation& p, float V);
 
+// The next direction's block from the results file open on `channel`
+// (`nlag` lag lines); a file that ends early or holds a value that cannot
+// be read ends the run with an error box naming the direction.
+ResultsBlock read_direction(int channel, int d, int nlag, std::string_view results_name);
+// prepare_values, ending the run with the log-variance error box when it
+// refuses.
+void prepare_direction(LagTable& lags, int nlag, const Preparation& p, float V);
+
+// The top an automatic value axis must show: the largest of 0 and the
+// lags' values, the variance when its line is drawn, and the nugget plus
+// the sills when the model is drawn.
+float value_axis_top(const LagTable& lags, int nlag, bool with_variance, float variance, bool with_model,
+                     const NestedModel& model);
+
 // The variance a direction is shown with: the results file's when IAUTOVAR
 // is 1, else the given one.
 inline float display_variance(std::int32_t IAUTOVAR, float VARIANCE, float results_variance) {

@@ -20,7 +20,9 @@
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/golden.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 #include "support/varval_builder.hpp"
 #include "variogram/plot_answers.hpp"
 
@@ -35,14 +37,8 @@ using support::VarDirection;
 constexpr float W = plot::CHRRAT;
 constexpr float H = 0.42857143f;
 
-std::string golden(const std::string& name) { return std::string(STRATIVA_SOURCE_DIR) + "/tests/gamdrw/golden/" + name; }
-
 void expect_golden(const std::string& file, const std::string& name) {
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        fs::copy_file(file, golden(name), fs::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(slurp(file), slurp(golden(name))) << file << " differs from " << name;
+    support::expect_golden(file, "gamdrw", name);
 }
 
 class GamdrwTest : public ::testing::Test {
@@ -100,13 +96,7 @@ public:
         support::write_results("VARVAL.001", dirs, "CU");
         support::write_answer_set(answers, {plot});
     }
-    int run(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv_s{"gamdrw"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return gamdrw::GAMDRW(static_cast<int>(argv.size()), argv.data());
-    }
+    int run(std::vector<std::string> args = {}) { return support::run_main("gamdrw", args, gamdrw::GAMDRW); }
     std::vector<Cmd> commands() const { return plottest::commands(plottest::lines_of("GAMDRW.PLT")); }
     // The commands of each chart (split at code 7).
     std::vector<std::vector<Cmd>> charts() const {

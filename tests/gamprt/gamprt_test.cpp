@@ -19,7 +19,9 @@
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/golden.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 #include "support/varval_builder.hpp"
 #include "variogram/plot_answers.hpp"
 
@@ -34,12 +36,7 @@ std::string slurp(const std::string& f) { return fortio::read_all_text(f); }
 Lines lines(const std::string& f) { return support::read_lines(f); }
 
 void expect_golden(const std::string& file, const std::string& name) {
-    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/gamprt/golden/" + name;
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        fs::copy_file(file, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(slurp(file), slurp(golden)) << file << " differs from " << name;
+    support::expect_golden(file, "gamprt", name);
 }
 
 // A GAMPRT.ANS record: the new-set defaults of the plot answers in its
@@ -72,13 +69,7 @@ public:
         support::write_results("VARVAL.001", dirs);
         support::write_answer_set("GAMPRT.ANS", {ans});
     }
-    int run(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv_s{"gamprt"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return gamprt::GAMPRT(static_cast<int>(argv.size()), argv.data());
-    }
+    int run(std::vector<std::string> args = {}) { return support::run_main("gamprt", args, gamprt::GAMPRT); }
     // The 50 chart lines of the first page (row 49 first).
     Lines chart() const {
         const Lines l = lines("GAMPRT.PRN");

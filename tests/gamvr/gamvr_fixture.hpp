@@ -16,7 +16,6 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "platform/clock.hpp"
-#include "variogram/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_run.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
@@ -26,26 +25,16 @@
 #include "support/points2d_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
+#include "support/varval_builder.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace gamvrtest {
 
 // One direction along local north with open windows in every slot, lag
 // width 1, 5 lags; samples, value label 1, no rock codes, no cut-offs.
 inline frame::AnswerRecord default_answers(int numdir = 1) {
-    frame::AnswerRecord r(variogram::gamvr_answers());
-    r.set_pointer(1);
+    frame::AnswerRecord r = support::variogram_answers(numdir, 1.0f);
     r.set_text("ANSNAME", "Variogram test");
-    r.set_int("IDTYPE", 1);
-    r.set_int("NUMDIR", numdir);
-    for (int i = 1; i <= 32; ++i) {
-        r.set_real("CLASS", 1.0f, i);
-        r.set_int("KLAG", 5, i);
-        r.set_real("XWIN", 90.0f, i);
-        r.set_real("ZWIN", 90.0f, i);
-        r.set_text("VTITL", "Direction " + std::to_string(i), i);
-    }
-    r.set_int("TILTTYPE", 1);
-    r.set_int("IVALAB", 1);
     return r;
 }
 

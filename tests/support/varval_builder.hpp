@@ -61,15 +61,15 @@ inline void write_results(const std::string& file, const std::vector<VarDirectio
 }
 
 // A GAMVR.ANS record of `numdir` directions: samples, value label 1,
-// lag width 10 and 5 lags in every slot, open windows, tilts.
-inline frame::AnswerRecord variogram_answers(int numdir) {
+// lag width `lag` and 5 lags in every slot, open windows, tilts.
+inline frame::AnswerRecord variogram_answers(int numdir, float lag = 10.0f) {
     frame::AnswerRecord r(variogram::gamvr_answers());
     r.set_pointer(1);
     r.set_text("ANSNAME", "Variogram run");
     r.set_int("IDTYPE", 1);
     r.set_int("NUMDIR", numdir);
     for (int i = 1; i <= 32; ++i) {
-        r.set_real("CLASS", 10.0f, i);
+        r.set_real("CLASS", lag, i);
         r.set_int("KLAG", 5, i);
         r.set_real("XWIN", 90.0f, i);
         r.set_real("ZWIN", 90.0f, i);

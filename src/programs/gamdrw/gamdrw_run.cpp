@@ -175,18 +175,11 @@ void GamdrwRun::direction(int d) {
     static const fortio::Format header("(2I3)");
     fortio::channels().text(kVectorChannel).write_line(header.line({d, 2 * D.KLAG}));
 
-    variogram::ResultsBlock b;
-    try {
-        read_results_block(fortio::channels().text(kResultsChannel), D.KLAG, b);
-    } catch (const fortio::ReadError&) {
-        platform::stop_with_error("ERROR: Cannot read direction " + std::to_string(d) + " of " +
-                                  std::string(rtrim(vr_.results_name)));
-    }
+    variogram::ResultsBlock b = variogram::read_direction(kResultsChannel, d, D.KLAG, vr_.results_name);
     const std::size_t i = static_cast<std::size_t>(d - 1);
     if (A_.IOPT[i] == 1) return;
     const float V = variogram::display_variance(A_.IAUTOVAR, A_.VARIANCE, b.variance);
-    if (!variogram::prepare_values(b.lag, D.KLAG, prep_, V))
-        platform::stop_with_error(std::string(variogram::kLogVarianceTooLarge));
+    variogram::prepare_direction(b.lag, D.KLAG, prep_, V);
     if (!first_chart_) p_.PLTNEXT(kPlotChannel);
     first_chart_ = false;
     chart(d, b, V);
@@ -201,14 +194,9 @@ void GamdrwRun::chart(int d, const variogram::ResultsBlock& b, float V) {
     // Scales.
     const variogram::Axis hz = variogram::make_axis(A_.AUTOHZ[i] == 1, A_.VSCLHZ[i], D.CLASS * static_cast<float>(D.KLAG),
                                                     10, false);
-    float top = 0.0f;
-    for (int k = 0; k < D.KLAG; ++k) top = std::max(top, b.lag[static_cast<std::size_t>(k)].VAR[3]);
-    if (A_.PRINTVAR[i] == 1) top = std::max(top, b.variance);
-    if (A_.IOPT[i] == 3) {
-        float sills = 0.0f;
-        for (int k = 0; k < model.NVNEST; ++k) sills = sills + model.SILL[static_cast<std::size_t>(k)];
-        top = std::max(top, model.nugget + sills);
-    }
+    // The variance of the results file, not the given one.
+    const float top =
+        variogram::value_axis_top(b.lag, D.KLAG, A_.PRINTVAR[i] == 1, b.variance, A_.IOPT[i] == 3, model);
     const variogram::Axis vr = variogram::make_axis(A_.AUTOVR[i] == 1, A_.VSCLVR[i], top, 8, true);
     const float xmax = hz.ticks[9], ymax = vr.ticks[7];
     const float xs = kXStep / hz.ticks[0] * hz.factor;

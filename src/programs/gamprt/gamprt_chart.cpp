@@ -15,6 +15,7 @@
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
 #include "programs/gamprt/gamprt_run.hpp"
+#include "variogram/display.hpp"
 #include "variogram/model.hpp"
 
 namespace gamprt {
@@ -88,14 +89,7 @@ void print_page(int channel, int& page, const PageInputs& in) {
     // Axes: HMAX at column 116, VMAX (placed units) at row 48.
     const variogram::Axis hz =
         variogram::make_axis(A.AUTOHZ[i] == 1, A.VSCLHZ[i], D.CLASS * static_cast<float>(D.KLAG), 10, false);
-    float top = 0.0f;
-    for (int k = 0; k < D.KLAG; ++k) top = std::max(top, lags[static_cast<std::size_t>(k)].VAR[3]);
-    if (A.PRINTVAR[i] == 1) top = std::max(top, in.V);
-    if (A.IOPT[i] == 3) {
-        float sills = 0.0f;
-        for (int k = 0; k < model.NVNEST; ++k) sills = sills + model.SILL[static_cast<std::size_t>(k)];
-        top = std::max(top, model.nugget + sills);
-    }
+    const float top = variogram::value_axis_top(lags, D.KLAG, A.PRINTVAR[i] == 1, in.V, A.IOPT[i] == 3, model);
     const variogram::Axis vr = variogram::make_axis(A.AUTOVR[i] == 1, A.VSCLVR[i], top, 8, true);
     // Automatic: values are multiplied by F before placing. Fixed: placed
     // as they are, the tick numbers carry the factor L.

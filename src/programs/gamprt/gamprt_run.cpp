@@ -76,17 +76,10 @@ void GamprtRun::directions() {
 
 void GamprtRun::direction(int d) {
     const variogram::Direction& D = vr_.answers.dir[static_cast<std::size_t>(d - 1)];
-    variogram::ResultsBlock b;
-    try {
-        read_results_block(fortio::channels().text(kResultsChannel), D.KLAG, b);
-    } catch (const fortio::ReadError&) {
-        platform::stop_with_error("ERROR: Cannot read direction " + std::to_string(d) + " of " +
-                                  std::string(fortio::rtrim(vr_.results_name)));
-    }
+    variogram::ResultsBlock b = variogram::read_direction(kResultsChannel, d, D.KLAG, vr_.results_name);
     if (A_.IOPT[static_cast<std::size_t>(d - 1)] == 1) return;
     const float V = variogram::display_variance(A_.IAUTOVAR, A_.VARIANCE, b.variance);
-    if (!variogram::prepare_values(b.lag, D.KLAG, prep_, V))
-        platform::stop_with_error(std::string(variogram::kLogVarianceTooLarge));
+    variogram::prepare_direction(b.lag, D.KLAG, prep_, V);
     PageInputs in;
     in.d = d;
     in.run = &vr_.answers;
