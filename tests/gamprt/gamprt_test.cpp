@@ -121,38 +121,13 @@ TEST(Prnloc, NearestCellAndTheEnds) {
 }
 
 TEST_F(GamprtTest, TwoDirectionsMatchGoldenReport) {
-    vg = support::variogram_answers(2);
+    vg = support::two_direction_answers();
     vg.set_int("TILTTYPE", 2);
-    vg.set_real("ANG", 45, 1);
-    vg.set_real("ANG", 135, 2);
-    vg.set_real("DIP", 30, 2);
-    vg.set_real("TILT", -20, 2);
     vg.set_real("XWIN", 22.5f, 1);
     vg.set_real("XBAND", 40, 1);
-    vg.set_int("KLAG", 6, 1);
-    vg.set_text("VTITL", "North-east", 1);
-    vg.set_text("VTITL", "South-east down dip", 2);
-    VarDirection a("North-east", 0.82f, 0.0412f, 240, 45);
-    a.lag(5.2f, 0.012f, 30).lag(10.4f, 0.021f, 52).lag(19.8f, 0.029f, 61).lag(30.1f, 0.0365f, 70).lag(0, 0, 0)
-        .lag(50.3f, 0.0398f, 44);
-    VarDirection b("South-east down dip", 0.82f, 0.0412f, 240, 135, 30, -20);
-    b.lag(7.5f, 0.018f, 12).lag(15.2f, 0.027f, 20).lag(29.6f, 0.052f, 18).lag(44.0f, 0.044f, 9).lag(61.0f, 0.047f, 4);
-    dirs = {a, b};
+    dirs = support::two_direction_results();
     ans.set_text("ANSNAME", "Copper charts &CHARTS&");
-    ans.set_int("IOPT", 3, 1);
-    ans.set_int("PRINTVAR", 1, 1);
-    ans.set_real("NUGGET", 0.008f);
-    ans.set_int("NVNEST", 2, 1);
-    ans.set_int("VXTYPE", 1, 1, 1);
-    ans.set_real("SILL", 0.022f, 1, 1);
-    ans.set_real("RANGE", 25.0f, 1, 1);
-    ans.set_int("VXTYPE", 3, 2, 1);
-    ans.set_real("SILL", 0.011f, 2, 1);
-    ans.set_real("RANGE", 30.0f, 2, 1);
-    ans.set_int("AUTOHZ", 0, 2);
-    ans.set_real("VSCLHZ", 7.5f, 2);
-    ans.set_int("AUTOVR", 0, 2);
-    ans.set_real("VSCLVR", 0.0075f, 2);
+    support::two_direction_display(ans);
     write_inputs();
     ASSERT_EQ(run({"FL=DONE.FLG"}), 0) << testing::PrintToString(errors());
     EXPECT_TRUE(errors().empty());

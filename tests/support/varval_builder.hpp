@@ -80,4 +80,48 @@ inline frame::AnswerRecord variogram_answers(int numdir, float lag = 10.0f) {
     return r;
 }
 
+// The two-direction run of the display tests: along strike (bearing 30,
+// six lags, one without pairs) and down dip (bearing 5, dip 30, tilt 15,
+// five lags of width 15).
+inline frame::AnswerRecord two_direction_answers() {
+    frame::AnswerRecord r = variogram_answers(2);
+    r.set_real("ANG", 30, 1);
+    r.set_real("ANG", 5, 2);
+    r.set_real("DIP", 30, 2);
+    r.set_real("TILT", 15, 2);
+    r.set_int("KLAG", 6, 1);
+    r.set_real("CLASS", 15, 2);
+    r.set_text("VTITL", "Along strike", 1);
+    r.set_text("VTITL", "Down dip", 2);
+    return r;
+}
+inline std::vector<VarDirection> two_direction_results() {
+    VarDirection a("Along strike", 0.82f, 0.0412f, 240, 30);
+    a.lag(5.2f, 0.012f, 30).lag(10.4f, 0.021f, 52).lag(19.8f, 0.029f, 61).lag(30.1f, 0.0365f, 70).lag(0, 0, 0)
+        .lag(50.3f, 0.0398f, 44);
+    VarDirection b("Down dip", 0.82f, 0.0412f, 240, 5, 30, 15);
+    b.lag(7.5f, 0.018f, 12).lag(15.2f, 0.027f, 20).lag(29.6f, 0.052f, 18).lag(44.0f, 0.044f, 9).lag(61.0f, 0.047f, 4);
+    return {a, b};
+}
+// Its display answers, in the fields GAMDRW.ANS and GAMPRT.ANS share:
+// along strike with its model (spherical and exponential) and variance
+// line on automatic axes, down dip without model on fixed axes.
+inline void two_direction_display(frame::AnswerRecord& r) {
+    r.set_int("IRELAT", 0);
+    r.set_int("IOPT", 3, 1);
+    r.set_int("PRINTVAR", 1, 1);
+    r.set_real("NUGGET", 0.008f);
+    r.set_int("NVNEST", 2, 1);
+    r.set_int("VXTYPE", 1, 1, 1);
+    r.set_real("SILL", 0.022f, 1, 1);
+    r.set_real("RANGE", 25.0f, 1, 1);
+    r.set_int("VXTYPE", 3, 2, 1);
+    r.set_real("SILL", 0.011f, 2, 1);
+    r.set_real("RANGE", 30.0f, 2, 1);
+    r.set_int("AUTOHZ", 0, 2);
+    r.set_real("VSCLHZ", 7.5f, 2);
+    r.set_int("AUTOVR", 0, 2);
+    r.set_real("VSCLVR", 0.0075f, 2);
+}
+
 }  // namespace support
