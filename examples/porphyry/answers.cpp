@@ -9,9 +9,9 @@
 
 #include "fortio/files.hpp"
 #include "programs/estb/estb_answers.hpp"
-#include "variogram/gamvr_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "support/answers_builder.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace example {
 

@@ -15,7 +15,6 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "programs/estb/estb_answers.hpp"
-#include "variogram/gamvr_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "store/modelfile.hpp"
 #include "support/answers_builder.hpp"
@@ -23,6 +22,7 @@
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace {
 

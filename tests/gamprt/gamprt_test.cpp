@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -242,6 +243,16 @@ TEST_F(GamprtTest, RunsWithoutPages) {
     EXPECT_EQ(std::count(r.begin(), r.end(), '\f'), 1);
     EXPECT_NE(r.find("Page       1"), std::string::npos);
     EXPECT_NE(r.find("Variogram Title: Direction 2"), std::string::npos);
+}
+
+TEST_F(GamprtTest, BatchTemplateIsIgnored) {
+    write_inputs();
+    std::ofstream("RUN.TPL") << "ANSNAME = Changed\r\nNUMDIR = 0\r\n";
+    const auto before = fortio::read_all_bytes("GAMPRT.ANS");
+    ASSERT_EQ(run({"TF=RUN.TPL", "FL=DONE.FLG"}), 0) << testing::PrintToString(errors());
+    EXPECT_EQ(fortio::read_all_bytes("GAMPRT.ANS"), before);
+    EXPECT_NE(slurp("GAMPRT.PRN").find("Title of Run: Copper charts"), std::string::npos);
+    EXPECT_EQ(slurp("DONE.FLG"), " GAMPRT.PRN\r\n");
 }
 
 TEST_F(GamprtTest, RelativeAndCorrelogramValues) {

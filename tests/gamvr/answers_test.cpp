@@ -12,9 +12,9 @@
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
 #include "frame/answers.hpp"
-#include "variogram/gamvr_answers.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace {
 

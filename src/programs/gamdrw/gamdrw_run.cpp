@@ -464,6 +464,7 @@ void body(frame::Run& run) {
 int GAMDRW(int argc, char** argv) {
     frame::ProgramInfo info{"GAMDRW"};
     info.log_start = false;
+    info.batch_template = false;  // TF= is taken and ignored
     return frame::run_program(argc, argv, info, body);
 }
 

@@ -102,6 +102,7 @@ void body(frame::Run& run) {
 int GAMPRT(int argc, char** argv) {
     frame::ProgramInfo info{"GAMPRT"};
     info.log_start = false;
+    info.batch_template = false;  // TF= is taken and ignored
     return frame::run_program(argc, argv, info, body);
 }
 

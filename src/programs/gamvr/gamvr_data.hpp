@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "variogram/gamvr_answers.hpp"
 #include "store/definitions.hpp"
 #include "store/project.hpp"
 #include "variogram/engine.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace gamvr {
 

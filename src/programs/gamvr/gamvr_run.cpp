@@ -13,13 +13,13 @@
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
-#include "variogram/gamvr_answers.hpp"
 #include "programs/gamvr/gamvr_data.hpp"
 #include "store/definitions.hpp"
 #include "store/drillhole.hpp"
 #include "store/polygon.hpp"
 #include "store/project.hpp"
 #include "variogram/display.hpp"
+#include "variogram/gamvr_answers.hpp"
 #include "variogram/results.hpp"
 
 namespace gamvr {
