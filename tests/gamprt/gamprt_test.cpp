@@ -246,6 +246,7 @@ TEST_F(GamprtTest, RunsWithoutPages) {
 }
 
 TEST_F(GamprtTest, BatchTemplateIsIgnored) {
+    for (int k = 1; k <= 5; ++k) dirs[0].lag(static_cast<float>(10 * k), 0.1f, 4);
     write_inputs();
     std::ofstream("RUN.TPL") << "ANSNAME = Changed\r\nNUMDIR = 0\r\n";
     const auto before = fortio::read_all_bytes("GAMPRT.ANS");
