@@ -55,11 +55,46 @@ int question(int dialog, int text_control, std::string_view text, int default_bu
     return answer;
 }
 
+// The boxes held on this thread, null when boxes are shown.
+thread_local std::vector<BoxHold::Box>* t_held = nullptr;
+
 }  // namespace
 
-void ERRBOX(std::string_view text) { message(platform::kDlgError, 1002, text); }
+BoxHold::BoxHold() : previous_(t_held) { t_held = &boxes_; }
 
-void INFOBOX(std::string_view text) { message(platform::kDlgInfo, 1001, text); }
+BoxHold::~BoxHold() { t_held = previous_; }
+
+void BoxHold::take(std::vector<Box>& into) {
+    if (t_held == nullptr) return;
+    for (Box& b : *t_held) into.push_back(std::move(b));
+    t_held->clear();
+}
+
+void BoxHold::show(std::vector<Box>& held) {
+    for (const Box& b : held) {
+        if (b.error)
+            ERRBOX(b.text);
+        else
+            INFOBOX(b.text);
+    }
+    held.clear();
+}
+
+void ERRBOX(std::string_view text) {
+    if (t_held != nullptr) {
+        t_held->push_back({true, std::string(text)});
+        return;
+    }
+    message(platform::kDlgError, 1002, text);
+}
+
+void INFOBOX(std::string_view text) {
+    if (t_held != nullptr) {
+        t_held->push_back({false, std::string(text)});
+        return;
+    }
+    message(platform::kDlgInfo, 1001, text);
+}
 
 int YESNO(int default_button, std::string_view text) {
     return question(platform::kDlgYesNo, 1003, text, default_button, {platform::kYes, platform::kNo}, "YESNO");

@@ -21,7 +21,9 @@
 // Message texts are shown without their trailing blanks; "\r" breaks lines.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -49,4 +51,30 @@ void DLGSHOWC();
 // Pending window messages processed, the main window cleared to white.
 void DLGFLUSH();
 
+// Message boxes of a worker thread: while a BoxHold is alive on a thread,
+// ERRBOX and INFOBOX there are kept in it instead of shown, and show()
+// shows them later, in their order, on the thread that owns the window.
+// The questions and the status dialog belong to that thread only.
+class BoxHold {
+public:
+    BoxHold();
+    ~BoxHold();
+    BoxHold(const BoxHold&) = delete;
+    BoxHold& operator=(const BoxHold&) = delete;
+
+    struct Box {
+        bool error;
+        std::string text;
+    };
+    // The boxes held so far on the thread of `into`, appended to it.
+    static void take(std::vector<Box>& into);
+    // Shows and forgets the boxes of `held`.
+    static void show(std::vector<Box>& held);
+
+private:
+    std::vector<Box>* previous_;
+    std::vector<Box> boxes_;
+};
+
 }  // namespace platform
+

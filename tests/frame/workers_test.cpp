@@ -1,0 +1,99 @@
+// The worker pool: items finished in order whatever the threads, boxes and
+// errors of a worker raised on the calling thread at their item, nothing
+// left running after an error.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame/workers.hpp"
+#include "platform/boxes.hpp"
+#include "support/box_recorder.hpp"
+
+namespace {
+
+struct Outcome {
+    std::vector<std::int64_t> finished;
+    std::vector<std::string> boxes;
+    std::string error;
+};
+
+// 40 items: item i computes i*i into its slot; item `box_at` shows a box,
+// item `throw_at` (work) or `stop_at` (prepare) raises.
+Outcome run_items(int threads, int box_at, int throw_at, int stop_at, int last = -1) {
+    support::BoxRecorder recorder;
+    frame::WorkerPool pool(threads);
+    std::vector<std::int64_t> value(static_cast<std::size_t>(pool.slots()));
+    std::vector<int> in_use(static_cast<std::size_t>(pool.threads()), 0);
+    Outcome out;
+    try {
+        pool.run(
+            40,
+            [&](std::int64_t i, int slot) {
+                if (i == stop_at) throw std::runtime_error("prepare " + std::to_string(i));
+                value[static_cast<std::size_t>(slot)] = -1;
+                return i != last;
+            },
+            [&](std::int64_t i, int slot, int worker) {
+                // A worker runs one item at a time.
+                EXPECT_EQ(in_use[static_cast<std::size_t>(worker)]++, 0);
+                if (i == box_at) platform::ERRBOX("box " + std::to_string(i));
+                value[static_cast<std::size_t>(slot)] = i * i;
+                --in_use[static_cast<std::size_t>(worker)];
+                if (i == throw_at) throw std::runtime_error("work " + std::to_string(i));
+            },
+            [&](std::int64_t i, int slot) {
+                EXPECT_EQ(value[static_cast<std::size_t>(slot)], i * i);
+                out.finished.push_back(i);
+            });
+    } catch (const std::runtime_error& e) {
+        out.error = e.what();
+    }
+    out.boxes = recorder.errors();
+    return out;
+}
+
+TEST(WorkerPool, SameItemsBoxesAndErrorsForAnyThreadCount) {
+    struct Case {
+        int box_at, throw_at, stop_at, last;
+        std::size_t finished;
+        const char* error;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, 40, ""},       {7, -1, -1, -1, 40, ""},         {7, 12, -1, -1, 12, "work 12"},
+        {20, 12, -1, -1, 12, "work 12"}, {-1, -1, 25, -1, 25, "prepare 25"}, {-1, -1, -1, 9, 10, ""},
+        {3, 30, 5, -1, 5, "prepare 5"},
+    };
+    for (const Case& c : cases) {
+        const Outcome serial = run_items(1, c.box_at, c.throw_at, c.stop_at, c.last);
+        EXPECT_EQ(serial.finished.size(), c.finished);
+        EXPECT_EQ(serial.error, c.error);
+        for (int threads : {2, 3, 8}) {
+            const Outcome t = run_items(threads, c.box_at, c.throw_at, c.stop_at, c.last);
+            EXPECT_EQ(t.finished, serial.finished) << threads;
+            EXPECT_EQ(t.boxes, serial.boxes) << threads;
+            EXPECT_EQ(t.error, serial.error) << threads;
+        }
+    }
+}
+
+TEST(WorkerPool, ThreadCountFromTheEnvironment) {
+    const char* old = std::getenv("STRATIVA_THREADS");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("STRATIVA_THREADS", "3", 1);
+    EXPECT_EQ(frame::thread_count(), 3);
+    for (const char* bad : {"0", "-2", "x", "2x", ""}) {
+        setenv("STRATIVA_THREADS", bad, 1);
+        EXPECT_GE(frame::thread_count(), 1) << bad;
+        EXPECT_NE(frame::thread_count(), 0) << bad;
+    }
+    if (old != nullptr)
+        setenv("STRATIVA_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("STRATIVA_THREADS");
+}
+
+}  // namespace
