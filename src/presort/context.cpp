@@ -4,11 +4,7 @@
 
 namespace presort {
 
-Context::Context(std::int32_t max_points, std::int32_t max_hole) : max_points_(max_points) {
-    const auto n = static_cast<std::size_t>(max_points > 0 ? max_points : 0);
-    for (auto* v : {&px_, &py_, &pz_, &pu_, &pv_, &pfz_}) v->reserve(n);
-    phole_.reserve(n);
-    INDEXPTS.reserve(n);
+SearchWork::SearchWork(std::int32_t max_hole) {
     IWRIT.assign(kSectors * kSectorDepth, 0);
     HOLELIST.reserve(1024);
     MYDIST.reserve(kSectors * kSectorDepth);
@@ -21,7 +17,14 @@ Context::Context(std::int32_t max_points, std::int32_t max_hole) : max_points_(m
     reserve_holes(max_hole);
 }
 
-void Context::reserve_holes(std::int32_t max_hole) {
+Context::Context(std::int32_t max_points, std::int32_t max_hole) : SearchWork(max_hole), max_points_(max_points) {
+    const auto n = static_cast<std::size_t>(max_points > 0 ? max_points : 0);
+    for (auto* v : {&px_, &py_, &pz_, &pu_, &pv_, &pfz_}) v->reserve(n);
+    phole_.reserve(n);
+    INDEXPTS.reserve(n);
+}
+
+void SearchWork::reserve_holes(std::int32_t max_hole) {
     const auto n = static_cast<std::size_t>(max_hole > 0 ? max_hole : 0) + 1;
     if (HOLEPTS.size() < n) {
         HOLEPTS.resize(n, 0);

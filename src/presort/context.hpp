@@ -75,37 +75,15 @@ struct Point {
     float file_z;     // grid-frame Z as written to the point file
 };
 
-class Context {
-public:
-    // Room for `max_points` stored points (the run's limit) and hole numbers
-    // 1..max_hole.
-    explicit Context(std::int32_t max_points = kMaxPoints, std::int32_t max_hole = 0);
-
-    SearchSettings settings;
-    Window window;
-    BucketGrid grid;
-
-    // ---- points, in load order (point n at index n-1) --------------------
-    std::int32_t max_points() const { return max_points_; }
-    std::int32_t stored() const { return static_cast<std::int32_t>(px_.size()); }
-    // Stores point number stored()+1 and sets INDEXPTS for it. The caller
-    // keeps to max_points().
-    void add_point(const Point& p);
-    // Drops every stored point (and the grid built on them).
-    void clear_points();
-    Point point(std::int32_t n) const;  // n 1-based
+// The settings and work tables of one searching thread: the hole tables,
+// zero between searches, and the lists of the sector and nearest searches.
+// Sized once and reused for every block.
+struct SearchWork {
+    explicit SearchWork(std::int32_t max_hole = 0);
     // Makes hole numbers 1..max_hole valid for the hole tables.
     void reserve_holes(std::int32_t max_hole);
 
-    // INDEXPTS(j) and CELLCODE(j), j 1-based at index j-1.
-    std::vector<std::int32_t> INDEXPTS;
-    std::vector<std::int32_t> CELLCODE;
-
-    // ---- bucket order: copies of the points in key order -----------------
-    // Filled by the grid build; position j (1-based) at index j-1 holds the
-    // point INDEXPTS(j).
-    std::vector<float> bx, by, bz, bu, bv, bfz;
-    std::vector<std::int32_t> bhole, bnum;
+    SearchSettings settings;
 
     // ---- hole tables (index = hole number), zero between searches --------
     std::vector<std::int32_t> HOLEPTS;
@@ -135,6 +113,38 @@ public:
     // Nearest search: kept distances and bucket positions (0-based).
     std::array<float, kNearMax> NSARRAY{};
     std::array<std::int32_t, kNearMax> NIARRAY{};
+};
+
+// The points and the grid, shared by every thread that searches, and the
+// Context's own SearchWork for searches on one thread.
+class Context : public SearchWork {
+public:
+    // Room for `max_points` stored points (the run's limit) and hole numbers
+    // 1..max_hole.
+    explicit Context(std::int32_t max_points = kMaxPoints, std::int32_t max_hole = 0);
+
+    Window window;
+    BucketGrid grid;
+
+    // ---- points, in load order (point n at index n-1) --------------------
+    std::int32_t max_points() const { return max_points_; }
+    std::int32_t stored() const { return static_cast<std::int32_t>(px_.size()); }
+    // Stores point number stored()+1 and sets INDEXPTS for it. The caller
+    // keeps to max_points().
+    void add_point(const Point& p);
+    // Drops every stored point (and the grid built on them).
+    void clear_points();
+    Point point(std::int32_t n) const;  // n 1-based
+
+    // INDEXPTS(j) and CELLCODE(j), j 1-based at index j-1.
+    std::vector<std::int32_t> INDEXPTS;
+    std::vector<std::int32_t> CELLCODE;
+
+    // ---- bucket order: copies of the points in key order -----------------
+    // Filled by the grid build; position j (1-based) at index j-1 holds the
+    // point INDEXPTS(j).
+    std::vector<float> bx, by, bz, bu, bv, bfz;
+    std::vector<std::int32_t> bhole, bnum;
 
 private:
     std::int32_t max_points_;

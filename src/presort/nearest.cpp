@@ -14,19 +14,19 @@ namespace presort {
 namespace {
 
 // Holes of the kept entries back at 0 (the tables are zero between calls).
-void clear_kept(Context& ctx, int kept) {
+void clear_kept(const Context& ctx, SearchWork& w, int kept) {
     for (int k = 0; k < kept; ++k) {
-        const auto h = static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.NIARRAY[k])]);
-        ctx.HOLEPTS[h] = 0;
-        ctx.HOLEDIST[h] = 0.0f;
+        const auto h = static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(w.NIARRAY[k])]);
+        w.HOLEPTS[h] = 0;
+        w.HOLEDIST[h] = 0.0f;
     }
 }
 
 }  // namespace
 
-SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
+SearchResult CLOSE_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, EntrySink& out) {
     SearchResult res;
-    const SearchSettings& set = ctx.settings;
+    const SearchSettings& set = w.settings;
     const int want = q.ISECTPT;
     if (want < 1 || want > kNearMax) {
         platform::ERRBOX("ERROR: ISECTPT must be 1 to 64 in S/R CLOSE_NB");
@@ -35,16 +35,16 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
     }
     const float range = q.RANGE;
     const float r2 = range * range;
-    auto& dist = ctx.NSARRAY;
-    auto& idx = ctx.NIARRAY;
+    auto& dist = w.NSARRAY;
+    auto& idx = w.NIARRAY;
     std::fill(dist.begin(), dist.begin() + want, kHuge);
     std::fill(idx.begin(), idx.begin() + want, 0);
     int kept = 0;
-    ctx.nwrit = 0;
+    w.nwrit = 0;
 
     const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
     if (cr.empty) {
-        out.entry(ctx.written());
+        out.entry(w.written());
         return res;
     }
     float cx = q.x, cy = q.y, cz = q.z;
@@ -61,7 +61,7 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         const auto j = static_cast<std::size_t>(jj);
         if (q.UKRIGE == 1 && std::fabs(ctx.bu[j] - q.u) > q.UKSLIM) return;
         float dx, dy, dz;
-        detail::offset(ctx, j, cx, cy, cz, dx, dy, dz);
+        detail::offset(ctx, set, j, cx, cy, cz, dx, dy, dz);
         if (set.seam == 1 && std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
 
         float d2;
@@ -90,16 +90,16 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
 
         const std::int32_t hn = ctx.bhole[j];
         const auto h = static_cast<std::size_t>(hn);
-        if (ctx.HOLEPTS[h] >= maxpthole) {
-            if (d2 >= ctx.HOLEDIST[h]) return;
+        if (w.HOLEPTS[h] >= maxpthole) {
+            if (d2 >= w.HOLEDIST[h]) return;
             // The hole's farthest kept entry makes room.
-            const float w = ctx.HOLEDIST[h];
-            ctx.HOLEDIST[h] = 0.0f;
+            const float far = w.HOLEDIST[h];
+            w.HOLEDIST[h] = 0.0f;
             bool removed = false;
             int k = 0;
             while (k < kept) {
                 if (hole_of(k) == h) {
-                    if (!removed && dist[k] == w) {
+                    if (!removed && dist[k] == far) {
                         for (int m = k; m < kept - 1; ++m) {
                             dist[m] = dist[m + 1];
                             idx[m] = idx[m + 1];
@@ -107,11 +107,11 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
                         --kept;
                         dist[kept] = kHuge;
                         idx[kept] = 0;
-                        ctx.HOLEPTS[h] -= 1;
+                        w.HOLEPTS[h] -= 1;
                         removed = true;
                         continue;  // the entry that moved up is examined too
                     }
-                    ctx.HOLEDIST[h] = std::max(ctx.HOLEDIST[h], dist[k]);
+                    w.HOLEDIST[h] = std::max(w.HOLEDIST[h], dist[k]);
                 }
                 ++k;
             }
@@ -128,11 +128,11 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
             ++kept;
         } else {
             const std::size_t hl = hole_of(want - 1);
-            ctx.HOLEPTS[hl] -= 1;
-            ctx.HOLEDIST[hl] = 0.0f;
-            if (ctx.HOLEPTS[hl] > 0)
+            w.HOLEPTS[hl] -= 1;
+            w.HOLEDIST[hl] = 0.0f;
+            if (w.HOLEPTS[hl] > 0)
                 for (int m = 0; m < want - 1; ++m)
-                    if (hole_of(m) == hl) ctx.HOLEDIST[hl] = std::max(ctx.HOLEDIST[hl], dist[m]);
+                    if (hole_of(m) == hl) w.HOLEDIST[hl] = std::max(w.HOLEDIST[hl], dist[m]);
         }
         for (int m = kept - 1; m > pos; --m) {
             dist[m] = dist[m - 1];
@@ -140,26 +140,26 @@ SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         }
         dist[pos] = d2;
         idx[pos] = jj;
-        ctx.HOLEPTS[h] += 1;
-        ctx.HOLEDIST[h] = std::max(ctx.HOLEDIST[h], d2);
+        w.HOLEPTS[h] += 1;
+        w.HOLEDIST[h] = std::max(w.HOLEDIST[h], d2);
     });
     if (overflow) {
-        clear_kept(ctx, kept);
+        clear_kept(ctx, w, kept);
         res.abort = true;
         return res;
     }
 
     for (int k = 0; k < kept; ++k) {
-        ctx.IWRIT[static_cast<std::size_t>(ctx.nwrit++)] = ctx.bnum[static_cast<std::size_t>(idx[k])];
+        w.IWRIT[static_cast<std::size_t>(w.nwrit++)] = ctx.bnum[static_cast<std::size_t>(idx[k])];
         const std::size_t h = hole_of(k);
-        if (ctx.HOLEPTS[h] > 0) {
+        if (w.HOLEPTS[h] > 0) {
             ++res.holes;
-            ctx.HOLEPTS[h] = 0;
-            ctx.HOLEDIST[h] = 0.0f;
+            w.HOLEPTS[h] = 0;
+            w.HOLEDIST[h] = 0.0f;
         }
     }
-    res.points = ctx.nwrit;
-    out.entry(ctx.written());
+    res.points = w.nwrit;
+    out.entry(w.written());
     return res;
 }
 

@@ -53,7 +53,12 @@ struct SearchResult {
 // The sector (1..6) of an offset from the block centre.
 int sector_of(float dx, float dy, float dz);
 
-SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out);
-SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out);
+// The points and grid come from `ctx`, the settings and work tables from
+// `w`: searches on several threads share one Context, each with its own
+// SearchWork. The forms without `w` use the Context's own.
+SearchResult SECT3_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, EntrySink& out);
+SearchResult CLOSE_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, EntrySink& out);
+inline SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) { return SECT3_NB(ctx, ctx, q, out); }
+inline SearchResult CLOSE_NB(Context& ctx, const BlockQuery& q, EntrySink& out) { return CLOSE_NB(ctx, ctx, q, out); }
 
 }  // namespace presort

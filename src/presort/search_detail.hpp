@@ -11,12 +11,12 @@
 namespace presort::detail {
 
 // Starts a new search call for the hole-membership stamps.
-inline std::uint32_t next_stamp(Context& ctx) {
-    if (++ctx.stamp == 0) {
-        std::fill(ctx.hole_stamp.begin(), ctx.hole_stamp.end(), 0u);
-        ctx.stamp = 1;
+inline std::uint32_t next_stamp(SearchWork& w) {
+    if (++w.stamp == 0) {
+        std::fill(w.hole_stamp.begin(), w.hole_stamp.end(), 0u);
+        w.stamp = 1;
     }
-    return ctx.stamp;
+    return w.stamp;
 }
 
 // True when the grade v lies in the band of the shorter high-grade search.
@@ -35,11 +35,11 @@ inline bool outside_high_range(const SearchSettings& s, float dx, float dy, floa
 }
 
 // Offset of the bucket point j from the centre (already turned on the fly).
-inline void offset(const Context& ctx, std::size_t j, float cx, float cy, float cz, float& dx, float& dy,
+inline void offset(const Context& ctx, const SearchSettings& set, std::size_t j, float cx, float cy, float cz, float& dx, float& dy,
                    float& dz) {
-    if (ctx.settings.DOONTHEFLY == 1) {
+    if (set.DOONTHEFLY == 1) {
         float px = ctx.bx[j], py = ctx.by[j], pz = ctx.bz[j];
-        geom::ROTATE3(ctx.settings.MYROT, px, py, pz);
+        geom::ROTATE3(set.MYROT, px, py, pz);
         dx = px - cx;
         dy = py - cy;
         dz = pz - cz;

@@ -47,101 +47,101 @@ int count_below(const std::array<float, kSectorDepth>& list, float d) {
 }
 
 // Clears the sector lists for a new block.
-void reset_sectors(Context& ctx) {
+void reset_sectors(SearchWork& w) {
     for (int s = 0; s < kSectors; ++s) {
-        ctx.SARRAY[s].fill(kHuge);
-        ctx.IARRAY[s].fill(0);
-        ctx.UARRAY[s].fill(true);
+        w.SARRAY[s].fill(kHuge);
+        w.IARRAY[s].fill(0);
+        w.UARRAY[s].fill(true);
     }
-    ctx.NPTSECT.fill(0);
-    ctx.HOLELIST.clear();
+    w.NPTSECT.fill(0);
+    w.HOLELIST.clear();
 }
 
 // Marks all but the MAXPTHOLE nearest entries of every hole over the limit
 // (counted over all sectors) unusable. One pass gathers the entries of all
 // such holes, each hole's in sector and list order; each hole's entries are
 // then ordered by distance with ISORT.
-void limit_holes(Context& ctx, int maxpthole) {
-    ctx.slot_hole.clear();
-    for (std::int32_t h : ctx.HOLELIST)
-        if (ctx.HOLEPTS[static_cast<std::size_t>(h)] > maxpthole) {
-            ctx.slot_hole.push_back(h);
-            ctx.hole_slot[static_cast<std::size_t>(h)] = static_cast<std::int32_t>(ctx.slot_hole.size());
+void limit_holes(const Context& ctx, SearchWork& w, int maxpthole) {
+    w.slot_hole.clear();
+    for (std::int32_t h : w.HOLELIST)
+        if (w.HOLEPTS[static_cast<std::size_t>(h)] > maxpthole) {
+            w.slot_hole.push_back(h);
+            w.hole_slot[static_cast<std::size_t>(h)] = static_cast<std::int32_t>(w.slot_hole.size());
         }
-    const std::size_t slots = ctx.slot_hole.size();
+    const std::size_t slots = w.slot_hole.size();
     if (slots == 0) return;
-    ctx.slot_count.assign(slots, 0);
+    w.slot_count.assign(slots, 0);
     for (int s = 0; s < kSectors; ++s)
-        for (int k = 0; k < ctx.NPTSECT[s]; ++k) {
+        for (int k = 0; k < w.NPTSECT[s]; ++k) {
             const std::int32_t slot =
-                ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
-            if (slot != 0) ++ctx.slot_count[static_cast<std::size_t>(slot - 1)];
+                w.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(w.IARRAY[s][k])])];
+            if (slot != 0) ++w.slot_count[static_cast<std::size_t>(slot - 1)];
         }
-    ctx.slot_first.resize(slots);
+    w.slot_first.resize(slots);
     std::int32_t total = 0;
     for (std::size_t i = 0; i < slots; ++i) {
-        ctx.slot_first[i] = total;
-        total += ctx.slot_count[i];
+        w.slot_first[i] = total;
+        total += w.slot_count[i];
     }
     const auto ut = static_cast<std::size_t>(total);
-    ctx.MYDIST.resize(ut);
-    ctx.MYSECT.resize(ut);
-    ctx.MYSECTPT.resize(ut);
-    ctx.MYINDEX.resize(ut);
-    std::vector<std::int32_t>& fill = ctx.slot_count;  // reused as the fill position
+    w.MYDIST.resize(ut);
+    w.MYSECT.resize(ut);
+    w.MYSECTPT.resize(ut);
+    w.MYINDEX.resize(ut);
+    std::vector<std::int32_t>& fill = w.slot_count;  // reused as the fill position
     std::fill(fill.begin(), fill.end(), 0);
     for (int s = 0; s < kSectors; ++s)
-        for (int k = 0; k < ctx.NPTSECT[s]; ++k) {
+        for (int k = 0; k < w.NPTSECT[s]; ++k) {
             const std::int32_t slot =
-                ctx.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(ctx.IARRAY[s][k])])];
+                w.hole_slot[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(w.IARRAY[s][k])])];
             if (slot == 0) continue;
             const auto u = static_cast<std::size_t>(slot - 1);
-            const auto e = static_cast<std::size_t>(ctx.slot_first[u] + fill[u]++);
-            ctx.MYDIST[e] = ctx.SARRAY[s][k];
-            ctx.MYSECT[e] = s;
-            ctx.MYSECTPT[e] = k;
+            const auto e = static_cast<std::size_t>(w.slot_first[u] + fill[u]++);
+            w.MYDIST[e] = w.SARRAY[s][k];
+            w.MYSECT[e] = s;
+            w.MYSECTPT[e] = k;
         }
     for (std::size_t i = 0; i < slots; ++i) {
-        const std::int32_t h = ctx.slot_hole[i];
-        ctx.hole_slot[static_cast<std::size_t>(h)] = 0;
+        const std::int32_t h = w.slot_hole[i];
+        w.hole_slot[static_cast<std::size_t>(h)] = 0;
         const std::int32_t count = fill[i];
-        const auto first = static_cast<std::size_t>(ctx.slot_first[i]);
-        if (count != ctx.HOLEPTS[static_cast<std::size_t>(h)]) platform::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
-        const std::span<std::int32_t> index(ctx.MYINDEX.data() + first, static_cast<std::size_t>(count));
+        const auto first = static_cast<std::size_t>(w.slot_first[i]);
+        if (count != w.HOLEPTS[static_cast<std::size_t>(h)]) platform::ERRBOX("NBRBL LOGIC ERROR: MYCOUNT");
+        const std::span<std::int32_t> index(w.MYINDEX.data() + first, static_cast<std::size_t>(count));
         for (std::int32_t m = 0; m < count; ++m) index[static_cast<std::size_t>(m)] = m + 1;
-        geom::ISORT(std::span<const float>(ctx.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count,
+        geom::ISORT(std::span<const float>(w.MYDIST.data() + first, static_cast<std::size_t>(count)), 1, count,
                     index);
         for (std::int32_t m = std::max(maxpthole, 0); m < count; ++m) {
             const std::size_t e = first + static_cast<std::size_t>(index[static_cast<std::size_t>(m)] - 1);
-            ctx.UARRAY[static_cast<std::size_t>(ctx.MYSECT[e])][static_cast<std::size_t>(ctx.MYSECTPT[e])] = false;
+            w.UARRAY[static_cast<std::size_t>(w.MYSECT[e])][static_cast<std::size_t>(w.MYSECTPT[e])] = false;
         }
     }
 }
 
 // Every hole entered in this call back at 0, so that the table is zero
 // between searches.
-void clear_holes(Context& ctx) {
-    for (std::int32_t h : ctx.HOLELIST) ctx.HOLEPTS[static_cast<std::size_t>(h)] = 0;
+void clear_holes(SearchWork& w) {
+    for (std::int32_t h : w.HOLELIST) w.HOLEPTS[static_cast<std::size_t>(h)] = 0;
 }
 
 }  // namespace
 
-SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
+SearchResult SECT3_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, EntrySink& out) {
     SearchResult res;
-    const SearchSettings& set = ctx.settings;
+    const SearchSettings& set = w.settings;
     const float r2 = q.RANGE * q.RANGE;
-    reset_sectors(ctx);
-    ctx.nwrit = 0;
+    reset_sectors(w);
+    w.nwrit = 0;
 
     const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
     if (cr.empty) {
-        out.entry(ctx.written());
+        out.entry(w.written());
         return res;
     }
     float cx = q.x, cy = q.y, cz = q.z;
     if (set.DOONTHEFLY == 1) geom::ROTATE3(set.MYROT, cx, cy, cz);
 
-    const std::uint32_t stamp = detail::next_stamp(ctx);
+    const std::uint32_t stamp = detail::next_stamp(w);
     bool overflow = false;
     bool ordered = true;  // no NaN distance entered: every list sorted
     for_each_candidate(ctx, cr, [&](std::int32_t jj) {
@@ -149,7 +149,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         const auto j = static_cast<std::size_t>(jj);
         if (q.UKRIGE == 1 && std::fabs(ctx.bu[j] - q.u) > q.UKSLIM) return;
         float dx, dy, dz;
-        detail::offset(ctx, j, cx, cy, cz, dx, dy, dz);
+        detail::offset(ctx, set, j, cx, cy, cz, dx, dy, dz);
         if (set.seam == 1) {
             if (std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
             dz = 0.0f;
@@ -160,21 +160,21 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
             detail::outside_high_range(set, dx, dy, dz))
             return;
         const int s = sector_of(dx, dy, dz) - 1;
-        auto& dist = ctx.SARRAY[s];
-        auto& idx = ctx.IARRAY[s];
+        auto& dist = w.SARRAY[s];
+        auto& idx = w.IARRAY[s];
         if (d2 >= dist[kSectorDepth - 1]) return;
 
         const std::int32_t h = ctx.bhole[j];
         const auto uh = static_cast<std::size_t>(h);
-        if (ctx.hole_stamp[uh] != stamp) {
-            ctx.hole_stamp[uh] = stamp;
-            ctx.HOLELIST.push_back(h);
-            ctx.HOLEPTS[uh] = 1;
+        if (w.hole_stamp[uh] != stamp) {
+            w.hole_stamp[uh] = stamp;
+            w.HOLELIST.push_back(h);
+            w.HOLEPTS[uh] = 1;
         } else {
-            ctx.HOLEPTS[uh] += 1;
+            w.HOLEPTS[uh] += 1;
         }
 
-        int& n = ctx.NPTSECT[s];
+        int& n = w.NPTSECT[s];
         // The list is sorted: the first entry at d2 or beyond.
         const int pos = ordered ? count_below(dist, d2) : first_not_below(dist.data(), n, d2);
         if (d2 != d2) ordered = false;
@@ -184,7 +184,7 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
             return;
         }
         if (n == kSectorDepth) {
-            ctx.HOLEPTS[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(idx[kSectorDepth - 1])])] -= 1;
+            w.HOLEPTS[static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(idx[kSectorDepth - 1])])] -= 1;
         } else {
             ++n;
         }
@@ -194,13 +194,13 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
         idx[pos] = jj;
     });
     if (overflow) {
-        clear_holes(ctx);
+        clear_holes(w);
         res.abort = true;
         return res;
     }
 
     // At most MAXPTHOLE entries of one hole stay usable.
-    limit_holes(ctx, set.MAXPTHOLE);
+    limit_holes(ctx, w, set.MAXPTHOLE);
 
     // The sector whose first usable entry is nearest is written first; sector
     // 1 takes its place in the order.
@@ -208,10 +208,10 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
     int best = 0;
     float nearest = 1e30f;
     for (int s = 0; s < kSectors; ++s)
-        for (int k = 0; k < ctx.NPTSECT[s]; ++k)
-            if (ctx.UARRAY[s][k]) {
-                if (ctx.SARRAY[s][k] < nearest) {
-                    nearest = ctx.SARRAY[s][k];
+        for (int k = 0; k < w.NPTSECT[s]; ++k)
+            if (w.UARRAY[s][k]) {
+                if (w.SARRAY[s][k] < nearest) {
+                    nearest = w.SARRAY[s][k];
                     best = s;
                 }
                 break;
@@ -221,21 +221,21 @@ SearchResult SECT3_NB(Context& ctx, const BlockQuery& q, EntrySink& out) {
 
     for (int s : JDX) {
         int taken = 0;
-        for (int k = 0; k < ctx.NPTSECT[s] && taken < q.ISECTPT; ++k) {
-            if (!ctx.UARRAY[s][k]) continue;
-            const auto j = static_cast<std::size_t>(ctx.IARRAY[s][k]);
-            ctx.IWRIT[static_cast<std::size_t>(ctx.nwrit++)] = ctx.bnum[j];
+        for (int k = 0; k < w.NPTSECT[s] && taken < q.ISECTPT; ++k) {
+            if (!w.UARRAY[s][k]) continue;
+            const auto j = static_cast<std::size_t>(w.IARRAY[s][k]);
+            w.IWRIT[static_cast<std::size_t>(w.nwrit++)] = ctx.bnum[j];
             ++taken;
-            std::int32_t& hp = ctx.HOLEPTS[static_cast<std::size_t>(ctx.bhole[j])];
+            std::int32_t& hp = w.HOLEPTS[static_cast<std::size_t>(ctx.bhole[j])];
             if (hp > 0) {
                 ++res.holes;
                 hp = 0;
             }
         }
     }
-    clear_holes(ctx);
-    res.points = ctx.nwrit;
-    out.entry(ctx.written());
+    clear_holes(w);
+    res.points = w.nwrit;
+    out.entry(w.written());
     return res;
 }
 

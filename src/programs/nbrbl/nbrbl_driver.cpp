@@ -11,6 +11,7 @@
 #include "frame/freeunit.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
+#include "frame/workers.hpp"
 #include "nbrbl_answers.hpp"
 #include "nbrbl_report.hpp"
 #include "platform/boxes.hpp"
@@ -51,19 +52,6 @@ constexpr int kRotationUnit = 3051;  // 3051..3055
 
 constexpr const char* kReport = "NBRBL.PRN";
 constexpr const char* kUkFlag = "NBRBLUK.FLG";
-
-// Writes each searched block's entry to the sort stream.
-class StreamSink : public presort::EntrySink {
-public:
-    explicit StreamSink(store::SortStream& s) : s_(s) {}
-    void entry(std::span<const std::int32_t> points) override {
-        s_.SORTOUT(static_cast<std::int32_t>(points.size()));
-        for (std::int32_t p : points) s_.SORTOUT(p);
-    }
-
-private:
-    store::SortStream& s_;
-};
 
 // A labelled file: type, sub-type (model type), label, extra number.
 struct Model {
@@ -541,16 +529,47 @@ void Driver::prepare_count_model(int unit, int check, int model, int label, int 
     }
 }
 
+// One row of blocks in flight: the model rows read for it, and what its
+// search produced for the sort stream and the count models.
+struct RowSlot {
+    std::vector<float> ROCK, UKZONE, TOP, BOTTOM, DHNUMOUT, SAMPNUMOUT;
+    std::array<std::vector<float>, 5> ROT;
+    std::vector<std::int32_t> entries;  // the row's part of the sort stream
+    bool cancelled = false;             // the user stopped the run before the row
+    bool outside = false;               // nothing of the row is searched
+    bool failed = false;                // a search ended the run after `entries`
+
+    RowSlot() {
+        const auto uw = static_cast<std::size_t>(store::kRowWidth);
+        for (auto* v : {&ROCK, &UKZONE, &TOP, &BOTTOM, &DHNUMOUT, &SAMPNUMOUT}) v->assign(uw, 0.0f);
+        std::fill(ROCK.begin(), ROCK.end(), 1.0f);
+        for (auto& r : ROT) r.assign(uw, store::kMissing);
+        entries.reserve(uw * (presort::kNearMax + 1));
+    }
+};
+
+// Appends each searched block's entry to a row's part of the stream.
+class RowSink : public presort::EntrySink {
+public:
+    std::vector<std::int32_t>* out = nullptr;
+    void entry(std::span<const std::int32_t> points) override {
+        out->push_back(static_cast<std::int32_t>(points.size()));
+        out->insert(out->end(), points.begin(), points.end());
+    }
+};
+
+// A searching thread's own tables.
+struct SearchWorker {
+    explicit SearchWorker(const presort::SearchWork& w) : work(w) {}
+    presort::SearchWork work;
+    RowSink sink;
+};
+
 void Driver::level_loop() {
     auto& ch = fortio::channels();
     auto& kit = platform::kit();
     const bool fly = a_.DOONTHEFLY == 1;
     const int ncol = p_.NCOL;
-    const auto uw = static_cast<std::size_t>(store::kRowWidth);
-    std::vector<float> ROCK(uw, 1.0f), UKZONE(uw, 0.0f), TOP(uw, 0.0f), BOTTOM(uw, 0.0f);
-    std::vector<float> DHNUMOUT(uw, 0.0f), SAMPNUMOUT(uw, 0.0f);
-    std::array<std::vector<float>, 5> ROT;
-    for (auto& r : ROT) r.assign(uw, store::kMissing);
     const auto models = fly_models();
     std::array<int, 5> use{};
     for (std::size_t i = 0; i < 5; ++i) use[i] = models[i].use;
@@ -563,7 +582,6 @@ void Driver::level_loop() {
     br.project_rotation = p_.rotation;
     br.DEFAULTROT = DEFAULTROT_;
 
-    StreamSink sink(stream_);
     presort::BlockQuery q;
     q.ISECTPT = a_.ISECTPT;
     q.RANGE = a_.RANGE;
@@ -574,21 +592,135 @@ void Driver::level_loop() {
     q.zsize = p_.lev_size;
     const bool dh_counts = a_.CHECKSTORENUMDH == 1, pt_counts = a_.CHECKSTORENUMSAMP == 1;
 
+    frame::WorkerPool pool(opt_.threads > 0 ? opt_.threads : frame::thread_count());
+    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
+    std::vector<std::unique_ptr<SearchWorker>> workers;
+    for (int w = 0; w < pool.threads(); ++w) workers.push_back(std::make_unique<SearchWorker>(*ctx_));
+    int L = 0;
+    bool no_seam = false;
+
+    // The model rows of row R, read on the calling thread.
+    const auto prepare = [&](std::int64_t i, int slot) {
+        const int R = static_cast<int>(i) + 1;
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        s.entries.clear();
+        s.failed = false;
+        s.cancelled = run_.interactive && frame::user_aborted();
+        // A row outside the window has no searched block: nothing of it
+        // is read, and its count rows stay as they are.
+        s.outside = no_seam || R < a_.IR1 || R > a_.IR2;
+        if (s.cancelled) return false;
+        if (s.outside) return true;
+        const std::int64_t rec = seam_ ? R : store::model_record(L, R, p_.NROW);
+        if (seam_) {
+            std::fill(s.ROCK.begin(), s.ROCK.end(), 1.0f);
+            read_row(kTopUnit, s.TOP, rec);
+            if (L == seams_.count)
+                std::fill(s.BOTTOM.begin(), s.BOTTOM.end(), 0.0f);
+            else
+                read_row(kBottomUnit, s.BOTTOM, rec);
+        } else {
+            read_row(kRockUnit, s.ROCK, rec);
+        }
+        if (a_.UKRIGE >= 1) read_row(kExternalUnit, s.UKZONE, rec);
+        if (dh_counts) read_row(kDhCountUnit, s.DHNUMOUT, rec);
+        if (pt_counts) read_row(kPtCountUnit, s.SAMPNUMOUT, rec);
+        if (fly)
+            for (int r = 0; r < 5; ++r)
+                if (use[static_cast<std::size_t>(r)] == 1) read_row(kRotationUnit + r, s.ROT[static_cast<std::size_t>(r)], rec);
+        return true;
+    };
+
+    // The searches of row R's blocks, on a worker.
+    const auto search_row = [&](std::int64_t i, int slot, int worker) {
+        const int R = static_cast<int>(i) + 1;
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        if (s.cancelled || s.outside) return;
+        SearchWorker& me = *workers[static_cast<std::size_t>(worker)];
+        presort::SearchWork& w = me.work;
+        me.sink.out = &s.entries;
+        presort::BlockQuery bq = q;
+        for (int K = 1; K <= ncol; ++K) {
+            const auto k = static_cast<std::size_t>(K - 1);
+            bool searched = K >= a_.IC1 && K <= a_.IC2 && R >= a_.IR1 && R <= a_.IR2;
+            // A seam without a top or bottom surface here has no thickness.
+            if (searched && seam_)
+                searched = s.TOP[k] != store::kMissing && s.BOTTOM[k] != store::kMissing && s.TOP[k] - s.BOTTOM[k] > 0.0f;
+            if (searched) searched = s.ROCK[k] != 0.0f;
+            if (searched && a_.UKSEARCH == 1) searched = s.UKZONE[k] != store::kMissing;
+            if (searched && a_.NCODE != 0) {
+                const auto code = static_cast<std::int32_t>(s.ROCK[k] + 0.5f);
+                bool in = false;
+                for (int c = 0; c < a_.NCODE; ++c) in = in || a_.ICODE[static_cast<std::size_t>(c)] == code;
+                searched = in;
+            }
+            if (!searched) {
+                s.entries.push_back(-1);
+                continue;
+            }
+
+            bq.reach = 0;
+            if (fly) {
+                std::array<float, 5> values;
+                for (int r = 0; r < 5; ++r)
+                    values[static_cast<std::size_t>(r)] = s.ROT[static_cast<std::size_t>(r)][k];
+                std::array<float, 3> ratios{1, 1, 1};
+                block_rotation(br, values, w.settings.MYROT, &ratios);
+                bq.reach = a_.RANGE * std::max({1.0f, ratios[1], ratios[2]});
+            }
+            float x = (static_cast<float>(K) - 0.5f) * p_.col_size;
+            float y = (static_cast<float>(R) - 0.5f) * p_.row_size;
+            float z = (static_cast<float>(L) - 0.5f) * p_.lev_size;
+            if (!fly) geom::ROTATE3(FROT_, x, y, z);
+            if (a_.UKRIGE == 2) x = s.UKZONE[k] / a_.AX[1];
+            if (a_.UKRIGE == 3) y = s.UKZONE[k] / a_.AX[0];
+            if (a_.UKRIGE == 4) z = s.UKZONE[k] / a_.AX[2];
+            bq.x = x;
+            bq.y = y;
+            bq.z = z;
+            bq.u = s.UKZONE[k];
+            const presort::SearchResult r = a_.IOPT == 1 ? presort::CLOSE_NB(*ctx_, w, bq, me.sink)
+                                                         : presort::SECT3_NB(*ctx_, w, bq, me.sink);
+            if (r.abort) {
+                s.failed = true;
+                return;
+            }
+            s.DHNUMOUT[k] = static_cast<float>(r.holes);
+            s.SAMPNUMOUT[k] = static_cast<float>(r.points);
+        }
+    };
+
+    // Row R's part of the stream and its count rows, in row order.
+    const auto finish = [&](std::int64_t i, int slot) {
+        const int R = static_cast<int>(i) + 1;
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        if (s.cancelled) platform::stop_run("aborted by the user");
+        if (s.outside) {
+            for (int K = 1; K <= ncol; ++K) stream_.SORTOUT(-1);
+            return;
+        }
+        for (std::int32_t v : s.entries) stream_.SORTOUT(v);
+        if (s.failed) platform::stop_run("search error");
+        const std::int64_t rec = seam_ ? R : store::model_record(L, R, p_.NROW);
+        if (dh_counts) write_row(kDhCountUnit, s.DHNUMOUT, rec);
+        if (pt_counts) write_row(kPtCountUnit, s.SAMPNUMOUT, rec);
+    };
+
     if (run_.interactive) {
         kit.put_string(platform::kStatusPhase, "Process Level");
         kit.put_string(platform::kStatusText, "Performing Fast Sort");
         kit.put_range(platform::kStatusBar, a_.IL1, a_.IL2);
     }
-    for (int L = a_.IL1; L <= a_.IL2; ++L) {
+    for (L = a_.IL1; L <= a_.IL2; ++L) {
         const bool first = L == a_.IL1;
         // A seam level beyond the seam list has no surfaces: nothing there
         // is searched.
-        const bool no_seam = seam_ && seam_code(L) == 0;
+        no_seam = seam_ && seam_code(L) == 0;
         if (!seam_ && first) {
             open_checked(kRockUnit, rock_model());
             if (a_.UKRIGE == 0) {
                 a_.UKSLIM = 1.0e10f;
-                std::fill(UKZONE.begin(), UKZONE.end(), 0.0f);
+                for (RowSlot& s : slots) std::fill(s.UKZONE.begin(), s.UKZONE.end(), 0.0f);
             } else {
                 open_checked(kExternalUnit, external_model(L));
             }
@@ -613,82 +745,7 @@ void Driver::level_loop() {
             kit.put_string(platform::kStatusCounter, fmt_i(L, 4));
         }
         stream_.SORTOUT(L);
-
-        for (int R = 1; R <= p_.NROW; ++R) {
-            if (run_.interactive && frame::user_aborted()) platform::stop_run("aborted by the user");
-            const std::int64_t rec = seam_ ? R : store::model_record(L, R, p_.NROW);
-            // A row outside the window has no searched block: nothing of it
-            // is read, and its count rows stay as they are.
-            if (no_seam || R < a_.IR1 || R > a_.IR2) {
-                for (int K = 1; K <= ncol; ++K) stream_.SORTOUT(-1);
-                continue;
-            }
-            if (seam_) {
-                std::fill(ROCK.begin(), ROCK.end(), 1.0f);
-                read_row(kTopUnit, TOP, rec);
-                if (L == seams_.count)
-                    std::fill(BOTTOM.begin(), BOTTOM.end(), 0.0f);
-                else
-                    read_row(kBottomUnit, BOTTOM, rec);
-            } else {
-                read_row(kRockUnit, ROCK, rec);
-            }
-            if (a_.UKRIGE >= 1) read_row(kExternalUnit, UKZONE, rec);
-            if (dh_counts) read_row(kDhCountUnit, DHNUMOUT, rec);
-            if (pt_counts) read_row(kPtCountUnit, SAMPNUMOUT, rec);
-            if (fly)
-                for (int i = 0; i < 5; ++i)
-                    if (use[static_cast<std::size_t>(i)] == 1)
-                        read_row(kRotationUnit + i, ROT[static_cast<std::size_t>(i)], rec);
-
-            for (int K = 1; K <= ncol; ++K) {
-                const auto k = static_cast<std::size_t>(K - 1);
-                bool searched = K >= a_.IC1 && K <= a_.IC2 && R >= a_.IR1 && R <= a_.IR2;
-                // A seam without a top or bottom surface here has no thickness.
-                if (searched && seam_)
-                    searched = TOP[k] != store::kMissing && BOTTOM[k] != store::kMissing && TOP[k] - BOTTOM[k] > 0.0f;
-                if (searched) searched = ROCK[k] != 0.0f;
-                if (searched && a_.UKSEARCH == 1) searched = UKZONE[k] != store::kMissing;
-                if (searched && a_.NCODE != 0) {
-                    const auto code = static_cast<std::int32_t>(ROCK[k] + 0.5f);
-                    bool in = false;
-                    for (int c = 0; c < a_.NCODE; ++c) in = in || a_.ICODE[static_cast<std::size_t>(c)] == code;
-                    searched = in;
-                }
-                if (!searched) {
-                    stream_.SORTOUT(-1);
-                    continue;
-                }
-
-                q.reach = 0;
-                if (fly) {
-                    std::array<float, 5> values;
-                    for (int i = 0; i < 5; ++i)
-                        values[static_cast<std::size_t>(i)] = ROT[static_cast<std::size_t>(i)][k];
-                    std::array<float, 3> ratios{1, 1, 1};
-                    block_rotation(br, values, ctx_->settings.MYROT, &ratios);
-                    q.reach = a_.RANGE * std::max({1.0f, ratios[1], ratios[2]});
-                }
-                float x = (static_cast<float>(K) - 0.5f) * p_.col_size;
-                float y = (static_cast<float>(R) - 0.5f) * p_.row_size;
-                float z = (static_cast<float>(L) - 0.5f) * p_.lev_size;
-                if (!fly) geom::ROTATE3(FROT_, x, y, z);
-                if (a_.UKRIGE == 2) x = UKZONE[k] / a_.AX[1];
-                if (a_.UKRIGE == 3) y = UKZONE[k] / a_.AX[0];
-                if (a_.UKRIGE == 4) z = UKZONE[k] / a_.AX[2];
-                q.x = x;
-                q.y = y;
-                q.z = z;
-                q.u = UKZONE[k];
-                const presort::SearchResult r =
-                    a_.IOPT == 1 ? presort::CLOSE_NB(*ctx_, q, sink) : presort::SECT3_NB(*ctx_, q, sink);
-                if (r.abort) platform::stop_run("search error");
-                DHNUMOUT[k] = static_cast<float>(r.holes);
-                SAMPNUMOUT[k] = static_cast<float>(r.points);
-            }
-            if (dh_counts) write_row(kDhCountUnit, DHNUMOUT, rec);
-            if (pt_counts) write_row(kPtCountUnit, SAMPNUMOUT, rec);
-        }
+        pool.run(p_.NROW, prepare, search_row, finish);
         if (seam_) {
             ch.close(kTopUnit);
             ch.close(kBottomUnit);

@@ -31,6 +31,7 @@ int NBRBL(int argc, char** argv);
 // Settings of a run that tests may change.
 struct Options {
     std::int32_t max_points = presort::kMaxPoints;  // points a run can hold
+    int threads = 0;                                 // searching threads; 0: frame::thread_count()
 };
 
 // The run itself, inside the run frame: true when the neighbour lists were
