@@ -51,7 +51,7 @@ bool Estimator::fetch(std::int64_t p, int nu, PointValues& out) {
 }
 
 void Estimator::GETSAMP(Samples& s, std::int32_t& n, int nu) {
-    const std::int32_t m = stream_.Sortbuffer();
+    const std::int32_t m = next_entry_value();
     if (m < 1) {
         n = m;
         return;
@@ -60,7 +60,7 @@ void Estimator::GETSAMP(Samples& s, std::int32_t& n, int nu) {
     bool more = false;  // a usable point beyond the 32 kept
     PointValues pv;
     for (std::int32_t i = 0; i < m; ++i) {
-        const std::int32_t p = stream_.Sortbuffer();
+        const std::int32_t p = next_entry_value();
         if (more) continue;
         if (!fetch(p, nu, pv)) continue;
         if (k == kMaxSamples) {

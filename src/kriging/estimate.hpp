@@ -105,6 +105,14 @@ public:
     // changed in another way than through the model).
     void forget_systems() { kcache_.valid = icache_.valid = false; }
 
+    // Entries read from `entries` (a copy of the stream's) instead of the
+    // stream, until read_from_stream(); the caller keeps them whole.
+    void read_from(std::span<const std::int32_t> entries) {
+        list_ = entries.data();
+        list_end_ = entries.data() + entries.size();
+    }
+    void read_from_stream() { list_ = list_end_ = nullptr; }
+
     // Reads one target's entry; n = the count when it is below 1, else the
     // number of gathered samples (0..32). U.K. values are gathered and
     // tested when nu > 0.
@@ -142,6 +150,7 @@ private:
                   SystemCache& cache);
 
     bool fetch(std::int64_t p, int nu, PointValues& out);
+    std::int32_t next_entry_value() { return list_ != list_end_ ? *list_++ : stream_.Sortbuffer(); }
     HoleValues hole(int hole_channel, std::int64_t p);
     void write_detail(const std::string& line);
     std::string head(std::string_view text, float x0, float y0, float z0, float rock) const;
@@ -153,6 +162,8 @@ private:
     PointReader& reader_;
     store::SortStream& stream_;
     HoleLayout holes_;
+    const std::int32_t* list_ = nullptr;
+    const std::int32_t* list_end_ = nullptr;
 
     Samples ks_, is_;  // kriging and inverse-distance storage
     SystemCache kcache_, icache_;

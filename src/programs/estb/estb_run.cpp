@@ -13,6 +13,7 @@
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
+#include "frame/workers.hpp"
 #include "geom/rotation.hpp"
 #include "kriging/estimate.hpp"
 #include "kriging/kriging.hpp"
@@ -99,11 +100,47 @@ Answers read_answers(const frame::AnswerRecord& r) {
     return a;
 }
 
+// One row of blocks in flight: its model rows, its entries of the sort
+// stream and the estimates of its blocks.
+struct RowSlot {
+    Row ROCK{}, UKGRID{};
+    std::array<Row, 5> FLY{};
+    std::vector<std::int32_t> entries;  // the row's entries of the sort stream
+    std::array<std::int32_t, store::kRowWidth + 1> first{};  // where block j's entry starts
+    int blocks = 0;                     // blocks whose entries are all read
+    bool cancelled = false;             // the user stopped the run before the row
+    bool on_caller = false;             // estimated on the calling thread (detail lines, points from the file)
+    std::exception_ptr stream_error;    // the stream ended after `blocks` blocks
+    // Per block: estimate, second output, gathered samples, and whether the
+    // statistics count it (with its first sample's value).
+    Row est{}, sec{}, v0{};
+    std::array<std::int32_t, store::kRowWidth> n{};
+    std::array<bool, store::kRowWidth> counted{};
+    std::int64_t truncated = 0;
+
+    RowSlot() { entries.reserve(store::kRowWidth * (kriging::kMaxTargetList + 1)); }
+};
+
+// An estimating thread's own engine (its storage and block matrix) and
+// estimator (its sample lists and kept systems).
+struct EstimateWorker {
+    EstimateWorker(const kriging::Engine& e, const kriging::Estimator& from, const kriging::PointTables& points,
+                   kriging::PointReader& reader, store::SortStream& stream, const kriging::HoleLayout& holes)
+        : engine(e), est(engine, points, reader, stream, holes) {
+        est.POWER = from.POWER;
+        est.SECONDOUT = from.SECONDOUT;
+        est.detail_channel = from.detail_channel;
+    }
+    kriging::Engine engine;
+    kriging::Estimator est;
+};
+
 class EstbRun {
 public:
     EstbRun(frame::Run& run, const Options& options)
         : run_(run),
           interactive_(run.interactive),
+          threads_(options.threads > 0 ? options.threads : frame::thread_count()),
           points_(options.points_in_memory),
           estimator_(engine_, points_, reader_, stream_, presort_hole_layout()) {}
 
@@ -130,8 +167,10 @@ private:
     // ---- block loop
     void block_loop();
     void setup_models(int L);
-    void row(int L, int r, float z);
-    void block_anisotropy(int j);
+    bool prepare_row(int L, int r, RowSlot& s);
+    void estimate_row(int L, int r, float z, RowSlot& s, kriging::Engine& engine, kriging::Estimator& est);
+    void finish_row(int L, int r, float z, RowSlot& s);
+    void block_anisotropy(const RowSlot& s, int j, kriging::Engine& engine);
     void write_row(int channel, const Row& row, std::int64_t rec);
     void fill_model(int channel, std::int64_t records, float value);
     void finish();
@@ -141,6 +180,7 @@ private:
 
     frame::Run& run_;
     bool interactive_;
+    int threads_;
     Answers a_;
     store::Project p_;
     store::SeamList seams_;
@@ -159,8 +199,7 @@ private:
     kriging::Estimator estimator_;
     store::BlockRotation block_rotation_;  // answers and default matrix of per-block rotation
 
-    Row GRID_{}, ERROR_{}, PASS_{}, ROCK_{}, UKGRID_{};
-    std::array<Row, 5> FLY_{};
+    Row GRID_{}, ERROR_{}, PASS_{};
 };
 
 void EstbRun::close_quietly() {
@@ -479,9 +518,29 @@ void EstbRun::summary() {
 // ---------------------------------------------------------------- block loop
 
 void EstbRun::block_loop() {
+    frame::WorkerPool pool(threads_);
+    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
+    std::vector<std::unique_ptr<EstimateWorker>> workers;
+    for (int w = 0; w < pool.threads(); ++w)
+        workers.push_back(
+            std::make_unique<EstimateWorker>(engine_, estimator_, points_, reader_, stream_, presort_hole_layout()));
+    int L = 0;
+    float z = 0;
+    const auto prepare = [&](std::int64_t i, int slot) {
+        return prepare_row(L, static_cast<int>(i) + 1, slots[static_cast<std::size_t>(slot)]);
+    };
+    const auto work = [&](std::int64_t i, int slot, int worker) {
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        if (s.cancelled || s.on_caller) return;
+        EstimateWorker& w = *workers[static_cast<std::size_t>(worker)];
+        estimate_row(L, static_cast<int>(i) + 1, z, s, w.engine, w.est);
+    };
+    const auto store_row = [&](std::int64_t i, int slot) {
+        finish_row(L, static_cast<int>(i) + 1, z, slots[static_cast<std::size_t>(slot)]);
+    };
+
     int previous = -999;
     for (;;) {
-        std::int32_t L = 0;
         try {
             L = stream_.Sortbuffer();
         } catch (const fortio::FileError&) {
@@ -506,9 +565,9 @@ void EstbRun::block_loop() {
             k.put_progress(platform::kStatusBar, L);
             k.put_string(platform::kStatusCounter, fmt_i(L, 4));
         }
-        const float z = static_cast<float>(L) * p_.lev_size - p_.lev_size / 2.0f;
+        z = static_cast<float>(L) * p_.lev_size - p_.lev_size / 2.0f;
         try {
-            for (int r = 1; r <= p_.NROW; ++r) row(L, r, z);
+            pool.run(p_.NROW, prepare, work, store_row);
         } catch (const fortio::FileError& e) {
             if (e.path() != fortio::channels().name(kStreamChannel)) throw;
             fail("ERROR: Sort stream " + names_.stream + " ends before its end mark");
@@ -563,11 +622,11 @@ void EstbRun::setup_models(int L) {
     }
 }
 
-void EstbRun::block_anisotropy(int j) {
+void EstbRun::block_anisotropy(const RowSlot& s, int j, kriging::Engine& engine) {
     const auto c = static_cast<std::size_t>(j - 1);
     std::array<float, 5> values;
-    for (std::size_t i = 0; i < 5; ++i) values[i] = FLY_[i][c];
-    store::block_rotation(block_rotation_, values, engine_.model.T[0]);
+    for (std::size_t i = 0; i < 5; ++i) values[i] = s.FLY[i][c];
+    store::block_rotation(block_rotation_, values, engine.model.T[0]);
 }
 
 void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
@@ -579,48 +638,116 @@ void EstbRun::write_row(int channel, const Row& row, std::int64_t rec) {
     }
 }
 
-void EstbRun::row(int L, int r, float z) {
-    if (interactive_ && frame::user_aborted()) {
-        line(" *** Run cancelled at user request! ***");
-        platform::stop_run("cancelled at user request");
-    }
+// The model rows of row r and its entries of the sort stream, read on the
+// calling thread; false when no row after it is to be read.
+bool EstbRun::prepare_row(int L, int r, RowSlot& s) {
+    s.entries.clear();
+    s.blocks = 0;
+    s.stream_error = nullptr;
+    s.truncated = 0;
+    s.cancelled = interactive_ && frame::user_aborted();
+    if (s.cancelled) return false;
     const int ncol = p_.NCOL;
     const std::int64_t rec = seam_ ? r : store::model_record(L, r, p_.NROW);
-    const bool rock = !seam_ && a_.NODETAIL >= 1;
-    if (rock) store::MODRREC(kRockChannel, ROCK_, ncol, rec, 0);
-    const bool uk = kriging_ && a_.NUMUKLAB >= 1;
-    if (uk) store::MODRREC(kUkChannel, UKGRID_, ncol, rec, 0);
+    if (!seam_ && a_.NODETAIL >= 1) store::MODRREC(kRockChannel, s.ROCK, ncol, rec, 0);
+    if (kriging_ && a_.NUMUKLAB >= 1) store::MODRREC(kUkChannel, s.UKGRID, ncol, rec, 0);
     if (a_.DOONTHEFLY == 1)
         for (int i = 0; i < 5; ++i)
-            if (a_.use[i] == 1) store::MODRREC(kOnTheFlyChannel + i, FLY_[static_cast<std::size_t>(i)], ncol, rec, 1);
+            if (a_.use[i] == 1) store::MODRREC(kOnTheFlyChannel + i, s.FLY[static_cast<std::size_t>(i)], ncol, rec, 1);
 
+    // Detail lines and points beyond the tables need the files: such a row
+    // is estimated on this thread.
+    s.on_caller = a_.NODETAIL >= 1 && (a_.DEBUGROW < 1 || (r == a_.DEBUGROW && L == a_.DEBUGLEVEL));
+    const std::int64_t in_memory = points_.in_memory();
+    try {
+        for (int j = 1; j <= ncol; ++j) {
+            s.first[static_cast<std::size_t>(j - 1)] = static_cast<std::int32_t>(s.entries.size());
+            const std::int32_t m = stream_.Sortbuffer();
+            s.entries.push_back(m);
+            for (std::int32_t k = 0; k < m; ++k) {
+                const std::int32_t p = stream_.Sortbuffer();
+                s.entries.push_back(p);
+                if (p < 1 || p > in_memory) s.on_caller = true;
+            }
+            s.blocks = j;
+        }
+    } catch (const fortio::FileError&) {
+        s.stream_error = std::current_exception();
+        return false;
+    }
+    s.first[static_cast<std::size_t>(ncol)] = static_cast<std::int32_t>(s.entries.size());
+    return true;
+}
+
+// The estimates of row r's blocks with an engine and estimator of one
+// thread.
+void EstbRun::estimate_row(int L, int r, float z, RowSlot& s, kriging::Engine& engine, kriging::Estimator& est) {
     const float y = static_cast<float>(r) * p_.row_size - p_.row_size / 2.0f;
-    bool touched = false;
-    const bool second = a_.SECONDOUT >= 1, pass = a_.STOREPASS == 1;
-    for (int j = 1; j <= ncol; ++j) {
+    const bool rock = !seam_ && a_.NODETAIL >= 1;
+    const bool uk = kriging_ && a_.NUMUKLAB >= 1;
+    est.read_from(s.entries);
+    const std::int64_t truncated = est.truncated_targets;
+    for (int j = 1; j <= s.blocks; ++j) {
         const auto c = static_cast<std::size_t>(j - 1);
         const float x = static_cast<float>(j) * p_.col_size - p_.col_size / 2.0f;
-        const float ukv = uk ? UKGRID_[c] : 0.0f;
+        const float ukv = uk ? s.UKGRID[c] : 0.0f;
         int detail = a_.NODETAIL;
         if (a_.NODETAIL >= 1 && a_.DEBUGROW >= 1 &&
             (j != a_.DEBUGCOLUMN || r != a_.DEBUGROW || L != a_.DEBUGLEVEL))
             detail = 0;
-        if (a_.DOONTHEFLY == 1) block_anisotropy(j);
-        float rk = rock ? std::fabs(ROCK_[c]) : 0.0f;
-        float est = kMissing, sec = kMissing;
+        if (a_.DOONTHEFLY == 1) block_anisotropy(s, j, engine);
+        float rk = rock ? std::fabs(s.ROCK[c]) : 0.0f;
+        float e = kMissing, sec = kMissing;
         std::int32_t n = 0;
+        const std::int32_t counted = est.stats.n;
         if (kriging_)
-            estimator_.KRIGBLK(x, y, z, est, sec, {&ukv, 1}, n, a_.MINPT, a_.NUMUKLAB, detail, p_.origin_east,
-                               p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
+            est.KRIGBLK(x, y, z, e, sec, {&ukv, 1}, n, a_.MINPT, a_.NUMUKLAB, detail, p_.origin_east,
+                        p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
         else
-            estimator_.IDPBLK(x, y, z, est, sec, {&ukv, 1}, n, a_.MINPT, a_.NUMUKLAB, detail, p_.origin_east,
-                              p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
-        if (n < 0) continue;
+            est.IDPBLK(x, y, z, e, sec, {&ukv, 1}, n, a_.MINPT, a_.NUMUKLAB, detail, p_.origin_east,
+                       p_.origin_north, p_.origin_elev, p_.rotation, kHoleChannel, rk);
+        s.est[c] = e;
+        s.sec[c] = sec;
+        s.n[c] = n;
+        s.counted[c] = est.stats.n != counted;
+        if (s.counted[c]) s.v0[c] = kriging_ ? est.kriging_samples().V[0] : est.idp_samples().V[0];
+    }
+    est.read_from_stream();
+    s.truncated = est.truncated_targets - truncated;
+}
+
+// Row r's estimates into the models and the report, in row order on the
+// calling thread.
+void EstbRun::finish_row(int L, int r, float z, RowSlot& s) {
+    if (s.cancelled) {
+        line(" *** Run cancelled at user request! ***");
+        platform::stop_run("cancelled at user request");
+    }
+    if (s.on_caller) {
+        // The run's own estimator counts these blocks itself.
+        estimate_row(L, r, z, s, engine_, estimator_);
+    } else {
+        // The blocks count in the run's statistics in block order.
+        for (int j = 1; j <= s.blocks; ++j) {
+            const auto c = static_cast<std::size_t>(j - 1);
+            if (s.counted[c]) estimator_.stats.add(s.est[c], s.v0[c]);
+        }
+        estimator_.truncated_targets += s.truncated;
+    }
+    const int ncol = p_.NCOL;
+    const std::int64_t rec = seam_ ? r : store::model_record(L, r, p_.NROW);
+    bool touched = false;
+    const bool second = a_.SECONDOUT >= 1, pass = a_.STOREPASS == 1;
+    for (int j = 1; j <= s.blocks; ++j) {
+        const auto c = static_cast<std::size_t>(j - 1);
+        if (s.n[c] < 0) continue;
+        float est = s.est[c];
         if (est < 0.0f && est != kMissing) {
             line(fortio::FreeLine().text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ").num(L).num(r).num(j).str());
             line(fortio::FreeLine().text("   *** SETTING VALUE ").real(est).text(" TO ZERO").str());
             est = 0.0f;
         }
+        if (s.stream_error) continue;  // the row is not stored
         if (!touched) {
             touched = true;
             store::MODRREC(kGradeChannel, GRID_, ncol, rec, 0);
@@ -636,10 +763,11 @@ void EstbRun::row(int L, int r, float z) {
             store = GRID_[c] != kMissing && est != kMissing;
         if (store) {
             GRID_[c] = est;
-            if (second) ERROR_[c] = sec;
+            if (second) ERROR_[c] = s.sec[c];
             if (pass && est != kMissing) PASS_[c] = static_cast<float>(a_.PASSNUMBER);
         }
     }
+    if (s.stream_error) std::rethrow_exception(s.stream_error);
     if (touched) {
         write_row(kGradeChannel, GRID_, rec);
         if (second) write_row(kSecondChannel, ERROR_, rec);

@@ -41,6 +41,7 @@ struct Options {
     // Points held in memory; those with higher numbers are read from the
     // point file when a block lists them.
     std::int64_t points_in_memory = kriging::kPointsInMemory;
+    int threads = 0;  // estimating threads; 0: frame::thread_count()
 };
 
 // The run inside the run frame.
