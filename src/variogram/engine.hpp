@@ -21,6 +21,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "frame/workers.hpp"
+
 namespace variogram {
 
 constexpr std::int32_t kMaxPoints = 500000;
@@ -116,10 +118,13 @@ public:
 
     // A pair of direction d (1..32), lag k (1..25): tail value t, head value h.
     void add(int d, int k, float t, float h, float dist) {
-        Lag& s = lags_[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(k - 1)];
+        add_pair(lags_[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(k - 1)], IVTYPE_, t, h, dist);
+    }
+    // The same into the sums `s` of one lag, for the kind IVTYPE.
+    static void add_pair(Lag& s, std::int32_t IVTYPE, float t, float h, float dist) {
         s.D += dist;
         s.ICUM += 1;
-        if (IVTYPE_ == kCorrelogram) {
+        if (IVTYPE == kCorrelogram) {
             s.TM += t;
             s.HM += h;
             s.TV += t * t;
@@ -129,7 +134,7 @@ public:
         }
         const float diff = t - h;
         float sq = diff * diff;
-        if (IVTYPE_ == kRelative) {
+        if (IVTYPE == kRelative) {
             const float m = (t + h) * 0.5f;
             sq = sq / (m * m);
         }
@@ -142,6 +147,12 @@ public:
     const Lag& lag(int d, int k) const {
         return lags_[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(k - 1)];
     }
+
+    // The lags of one direction, for sums formed apart and added later.
+    using Lags = std::array<Lag, kMaxLags>;
+    Lags& direction(int d) { return lags_[static_cast<std::size_t>(d - 1)]; }
+    // Adds the sums of `part` to direction d's, lag by lag.
+    void add_lags(int d, const Lags& part);
 
 private:
     std::int32_t IVTYPE_;
@@ -171,18 +182,25 @@ DataStats data_statistics(const float* V, std::int32_t N, double mean_offset = 0
 
 enum class SearchResult { Done, Aborted };
 
+// First points of one chunk of the pair search. The pairs of a chunk's
+// first points are summed apart and the chunks' sums added in chunk order,
+// so the sums are the same for any number of threads.
+constexpr std::int32_t kPairChunk = 1024;
+
 // Direction frame (the points turned into the direction's frame), QSORTV
 // along the direction and the pair search of direction d, adding every
 // accepted pair to `sums`. Needs N >= 2. A direction whose limits are not
-// usable leaves its lags empty.
+// usable leaves its lags empty. The chunks are searched on `pool` (a pool of
+// frame::thread_count() threads when null); an abort confirmed at first
+// point i leaves the pairs of the first points before i in `sums`.
 SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                              LagSums& sums, int d, Progress* progress = nullptr);
+                              LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
 
 // The steps of search_direction one by one.
 void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s);
 void sort_along_direction(Points& pts);
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                         LagSums& sums, int d, Progress* progress = nullptr);
+                         LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
 
 // ---------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "frame/answers.hpp"
 #include "frame/report.hpp"
 #include "frame/runframe.hpp"
+#include "frame/workers.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -278,13 +279,14 @@ void GamvrRun::load_points(int d) {
 void GamvrRun::phase1() {
     DialogProgress dialog;
     variogram::Progress* progress = run_.interactive ? &dialog : nullptr;
+    frame::WorkerPool pool(opt_.threads > 0 ? opt_.threads : frame::thread_count());
     for (int d = 1; d <= A_.NUMDIR; ++d) {
         const variogram::Limits limits = variogram::setup_direction(dir(d));
         load_points(d);
         if (pts_.N < 2) platform::stop_with_error("Insufficient data found to calculate variogram");
         if (not_searched(d)) continue;
         if (variogram::search_direction(pts_, dir(d), limits, settings_, sums_, d,
-                                        progress) == variogram::SearchResult::Aborted)
+                                        progress, &pool) == variogram::SearchResult::Aborted)
             platform::stop_run("aborted");
     }
 }

@@ -24,6 +24,7 @@ inline constexpr const char* kReportFile = "VAROUT.PRN";
 struct Options {
     // Points a run may hold (fixed for the program; smaller in tests).
     std::int32_t max_points = variogram::kMaxPoints;
+    int threads = 0;  // threads of the pair search; 0: frame::thread_count()
 };
 
 // Answer set, results base name and title of a project type (texts
