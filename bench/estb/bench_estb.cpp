@@ -3,12 +3,14 @@
 //   bench_estb [folder]
 //
 // Writes a project of 100 x 100 x 20 blocks of 20 x 20 x 10 into the folder
-// (a fresh temporary folder by default): 2,500 vertical holes of 20
-// composites, the rock model, NBRBL.ANS for the nearest 24 composites of
-// every block and ESTB.ANS for block kriging on a 4 x 4 grid (IACC 3).
-// Then runs the presort and the estimation unattended in this process and
-// prints the time of each and the blocks estimated per second.
+// (a fresh temporary folder by default): 400 vertical holes of 20
+// composites (8,000), the rock model, NBRBL.ANS for the nearest 24
+// composites of every block and ESTB.ANS for point kriging (IACC 0) and for
+// block kriging on a 4 x 4 grid (IACC 3). Then runs the presort and both
+// estimations unattended in this process with 1, 2, 4 and 8 threads
+// (STRATIVA_THREADS) and prints the blocks per second of each.
 #include <chrono>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,9 +40,9 @@ void write_project() {
     std::uniform_real_distribution<float> jitter(-8, 8), grade(0.1f, 3.0f), collar(199, 201);
     support::DhDatabase db({"CU", "ROCK"});
     int n = 0;
-    for (int i = 0; i < 50; ++i)
-        for (int j = 0; j < 50; ++j) {
-            auto& h = db.hole("DH" + std::to_string(++n), 20.0 + 40 * i + jitter(rng), 20.0 + 40 * j + jitter(rng),
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            auto& h = db.hole("DH" + std::to_string(++n), 50.0 + 100 * i + jitter(rng), 50.0 + 100 * j + jitter(rng),
                               collar(rng));
             for (int k = 0; k < kLevels; ++k) h.interval(10.0f * k, 10.0f * (k + 1), 1, {grade(rng), 1});
         }
@@ -65,7 +67,9 @@ void write_project() {
     frame::AnswerRecord nr(nbrbl::answer_table());
     nbrbl::write_answers(a, nr);
     support::write_answer_set(nbrbl::kAnswerFile, {nr});
+}
 
+void write_estb_answers(int iacc) {
     frame::AnswerRecord r(estb::estb_answers());
     r.set_text("ANSNAME", "Benchmark estimation");
     r.set_text("RUNTITLE", "Benchmark estimation");
@@ -85,7 +89,7 @@ void write_project() {
     r.set_real("AROT(2)", 10);
     r.set_real("AX", 150, 1, 1), r.set_real("AX", 90, 2, 1), r.set_real("AX", 40, 3, 1);
     r.set_real("AX", 60, 1, 2), r.set_real("AX", 60, 2, 2), r.set_real("AX", 30, 3, 2);
-    r.set_int("IACC", 3);
+    r.set_int("IACC", iacc);
     r.set_int("MINPT", 3);
     r.set_int("TILTTYPE", 1);
     r.set_int("ITSORT", 4);
@@ -117,11 +121,17 @@ int main(int argc, char** argv) {
     fs::current_path(dir);
     std::printf("project folder %s\n", dir.c_str());
     write_project();
-    const double presort = timed(nbrbl::NBRBL, "nbrbl");
-    const double estimate = timed(estb_main, "estb");
     const double blocks = static_cast<double>(kCols) * kRows * kLevels;
-    std::printf("nbrbl: %.2f s (%.0f blocks/s)\n", presort, blocks / presort);
-    std::printf("estb:  %.2f s (%.0f blocks/s, 24 samples a block, IACC 3)\n", estimate, blocks / estimate);
-    std::printf("total: %.2f s (%.0f blocks/s)\n", presort + estimate, blocks / (presort + estimate));
+    std::printf("blocks per second (%d blocks, 8,000 composites, nearest 24)\n", kCols * kRows * kLevels);
+    std::printf("threads      nbrbl  estb IACC 0  estb IACC 3\n");
+    for (int threads : {1, 2, 4, 8}) {
+        setenv("STRATIVA_THREADS", std::to_string(threads).c_str(), 1);
+        const double presort = timed(nbrbl::NBRBL, "nbrbl");
+        write_estb_answers(0);
+        const double point = timed(estb_main, "estb");
+        write_estb_answers(3);
+        const double block = timed(estb_main, "estb");
+        std::printf("%7d %10.0f %12.0f %12.0f\n", threads, blocks / presort, blocks / point, blocks / block);
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
+#include "frame/workers.hpp"
 #include "presort/grid.hpp"
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
@@ -139,9 +140,40 @@ void search_level(benchmark::State& state, bool nearest) {
 void BM_SectorSearchLevel(benchmark::State& state) { search_level(state, false); }
 void BM_NearestSearchLevel(benchmark::State& state) { search_level(state, true); }
 
+// The same level, nearest 24, its rows searched on the worker pool with
+// 1, 2, 4 and 8 threads, each with its own search tables: blocks per second.
+void BM_NearestSearchLevelThreads(benchmark::State& state) {
+    presort::Context& ctx = loaded();
+    ctx.settings.MAXPTHOLE = 4;
+    frame::WorkerPool pool(static_cast<int>(state.range(0)));
+    std::vector<presort::SearchWork> work(static_cast<std::size_t>(pool.threads()), ctx);
+    std::vector<CountingSink> sinks(static_cast<std::size_t>(pool.threads()));
+    presort::BlockQuery q;
+    q.RANGE = kRange;
+    q.ISECTPT = 24;
+    for (auto _ : state) {
+        pool.run(
+            kNrow, [](std::int64_t, int) { return true; },
+            [&](std::int64_t i, int, int w) {
+                presort::BlockQuery bq = q;
+                for (int c = 1; c <= kNcol; ++c) {
+                    bq.x = (static_cast<float>(c) - 0.5f) * kXs;
+                    bq.y = (static_cast<float>(i) + 0.5f) * kYs;
+                    bq.z = (25.0f - 0.5f) * kZs;
+                    benchmark::DoNotOptimize(presort::CLOSE_NB(ctx, work[static_cast<std::size_t>(w)], bq,
+                                                               sinks[static_cast<std::size_t>(w)]));
+                }
+            },
+            [](std::int64_t, int) {});
+    }
+    state.counters["blocks/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kNrow * kNcol,
+                                                    benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GridAndKeySort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectorSearchLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestSearchLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestSearchLevelThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

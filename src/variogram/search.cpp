@@ -89,12 +89,9 @@ void sort_along_direction(Points& pts) {
 
 namespace {
 
-// Second points tested side by side: the window tests of a run of them
-// first, then the accepted pairs added one by one in their order.
-constexpr std::int32_t kRun = 64;
-
 // The pair search of the first points i0..i1 (1-based), summed into `out`.
-// `all_match`: every rock index pairs with every other.
+// `all_match`: every rock index pairs with every other, so no pair needs
+// the test.
 template <bool all_match>
 void search_points(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                    std::int32_t i0, std::int32_t i1, LagSums::Lags& out, std::int32_t IVTYPE) {
@@ -106,54 +103,39 @@ void search_points(const Points& pts, const Direction& dir, const Limits& lim, c
     const std::int32_t* RCK = pts.RCK.data();
     const bool relative = IVTYPE == kRelative;
     const float CLASS = dir.CLASS;
-    const float top = static_cast<float>(dir.KLAG + 1);
+    const std::int32_t KLAG = dir.KLAG;
     // Held locally: the lag sums are stores the compiler could not tell from
     // these limits.
     const float L = lim.L, L2 = lim.L2, min_distance = lim.min_distance;
     const float x_slope = lim.x_slope, x_band = lim.x_band, z_slope = lim.z_slope, z_band = lim.z_band;
-    alignas(64) float dist_run[kRun], lag_run[kRun];
-    alignas(64) std::int32_t ok_run[kRun];
 
     for (std::int32_t i = i0; i <= i1; ++i) {
         const float yi = Y[i - 1], xi = X[i - 1], zi = Z[i - 1], vi = V[i - 1];
         const auto& match_row = s.MATCH[static_cast<std::size_t>(all_match ? 0 : RCK[i - 1] - 1)];
         const std::int32_t K = BINSER(Y, N, i + 1, yi + L);
-        for (std::int32_t j0 = i + 1; j0 <= K; j0 += kRun) {
-            const std::int32_t n = std::min(kRun, K - j0 + 1);
-            const float* Xr = X + (j0 - 1);
-            const float* Yr = Y + (j0 - 1);
-            const float* Zr = Z + (j0 - 1);
-            // The tests of the one-by-one search, each written so that a
-            // value that is not a number passes it as it did there.
-            for (std::int32_t t = 0; t < n; ++t) {
-                const float dy = Yr[t] - yi;
-                const float dx = std::fabs(Xr[t] - xi);
-                const float dz = std::fabs(zi - Zr[t]);
-                const float hh = dx * dx + dy * dy;
-                const float h = std::sqrt(hh);
-                const float d2 = dz * dz + hh;
-                float dist = std::sqrt(d2);
-                dist = dist < min_distance ? min_distance : dist;
-                // Lag number: the integer part of dist / CLASS + 1.5,
-                // rejected above KLAG. Tested on the real value, which
-                // rejects the same pairs and also a distance that is not a
-                // number.
-                const float lag = dist / CLASS + 1.5f;
-                const bool ok = !(dx > dy * x_slope + x_band) && !(dz > h * z_slope + z_band) && !(d2 > L2) &&
-                                lag < top;
-                dist_run[t] = dist;
-                lag_run[t] = lag;
-                ok_run[t] = ok ? 1 : 0;
-            }
-            for (std::int32_t t = 0; t < n; ++t) {
-                if (ok_run[t] == 0) continue;
-                const std::int32_t j = j0 + t;
-                if (!all_match && !match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) continue;
-                const float vj = V[j - 1];
-                if (relative && vi + vj == 0.0f) continue;
-                LagSums::add_pair(out[static_cast<std::size_t>(static_cast<std::int32_t>(lag_run[t]) - 1)], IVTYPE,
-                                  vi, vj, dist_run[t]);
-            }
+        for (std::int32_t j = i + 1; j <= K; ++j) {
+            if (!all_match && !match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) continue;
+            const float dy = Y[j - 1] - yi;
+            const float dx = std::fabs(X[j - 1] - xi);
+            if (dx > dy * x_slope + x_band) continue;
+            const float dz = std::fabs(zi - Z[j - 1]);
+            const float hh = dx * dx + dy * dy;
+            const float h = std::sqrt(hh);
+            if (dz > h * z_slope + z_band) continue;
+            const float d2 = dz * dz + hh;
+            if (d2 > L2) continue;
+            const float vj = V[j - 1];
+            if (relative && vi + vj == 0.0f) continue;
+            float dist = std::sqrt(d2);
+            if (dist < min_distance) dist = min_distance;
+            // Lag number: the integer part of dist / CLASS + 1.5, rejected
+            // above KLAG. Tested on the real value, which rejects the same
+            // pairs and also a distance that is not a number (a point whose
+            // coordinates are not numbers passes every comparison above).
+            const float lag = dist / CLASS + 1.5f;
+            if (!(lag < static_cast<float>(KLAG + 1))) continue;
+            const auto k = static_cast<std::int32_t>(lag);
+            LagSums::add_pair(out[static_cast<std::size_t>(k - 1)], IVTYPE, vi, vj, dist);
         }
     }
 }

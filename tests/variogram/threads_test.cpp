@@ -1,0 +1,93 @@
+// The pair search gives the same lag sums, bit for bit, on any number of
+// threads: 10,000 random points, three directions, every kind, with and
+// without listed rock pairs, and a search stopped part way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "frame/workers.hpp"
+#include "variogram/engine.hpp"
+
+namespace {
+
+using namespace variogram;
+
+Points random_points(std::int32_t n) {
+    std::mt19937 rng(2712);
+    std::uniform_real_distribution<float> xy(0.0f, 1000.0f), z(0.0f, 100.0f), v(0.0f, 5.0f);
+    std::uniform_int_distribution<int> rock(1, 3);
+    Points p(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        p.X[i] = xy(rng);
+        p.Y[i] = xy(rng);
+        p.Z[i] = z(rng);
+        p.V[i] = v(rng);
+        p.RCK[i] = rock(rng);
+    }
+    p.N = n;
+    return p;
+}
+
+std::vector<Direction> three_directions() {
+    Direction a, b, c;
+    a.ANG = 0, a.CLASS = 10, a.KLAG = 10, a.XWIN = 22.5f, a.XBAND = 30, a.ZWIN = 10, a.ZBAND = 10;
+    b.ANG = 60, b.DIP = 20, b.CLASS = 8, b.KLAG = 12, b.XWIN = 30, b.XBAND = 40, b.ZWIN = 15, b.ZBAND = 5;
+    c.ANG = 135, c.TILT = 10, c.CLASS = 10, c.KLAG = 8;  // windows wide open
+    return {a, b, c};
+}
+
+// Cancels at the `at`-th progress step.
+struct StopAt : Progress {
+    int at = -1, steps = 0;
+    bool step(int) override { return ++steps == at; }
+};
+
+struct Outcome {
+    std::vector<LagSums::Lags> lags;
+    std::vector<SearchResult> results;
+};
+
+Outcome search(const Points& src, const SearchSettings& s, std::int32_t ivtype, int threads, int stop_at) {
+    frame::WorkerPool pool(threads);
+    LagSums sums(ivtype);
+    Outcome out;
+    int d = 0;
+    for (Direction dir : three_directions()) {
+        ++d;
+        Points pts = src;
+        const Limits lim = setup_direction(dir);
+        StopAt progress;
+        progress.at = stop_at;
+        out.results.push_back(search_direction(pts, dir, lim, s, sums, d, &progress, &pool));
+        out.lags.push_back(sums.direction(d));
+    }
+    return out;
+}
+
+TEST(PairSearchThreads, SameSumsForAnyThreadCount) {
+    const Points pts = random_points(10000);
+    SearchSettings every;
+    for (auto& row : every.MATCH) row.fill(true);
+    SearchSettings listed;  // rock 1 with 1 and 2, rock 3 with 3
+    listed.MATCH[0][0] = listed.MATCH[0][1] = listed.MATCH[1][0] = listed.MATCH[2][2] = true;
+    for (const SearchSettings* s : {&every, &listed})
+        for (std::int32_t ivtype : {0, kRelative, kCorrelogram})
+            for (int stop_at : {-1, ivtype == 0 ? 37 : -1}) {
+                const Outcome one = search(pts, *s, ivtype, 1, stop_at);
+                std::int64_t pairs = 0;
+                for (const auto& lags : one.lags)
+                    for (const auto& l : lags) pairs += l.ICUM;
+                EXPECT_GT(pairs, 10000);
+                for (int threads : {2, 7}) {
+                    const Outcome t = search(pts, *s, ivtype, threads, stop_at);
+                    EXPECT_EQ(t.results, one.results);
+                    for (std::size_t d = 0; d < one.lags.size(); ++d)
+                        EXPECT_EQ(std::memcmp(&t.lags[d], &one.lags[d], sizeof(LagSums::Lags)), 0)
+                            << "direction " << d + 1 << ", kind " << ivtype << ", " << threads << " threads";
+                }
+            }
+}
+
+}  // namespace
