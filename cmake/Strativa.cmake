@@ -29,7 +29,7 @@ function(strativa_program name)
 endfunction()
 
 # strativa_test(<name> [DEPS libs...]): every .cpp of the calling folder
-# as one GoogleTest executable.
+# as one GoogleTest executable; its tests carry the label <name>.
 function(strativa_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -40,5 +40,6 @@ function(strativa_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} strativa_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE STRATIVA_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
                                              STRATIVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SOURCE_DATE_EPOCH=1341760020")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SOURCE_DATE_EPOCH=1341760020"
+                                                                   LABELS ${name})
 endfunction()
