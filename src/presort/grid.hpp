@@ -45,10 +45,11 @@ struct CellRange {
 };
 CellRange cell_range(const BucketGrid& grid, const Window& window, float x, float y, float z, float range);
 
-// Calls fn(j) for the bucket position j (0-based index into the bucket
-// arrays) of every candidate of the cell range, in the visiting order.
+// Calls fn(first, n) for every cell of the cell range that holds points,
+// in the visiting order: its candidates are the bucket positions (0-based
+// indexes into the bucket arrays) first .. first + n - 1.
 template <class Fn>
-void for_each_candidate(const Context& ctx, const CellRange& cr, Fn&& fn) {
+void for_each_cell(const Context& ctx, const CellRange& cr, Fn&& fn) {
     if (cr.empty) return;
     const BucketGrid& g = ctx.grid;
     for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy)
@@ -57,9 +58,17 @@ void for_each_candidate(const Context& ctx, const CellRange& cr, Fn&& fn) {
                 const std::size_t s = BucketGrid::slot(1, cx, cy, cz);
                 const std::int32_t n = g.SGRID[s];
                 if (n == 0) continue;
-                const std::int32_t first = g.SGRID[s + 1] - 1;
-                for (std::int32_t k = 0; k < n; ++k) fn(first + k);
+                fn(g.SGRID[s + 1] - 1, n);
             }
+}
+
+// Calls fn(j) for the bucket position j of every candidate of the cell
+// range, in the visiting order.
+template <class Fn>
+void for_each_candidate(const Context& ctx, const CellRange& cr, Fn&& fn) {
+    for_each_cell(ctx, cr, [&fn](std::int32_t first, std::int32_t n) {
+        for (std::int32_t k = 0; k < n; ++k) fn(first + k);
+    });
 }
 
 }  // namespace presort

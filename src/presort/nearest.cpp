@@ -56,38 +56,10 @@ SearchResult CLOSE_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, En
     auto hole_of = [&](int k) { return static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(idx[k])]); };
     bool overflow = false;
 
-    for_each_candidate(ctx, cr, [&](std::int32_t jj) {
-        if (overflow) return;
+    // Enters the candidate jj at the squared distance d2, which passed the
+    // shape tests and is below the farthest kept distance.
+    const auto take = [&](std::int32_t jj, float d2) {
         const auto j = static_cast<std::size_t>(jj);
-        if (q.UKRIGE == 1 && std::fabs(ctx.bu[j] - q.u) > q.UKSLIM) return;
-        float dx, dy, dz;
-        detail::offset(ctx, set, j, cx, cy, cz, dx, dy, dz);
-        if (set.seam == 1 && std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
-
-        float d2;
-        switch (shape) {
-            case 1:
-                if (std::fabs(dx) > range || std::fabs(dy) > range || std::fabs(dz) > range) return;
-                d2 = dx * dx + dy * dy + dz * dz;
-                break;
-            case 2:
-                d2 = dx * dx + dy * dy;
-                if (std::fabs(dz) > range || d2 > r2) return;
-                break;
-            case 3:
-                if (std::fabs(dx) > halfx || std::fabs(dy) > halfy || std::fabs(dz) > halfz) return;
-                d2 = dx * dx + dy * dy + dz * dz;
-                break;
-            default:
-                d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 > r2) return;
-                if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[j]) &&
-                    detail::outside_high_range(set, dx, dy, dz))
-                    return;
-                break;
-        }
-        if (d2 >= dist[want - 1]) return;
-
         const std::int32_t hn = ctx.bhole[j];
         const auto h = static_cast<std::size_t>(hn);
         if (w.HOLEPTS[h] >= maxpthole) {
@@ -142,7 +114,75 @@ SearchResult CLOSE_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, En
         idx[pos] = jj;
         w.HOLEPTS[h] += 1;
         w.HOLEDIST[h] = std::max(w.HOLEDIST[h], d2);
-    });
+    };
+
+    const auto candidate = [&](std::int32_t jj) {
+        if (overflow) return;
+        const auto j = static_cast<std::size_t>(jj);
+        if (q.UKRIGE == 1 && std::fabs(ctx.bu[j] - q.u) > q.UKSLIM) return;
+        float dx, dy, dz;
+        detail::offset(ctx, set, j, cx, cy, cz, dx, dy, dz);
+        if (set.seam == 1 && std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
+
+        float d2;
+        switch (shape) {
+            case 1:
+                if (std::fabs(dx) > range || std::fabs(dy) > range || std::fabs(dz) > range) return;
+                d2 = dx * dx + dy * dy + dz * dz;
+                break;
+            case 2:
+                d2 = dx * dx + dy * dy;
+                if (std::fabs(dz) > range || d2 > r2) return;
+                break;
+            case 3:
+                if (std::fabs(dx) > halfx || std::fabs(dy) > halfy || std::fabs(dz) > halfz) return;
+                d2 = dx * dx + dy * dy + dz * dz;
+                break;
+            default:
+                d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 > r2) return;
+                if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[j]) &&
+                    detail::outside_high_range(set, dx, dy, dz))
+                    return;
+                break;
+        }
+        if (d2 >= dist[want - 1]) return;
+        take(jj, d2);
+    };
+
+    if (q.UKRIGE == 1 || set.DOONTHEFLY == 1 || set.seam == 1 || shape == 1 || shape == 2 || shape == 3) {
+        for_each_candidate(ctx, cr, candidate);
+    } else {
+        // The sphere without a per-block matrix: the squared distances of a
+        // run of a cell's candidates side by side, formed as one by one;
+        // only those within the range and below the farthest kept distance
+        // go on, in their order, to the tests one by one.
+        constexpr std::int32_t kRun = 64;
+        alignas(64) float run_d2[kRun];
+        for_each_cell(ctx, cr, [&](std::int32_t first, std::int32_t n) {
+            for (std::int32_t r0 = 0; r0 < n; r0 += kRun) {
+                const std::int32_t len = std::min(kRun, n - r0);
+                const auto at = static_cast<std::size_t>(first + r0);
+                const float* X = ctx.bx.data() + at;
+                const float* Y = ctx.by.data() + at;
+                const float* Z = ctx.bz.data() + at;
+                for (std::int32_t t = 0; t < len; ++t) {
+                    const float dx = X[t] - cx, dy = Y[t] - cy, dz = Z[t] - cz;
+                    run_d2[t] = dx * dx + dy * dy + dz * dz;
+                }
+                for (std::int32_t t = 0; t < len; ++t) {
+                    const float d2 = run_d2[t];
+                    if (d2 > r2 || d2 >= dist[want - 1] || overflow) continue;
+                    const std::int32_t jj = first + r0 + t;
+                    const auto j = static_cast<std::size_t>(jj);
+                    if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[j]) &&
+                        detail::outside_high_range(set, X[t] - cx, Y[t] - cy, Z[t] - cz))
+                        continue;
+                    take(jj, d2);
+                }
+            }
+        });
+    }
     if (overflow) {
         clear_kept(ctx, w, kept);
         res.abort = true;
