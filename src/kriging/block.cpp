@@ -1,4 +1,5 @@
 // Block discretisation: point-block covariance PBCOV and block variance BLKVAR.
+#include <array>
 #include <cmath>
 
 #include "kriging/kriging.hpp"
@@ -10,15 +11,25 @@ float Engine::PBCOV(float x0, float y0, float z0, float px, float py, float pz) 
     const float fn = static_cast<float>(n);
     const float dx = XSIZE / fn, dy = YSIZE / fn;
     const float xs = x0 - XSIZE / 2.0f, ys = y0 - YSIZE / 2.0f;
-    float sum = 0.0f;
+    // The grid points row by row, their covariances with the point side by
+    // side, summed in grid order.
+    constexpr int kGrid = (kMaxIacc + 1) * (kMaxIacc + 1);
+    std::array<float, kGrid> GX{}, GY{}, GZ{}, C{};
+    int g = 0;
     for (int i = 1; i <= n; ++i) {
         const float gy = ys + (static_cast<float>(i) - 0.5f) * dy;
-        for (int j = 1; j <= n; ++j) {
-            const float gx = xs + (static_cast<float>(j) - 0.5f) * dx;
-            float c = COVPP(gx, gy, z0, px, py, pz);
-            if (run.log_transform) c = std::exp(c);
-            sum = sum + c;
+        for (int j = 1; j <= n; ++j, ++g) {
+            GX[static_cast<std::size_t>(g)] = xs + (static_cast<float>(j) - 0.5f) * dx;
+            GY[static_cast<std::size_t>(g)] = gy;
+            GZ[static_cast<std::size_t>(g)] = z0;
         }
+    }
+    COVPP_to(px, py, pz, GX.data(), GY.data(), GZ.data(), g, C.data());
+    float sum = 0.0f;
+    for (int k = 0; k < g; ++k) {
+        float c = C[static_cast<std::size_t>(k)];
+        if (run.log_transform) c = std::exp(c);
+        sum = sum + c;
     }
     const float mean = sum / (fn * fn);
     return run.log_transform ? std::log(mean) : mean;

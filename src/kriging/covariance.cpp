@@ -1,4 +1,5 @@
 // Covariance model: derived values of the variogram model, COVPP, COVPPZ.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -120,6 +121,72 @@ float Engine::sum_structures(const std::array<float, kMaxSets>& h) const {
         sum = sum + term;
     }
     return sum;
+}
+
+void Engine::COVPP_to(float x2, float y2, float z2, const float* X1, const float* Y1, const float* Z1, int n,
+                      float* out) const {
+    // Each point's distances and structure terms are formed exactly as
+    // COVPP forms them; only the structures' dispatch is taken out of the
+    // loop over the points.
+    constexpr int kBatch = 40;
+    std::array<std::array<float, kBatch>, kMaxSets> h;
+    std::array<float, kBatch> sum;
+    const int sets = model.NUMANIS > 0 ? model.NUMANIS : 1;
+    for (int t0 = 0; t0 < n; t0 += kBatch) {
+        const int len = std::min(kBatch, n - t0);
+        const float* X = X1 + t0;
+        const float* Y = Y1 + t0;
+        const float* Z = Z1 + t0;
+        if (model.NUMANIS == 0) {
+            for (int t = 0; t < len; ++t) h[0][t] = length3(x2 - X[t], y2 - Y[t], z2 - Z[t]);
+        } else {
+            for (int k = 0; k < sets; ++k) {
+                const geom::Mat3& m = model.T[k];
+                for (int t = 0; t < len; ++t) {
+                    const float dx = x2 - X[t], dy = y2 - Y[t], dz = z2 - Z[t];
+                    const float u = m[0] * dx + m[1] * dy + m[2] * dz;
+                    const float v = m[3] * dx + m[4] * dy + m[5] * dz;
+                    const float w = m[6] * dx + m[7] * dy + m[8] * dz;
+                    h[k][t] = length3(u, v, w);
+                }
+            }
+        }
+        for (int t = 0; t < len; ++t) sum[t] = 0.0f;
+        for (int i = 0; i < model.NUMVGMS; ++i) {
+            const std::array<float, kBatch>& d = h[model.NUMANIS > 0 ? model.ANISO[i] - 1 : 0];
+            const float a = model.RANGE[i];
+            const float c = model.SILL[i];
+            switch (model.VMODEL[i]) {
+                case Spherical:
+                    for (int t = 0; t < len; ++t) {
+                        const float r = d[t] / a;
+                        const float term = c * r * (1.5f - 0.5f * (r * r));
+                        sum[t] = sum[t] + (a > d[t] ? term : c);
+                    }
+                    break;
+                case Linear:
+                    for (int t = 0; t < len; ++t) sum[t] = sum[t] + (a > d[t] ? c * d[t] / a : c);
+                    break;
+                case Exponential:
+                    for (int t = 0; t < len; ++t) sum[t] = sum[t] + (a > 0.0f ? c * (1.0f - std::exp(-d[t] / a)) : c);
+                    break;
+                case Gaussian:
+                    for (int t = 0; t < len; ++t) {
+                        if (a > 0.0f) {
+                            const float q = d[t] / a;
+                            sum[t] = sum[t] + c * (1.0f - std::exp(-(q * q)));
+                        } else {
+                            sum[t] = sum[t] + c;
+                        }
+                    }
+                    break;
+                default:
+                    for (int t = 0; t < len; ++t) sum[t] = sum[t] + 0.0f;
+                    break;
+            }
+        }
+        for (int t = 0; t < len; ++t) out[t0 + t] = model.S - sum[t];
+    }
 }
 
 float Engine::COVPP(float x1, float y1, float z1, float x2, float y2, float z2) const {

@@ -143,6 +143,10 @@ public:
     // give COVPP's result.
     float COVPPZ(float x1, float y1, float z1, float uk1, float x2, float y2, float z2,
                  float uk2, std::int32_t mode) const;
+    // out[t] = COVPP(X1[t], Y1[t], Z1[t], x2, y2, z2) for t < n, bit for bit,
+    // the points side by side.
+    void COVPP_to(float x2, float y2, float z2, const float* X1, const float* Y1, const float* Z1, int n,
+                  float* out) const;
 
     // Mean covariance between the point and the discretisation grid of the
     // block centred at (x0, y0, z0); log-adjusted with the log transform.

@@ -13,12 +13,26 @@ void Engine::KSETUP(std::span<const float> X, std::span<const float> Y, std::spa
     const bool uses_uk = mode >= 1 && mode <= 4;
     auto uk = [&](int i) { return uses_uk ? U[i] : 0.0f; };
 
-    for (int i = 0; i < n - 1; ++i)
-        for (int j = i + 1; j < n; ++j) {
-            const float c = COVPPZ(X[j], Y[j], Z[j], uk(j), X[i], Y[i], Z[i], uk(i), mode);
-            A(i, j) = c;
-            A(j, i) = c;
+    if (mode < 2 || mode > 4) {
+        // Without a substituted axis: the covariances of sample i with the
+        // samples after it side by side.
+        std::array<float, kMaxSystem> c;
+        for (int i = 0; i < n - 1; ++i) {
+            const int m = n - 1 - i;
+            COVPP_to(X[i], Y[i], Z[i], X.data() + i + 1, Y.data() + i + 1, Z.data() + i + 1, m, c.data());
+            for (int j = i + 1; j < n; ++j) {
+                A(i, j) = c[static_cast<std::size_t>(j - i - 1)];
+                A(j, i) = c[static_cast<std::size_t>(j - i - 1)];
+            }
         }
+    } else {
+        for (int i = 0; i < n - 1; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                const float c = COVPPZ(X[j], Y[j], Z[j], uk(j), X[i], Y[i], Z[i], uk(i), mode);
+                A(i, j) = c;
+                A(j, i) = c;
+            }
+    }
     KSETUP_border(X, Y, Z, U, x0, y0, z0, u0, n, A, B, mode);
 }
 
