@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "support/kriging_builder.hpp"
 
@@ -261,4 +263,28 @@ TEST(Covariance, ModelChecksAtStartUp) {
     m.ANISO[1] = 1;
     m.AX[0] = {0, 0, 0};
     EXPECT_EQ(model_error(m, 0), "");
+}
+
+// The covariances of one point with many, side by side, are COVPP's bit for
+// bit: every type, ranges of 0 and beyond the separations, with and
+// without anisotropy sets, points at the same place and far away.
+TEST(Covariance, ManyAtOnceAreCovppBitForBit) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-150.0f, 150.0f);
+    std::vector<Engine> engines;
+    for (int type = 1; type <= 4; ++type) {
+        engines.push_back(isotropic({{type, 2, 90}, {1 + type % 4, 1, 0}, {Gaussian, 0.5f, 300}}, 0.2f));
+        engines.push_back(anisotropic(2, {35, 10, -20}, 1, {{type, 2, 90, 1}, {Exponential, 1, 40, 2}},
+                                      {{{100, 60, 20}, {50, 50, 25}}}));
+    }
+    for (const Engine& e : engines) {
+        std::vector<float> X(45), Y(45), Z(45), out(45);
+        for (std::size_t t = 0; t < X.size(); ++t) X[t] = pos(rng), Y[t] = pos(rng), Z[t] = pos(rng);
+        X[3] = 5, Y[3] = -7, Z[3] = 9;  // the point itself
+        e.COVPP_to(5, -7, 9, X.data(), Y.data(), Z.data(), static_cast<int>(X.size()), out.data());
+        for (std::size_t t = 0; t < X.size(); ++t) {
+            const float want = e.COVPP(X[t], Y[t], Z[t], 5, -7, 9);
+            EXPECT_EQ(std::memcmp(&out[t], &want, sizeof(float)), 0) << t << ": " << out[t] << " " << want;
+        }
+    }
 }
