@@ -106,7 +106,6 @@ struct RowSlot {
     Row ROCK{}, UKGRID{};
     std::array<Row, 5> FLY{};
     std::vector<std::int32_t> entries;  // the row's entries of the sort stream
-    std::array<std::int32_t, store::kRowWidth + 1> first{};  // where block j's entry starts
     int blocks = 0;                     // blocks whose entries are all read
     bool cancelled = false;             // the user stopped the run before the row
     bool on_caller = false;             // estimated on the calling thread (detail lines, points from the file)
@@ -661,7 +660,6 @@ bool EstbRun::prepare_row(int L, int r, RowSlot& s) {
     const std::int64_t in_memory = points_.in_memory();
     try {
         for (int j = 1; j <= ncol; ++j) {
-            s.first[static_cast<std::size_t>(j - 1)] = static_cast<std::int32_t>(s.entries.size());
             const std::int32_t m = stream_.Sortbuffer();
             s.entries.push_back(m);
             for (std::int32_t k = 0; k < m; ++k) {
@@ -675,7 +673,6 @@ bool EstbRun::prepare_row(int L, int r, RowSlot& s) {
         s.stream_error = std::current_exception();
         return false;
     }
-    s.first[static_cast<std::size_t>(ncol)] = static_cast<std::int32_t>(s.entries.size());
     return true;
 }
 
