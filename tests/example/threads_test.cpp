@@ -18,6 +18,7 @@
 #include "programs/nbrbl/nbrbl_driver.hpp"
 #include "support/box_recorder.hpp"
 #include "support/process.hpp"
+#include "support/run_main.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -88,9 +89,7 @@ Stopped stop_at(const fs::path& dir, int row, const std::function<int(int, char*
         support::BoxRecorder boxes;
         boxes.script().press(2, row);
         boxes.script().answer(6);
-        std::string name = "program";
-        char* argv[] = {name.data()};
-        out.rc = program(1, argv);
+        out.rc = support::run_main("program", {}, program);
         out.transcript = boxes.script().transcript();
     }
     fortio::channels().close_all();
