@@ -50,7 +50,7 @@ int DBEXIST(int data_type) {
     return 0;
 }
 
-HoleHeader Readhead(DhReadState& st, int unit) {
+HeadRead read_hole_header(DhReadState& st, int unit, HoleHeader& h) {
     fortio::DirectFile* f = fortio::channels().direct_if(unit);
     const std::int32_t p = st.header_pointer;
     dh::NameRec name;
@@ -58,12 +58,7 @@ HoleHeader Readhead(DhReadState& st, int unit) {
     dh::CountsRec counts;
     if (!read_header_rec(f, p, name) || !read_header_rec(f, std::int64_t{p} + 1, collar) ||
         !read_header_rec(f, std::int64_t{p} + 2, counts))
-        platform::stop_with_error("ERROR Reading Header File - Readhead");
-    if (counts.n_surveys < 0 || counts.n_surveys > dh::kMaxSurveys)
-        platform::stop_with_error("ERROR: Survey count " + std::to_string(counts.n_surveys) + " of hole " +
-              std::string(fortio::rtrim(name.name)) + " is outside 0 to 999 - Readhead");
-
-    HoleHeader h;
+        return HeadRead::Unreadable;
     h.name = name.name;
     h.hole_class = name.hole_class;
     h.east = collar.east;
@@ -75,12 +70,25 @@ HoleHeader Readhead(DhReadState& st, int unit) {
     h.first_interval = counts.first_interval;
     h.n_intervals = counts.n_intervals;
     h.n_surveys = counts.n_surveys;
+    if (counts.n_surveys < 0 || counts.n_surveys > dh::kMaxSurveys) return HeadRead::BadSurveyCount;
 
     st.survey.unit = unit;
     st.survey.first_record = p + 3;
     st.survey.count = counts.n_surveys;
     st.survey.loaded = false;
     st.header_pointer = p + 3 + counts.n_surveys;
+    return HeadRead::Ok;
+}
+
+HoleHeader Readhead(DhReadState& st, int unit) {
+    HoleHeader h;
+    switch (read_hole_header(st, unit, h)) {
+        case HeadRead::Ok: break;
+        case HeadRead::Unreadable: platform::stop_with_error("ERROR Reading Header File - Readhead");
+        case HeadRead::BadSurveyCount:
+            platform::stop_with_error("ERROR: Survey count " + std::to_string(h.n_surveys) + " of hole " +
+                                      std::string(fortio::rtrim(h.name)) + " is outside 0 to 999 - Readhead");
+    }
     return h;
 }
 

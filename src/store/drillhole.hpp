@@ -60,6 +60,13 @@ struct HolePoint {
 // empty; 0 otherwise and for any other data type.
 int DBEXIST(int data_type);
 
+// Reads the hole at st.header_pointer from the header file on `unit` into
+// `h`; on Ok advances the pointer past the hole and its survey stations and
+// prepares st.survey for the hole. On a failure nothing moves (`h` holds
+// what was read).
+enum class HeadRead { Ok, Unreadable, BadSurveyCount };
+HeadRead read_hole_header(DhReadState& st, int unit, HoleHeader& h);
+
 // Reads the hole at st.header_pointer from the header file on `unit`,
 // advances the pointer past the hole and its survey stations, and prepares
 // st.survey for the hole (unit, first record, count, not loaded). An

@@ -1,0 +1,70 @@
+#include "store/dh_walk.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "fortio/channels.hpp"
+
+namespace store {
+
+namespace {
+
+template <class Rec>
+bool read_rec(fortio::DirectFile* f, std::int64_t rec, Rec& out) {
+    std::array<std::byte, Rec::kSize> buf{};
+    try {
+        if (!f || f->recl() < Rec::kSize || !f->read(rec, buf)) return false;
+    } catch (const fortio::FileError&) {
+        return false;
+    }
+    fortio::layout::decode(buf, out);
+    return true;
+}
+
+}  // namespace
+
+HoleWalk::HoleWalk(int header_unit, int interval_unit, int nlabels)
+    : header_unit_(header_unit), interval_unit_(interval_unit),
+      values_(static_cast<std::size_t>(std::max(nlabels, 0))),
+      bytes_(dh::interval_recl(std::max(nlabels, 0))) {}
+
+bool HoleWalk::next_hole(HoleHeader& h) {
+    if (read_hole_header(st_, header_unit_, h) != HeadRead::Ok) return false;
+    next_record_ = h.first_interval;
+    return true;
+}
+
+bool HoleWalk::surveys_readable() {
+    fortio::DirectFile* f = fortio::channels().direct_if(header_unit_);
+    dh::SurveyRec s;
+    for (std::int32_t k = 0; k < st_.survey.count; ++k)
+        if (!read_rec(f, std::int64_t{st_.survey.first_record} + k, s)) return false;
+    return true;
+}
+
+bool HoleWalk::next_interval() {
+    fortio::DirectFile* f = fortio::channels().direct_if(interval_unit_);
+    try {
+        if (!f || f->recl() < bytes_.size() || !f->read(next_record_, bytes_)) return false;
+    } catch (const fortio::FileError&) {
+        return false;
+    }
+    dh::decode_interval(bytes_, rec_, values_);
+    record_ = next_record_;
+    next_record_ = rec_.next;
+    return true;
+}
+
+void HoleWalk::rewrite() {
+    dh::encode_interval(rec_, values_, bytes_);
+    fortio::channels().direct(interval_unit_).write(record_, bytes_);
+}
+
+HolePoint HoleWalk::centre(const HoleHeader& h, const geom::Mat3& m, double ox, double oy, double oz) {
+    const float depth = (rec_.from + rec_.to) * 0.5f;
+    HolePoint p = READSURV(st_, h.east, h.north, h.elev, h.azimuth, h.dip, depth);
+    geom::XFORM3(ox, oy, oz, m, p.east, p.north, p.elev);
+    return p;
+}
+
+}  // namespace store
