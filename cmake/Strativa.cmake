@@ -1,9 +1,15 @@
 # strativa_library(<name> [DEPS libs...])
 # A library made of every .cpp under the calling folder; new files are
-# picked up without editing CMake.
+# picked up without editing CMake. A sub-folder with a CMakeLists.txt of
+# its own is a separate library and is left out.
 function(strativa_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(unit ${units})
+    get_filename_component(dir ${unit} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/")
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})

@@ -12,12 +12,31 @@
 //     on; a press waits as a pending event until peek_event takes it);
 //   - message boxes with buttons, icon, default button and title;
 //   - the beep switch; a last-error code for operations on dialogs that are
-//     not loaded (recorded, never reported).
+//     not loaded (recorded, never reported);
+//   - for the interactive programs: the window's title, menu (check marks,
+//     enabling), toolbar (buttons that send menu numbers), status bar and a
+//     split into a dialog pane and a graphics pane; check boxes, real
+//     fields with a format and a range, combo boxes, grids and bitmap
+//     fields; hiding controls; the blocking message wait (wait_event) with
+//     menu, button, mouse, expose, resize, move, close and field events;
+//   - drawing into the graphics pane or a bitmap field through one software
+//     raster (platform/raster.hpp): drawing area and units, plot area and
+//     plot units, colours, line styles, lines, rectangles, markers, texts,
+//     exclusive-or mode; the view saved as PNG or BMP, printed, or named
+//     through the file-save selector.
 //
 // The backend decides how all of this reaches the user:
 //   terminal   (platform/backends.hpp) status line and questions on the tty;
 //   unattended never blocks, boxes to stderr and the log, defaults taken;
-//   scripted   tests: queued answers and events, transcript of everything.
+//   scripted   tests: queued answers and events, transcript of everything,
+//              and (headless) an event script and the window's picture;
+//   window     (platform/window/) a real window on the display.
+//
+// Drawing (interactive programs):
+//   k.draw_select_pane(); k.draw_area(0.01f, 0.01f, 0.99f, 0.99f);
+//   k.draw_units(0, 0, 100, 50); k.draw_colour(0xFFFFFF); k.draw_clear();
+//   k.draw_colour(0xFF0000); k.draw_line(0, 0, 100, 50);
+//   for (;;) { platform::Event e = k.wait_event(); ... }
 //
 // Usage (frame code):
 //   auto& k = platform::kit();
@@ -27,6 +46,7 @@
 //   k.put_progress(1004, i);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,12 +56,36 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/raster.hpp"
+
 namespace platform {
 
 enum class ShowType { Modal = 1, Modeless = 2, SemiModeless = 3 };
 
-enum class ControlKind { Text, Edit, PushButton, DefaultButton, ProgressBar, List, Radio, GroupBox };
+enum class ControlKind {
+    Text,
+    Edit,
+    PushButton,
+    DefaultButton,
+    ProgressBar,
+    List,
+    Radio,
+    GroupBox,
+    CheckBox,
+    RealField,  // an edit field holding a real, shown with a format
+    Combo,
+    Grid,
+    Bitmap  // a field the program draws into
+};
 enum class Align { Left, Centre, Right };
+
+// A grid cell: empty (cleared), a text, or a real shown with its format.
+struct GridCell {
+    enum class Kind { Empty, Text, Real } kind = Kind::Empty;
+    std::string text;  // as shown
+    float value = 0;
+    bool checked = false;  // cells of the check-box column
+};
 
 struct Control {
     int id = 0;
@@ -50,10 +94,28 @@ struct Control {
     int x = 0, y = 0, w = 0, h = 0;
     Align align = Align::Left;
     bool enabled = true;
-    bool checked = false;                // radio buttons
+    bool visible = true;
+    bool checked = false;                // radio buttons and check boxes
+    int group = 0;                       // radio buttons of one group share it
     int lo = 0, hi = 100, pos = 0;       // progress bar
-    std::vector<std::string> items;      // list
+    std::vector<std::string> items;      // list and combo box
     int selected = 0;                    // list selection, 1-based, 0 none
+    // Real field: the value put last, its format text ("(F10.3)") and the
+    // range the value read back is held to.
+    float value = 0;
+    std::string format = "(F10.3)";
+    float range_lo = -3.4e38f, range_hi = 3.4e38f;
+    // Grid: columns x rows cells (row-major, 1-based access), the column
+    // widths in dialog units, the check-box column (1-based, 0 none), the
+    // columns the user may not edit (bit c-1 set).
+    int columns = 0, rows = 0;
+    std::vector<int> widths;
+    std::vector<std::string> headings;
+    int check_column = 0;
+    unsigned read_only = 0;
+    std::vector<GridCell> cells;
+    GridCell* cell(int column, int row);
+    const GridCell* cell(int column, int row) const;
 };
 
 struct Dialog {
@@ -77,13 +139,63 @@ struct Dialog {
 constexpr int kWinFixedSize = 64;
 constexpr int kWinHidden = 128;
 
+// Menu of the main window: top-level entries with their items; an item
+// with id 0 and no text is a separator.
+struct MenuItem {
+    int id = 0;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    std::vector<MenuItem> items;  // of a top-level entry
+};
+
+struct Menu {
+    int id = 0;
+    std::vector<MenuItem> entries;
+    MenuItem* item(int id);
+    const MenuItem* item(int id) const;
+};
+
+// A toolbar button sends its menu number.
+struct ToolButton {
+    int command = 0;
+    std::string label;  // short text shown on the button
+};
+
+// Pixel rectangle inside the window's client area.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
 struct MainWindow {
     bool open = false;
-    int x = 0, y = 0, w = 0, h = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // position and client size in pixels
     int flags = 0;
     bool hidden = false;
     std::uint32_t colour = 0xFFFFFF;  // last colour the drawing area was filled with
+    std::string title;
+    Menu menu;  // no entries: no menu bar
+    std::vector<ToolButton> toolbar;
+    bool status_bar = false;
+    std::string status;
+    // Split: the dialog shown in the left pane (0: no split) and the pane's
+    // width in pixels; the graphics pane takes the rest.
+    int pane_dialog = 0;
+    int pane_width = 0;
 };
+
+// Where the bars and panes of a window lie, the same for every backend.
+struct WindowLayout {
+    Rect menu, toolbar, dialog_pane, graphics, status;
+};
+constexpr int kMenuBarHeight = 24;
+constexpr int kToolbarHeight = 28;
+constexpr int kStatusBarHeight = 22;
+WindowLayout window_layout(const MainWindow& w);
+// Dialog units to pixels (both backends lay dialogs out alike).
+constexpr int dialog_px_x(int units) { return units * 3 / 2; }
+constexpr int dialog_px_y(int units) { return units * 7 / 4; }
 
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Icon { None, Information, Exclamation, Question, Stop };
@@ -105,16 +217,46 @@ struct MessageBox {
     std::string title;
 };
 
+// What the user did. The numbers are the kit's event codes.
 struct Event {
-    enum class Type { PushButton, CloseRequest } type = Type::PushButton;
+    enum class Type {
+        Menu = 1,          // value: the menu number (also toolbar buttons)
+        PushButton = 2,    // value: the button
+        MouseDown = 4,     // value: mouse button, 1 left, 3 right; x, y
+        MouseUp = 5,       // as MouseDown
+        MouseMove = 6,     // x, y
+        Expose = 7,        // the view must be drawn again
+        Resize = 8,        // width, height: the new client size
+        CloseRequest = 9,  // the window's close box
+        FieldChanged = 10, // value: field left, entered: field entered
+        Move = 12          // left, top: the new position
+    } type = Type::PushButton;
+    Event() = default;
+    Event(Type t, int d, int v) : type(t), dialog(d), value(v) {}
     int dialog = 0;  // dialog the event belongs to
-    int value = 0;   // the button
+    int value = 0;   // button, menu number, mouse button or field left
+    int entered = 0;
+    // Mouse position: pixels of the graphics pane from the backend; the kit
+    // turns them into the drawing units of the pane.
+    float x = 0, y = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    // What the user changed in field `value` (applied by the kit to its
+    // record before the event is delivered).
+    struct Edit {
+        std::optional<std::string> text;
+        int selected = -1;  // list or combo, 1-based
+        int checked = -1;   // check box, radio button or grid cell: 0 or 1
+        int column = 0, row = 0;  // grid cell
+    };
+    std::optional<Edit> edit;
 };
 
 // Kit error codes (last_error).
 constexpr int kErrNoDialog = 1;      // operation on a dialog that is not loaded / no current dialog
 constexpr int kErrNoResource = 2;    // dialog number not in the resource set
 constexpr int kErrNoControl = 3;     // control not in the current dialog
+
+class Kit;
 
 class Backend {
 public:
@@ -139,6 +281,20 @@ public:
     // Shows a help page: a viewer when there is a display, else its path as
     // a note.
     virtual void show_help(const std::string& path);
+    // The window's title, menu, toolbar, status bar, size or split changed.
+    virtual void window_changed(const MainWindow&) {}
+    // The picture of the graphics pane (dialog 0) or of a bitmap field
+    // changed; `image` stays valid while the kit holds it.
+    virtual void view_changed(const Raster& /*image*/, int /*dialog*/, int /*control*/) {}
+    // The next event, waiting for it. A backend with nobody to ask returns
+    // a close request.
+    virtual Event wait_event(const Kit&) { return Event{Event::Type::CloseRequest, 0, 0}; }
+    // File-save selector; nullopt when the user cancels (and where nobody
+    // can be asked). `filter` is "Name|*.EXT|Name|*.EXT|".
+    virtual std::optional<std::string> choose_save_file(const std::string& /*filter*/, const std::string& /*title*/,
+                                                        const std::string& /*suggested*/) {
+        return std::nullopt;
+    }
     // Where backends that record boxes and answers write log lines.
     void set_log(std::function<void(std::string_view)> log) { log_ = std::move(log); }
 
@@ -155,6 +311,20 @@ private:
 struct Display {
     int colours = 16777216;
     bool true_colour = true;
+};
+
+// Drawing state of one target (the graphics pane or a bitmap field).
+struct Canvas {
+    float ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;  // drawing area, fractions of the target
+    float ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;  // units at the area's left, bottom, right, top
+    std::uint32_t colour = 0;
+    LineStyle style = LineStyle::Solid;
+    int thickness = 0;  // tenths of a pixel; below 10 one pixel
+    bool xor_mode = false;
+    float text_width = 0.01f, text_height = 0.03f;  // fractions of the area
+    float text_degrees = 0;
+    Align justify = Align::Left;
+    int marker_size = 7;  // pixels
 };
 
 class Kit {
@@ -175,6 +345,21 @@ public:
     const MainWindow& window() const { return win_; }
     void fill_window(std::uint32_t rgb);
     void process_messages();
+    void window_title(std::string_view title);
+    // Menu of the resource set (or given), its items' check marks and enabling.
+    void window_menu(int id);
+    void window_menu(Menu menu);
+    void menu_check(int item, bool on);
+    bool menu_checked(int item) const;
+    void menu_enable(int item, bool on);
+    void window_toolbar(std::vector<ToolButton> buttons);
+    void window_status_bar(bool on);
+    void status_text(std::string_view text);
+    // New position and client size; the graphics pane is cleared to white.
+    void window_resize(int x, int y, int w, int h);
+    // Splits the window: dialog `id` (loaded) in a left pane `width` pixels
+    // wide, shown there modeless, the graphics pane beside it. 0 ends the split.
+    void window_split(int id, int width);
 
     // Dialogs.
     void dialog_load(int id);
@@ -196,6 +381,26 @@ public:
     void put_list(int control, std::vector<std::string> items, int selected);
     int get_list_selection(int control) const;
     void enable(int control, bool on);
+    void show_control(int control, bool on);
+    // Check boxes use put_checked / get_checked; combo boxes put_list and
+    // get_list_selection.
+    // Real field: the value shown with the format text (blank: rfmt's
+    // "(F10.3)"); reading decodes the field's text, holds it to the range,
+    // and gives the last value put when the text is not a number.
+    void put_real(int control, float value, std::string_view format = {});
+    float get_real(int control) const;
+    void put_real_range(int control, float lo, float hi);
+    // Grids: size, cells (column, row from 1), cleared cells, check boxes.
+    void put_grid_size(int control, int columns, int rows);
+    void put_cell(int control, int column, int row, std::string_view text);
+    void put_cell_real(int control, int column, int row, float value, std::string_view format);
+    void clear_cell(int control, int column, int row);
+    void put_cell_checked(int control, int column, int row, bool on);
+    std::string get_cell(int control, int column, int row) const;
+    bool get_cell_checked(int control, int column, int row) const;
+    // The control that has the input focus in the current dialog.
+    void put_focus(int control);
+    int focus() const;
     // Button pressed to leave the last modal dialog or message box.
     int exit_button() const { return exit_button_; }
 
@@ -207,6 +412,54 @@ public:
 
     // The pending event, without waiting.
     std::optional<Event> peek_event();
+    // The next event, waiting for it; nested loops (a picker inside a
+    // screen's loop) simply wait again. Field changes, mouse releases and
+    // mouse moves are delivered only once asked for.
+    Event wait_event();
+    void deliver(Event::Type type, bool on);
+
+    // Drawing: the target (graphics pane, or a bitmap field of the current
+    // dialog) and its state; coordinates in the current units.
+    void draw_select_pane();
+    void draw_select_field(int control);
+    void draw_area(float x1, float y1, float x2, float y2);
+    void draw_units(float x1, float y1, float x2, float y2);
+    // Plot area (fractions of the drawing area) and plot units on it: the
+    // drawing units become the plot units extended over the whole area.
+    void plot_area(float x1, float y1, float x2, float y2);
+    void plot_units(float x1, float y1, float x2, float y2);
+    // A point in current units as fractions of the drawing area, and back.
+    void units_to_area(float x, float y, float& fx, float& fy) const;
+    void area_to_units(float fx, float fy, float& x, float& y) const;
+    void draw_clear();  // the drawing area filled with the current colour
+    void draw_colour(std::uint32_t rgb);
+    // Palette colour: the entry's RGB in the palette colour model, the
+    // value itself as 0xBBGGRR-ordered red + 256 green + 65536 blue otherwise.
+    void draw_colour_n(int value);
+    void line_style(LineStyle style, int thickness);
+    void draw_xor(bool on);
+    void draw_line(float x1, float y1, float x2, float y2);
+    void draw_polyline(const std::vector<float>& xs, const std::vector<float>& ys);
+    void draw_rect(float x1, float y1, float x2, float y2, bool filled);
+    void draw_marker(float x, float y, Marker kind);
+    void marker_size(int pixels);
+    // Character width and height as fractions of the drawing area.
+    void text_size(float width, float height);
+    void text_direction(float degrees);
+    void text_justify(Align a);
+    void draw_text(float x, float y, std::string_view text);
+    const Canvas& canvas() const { return canvas_; }
+    // Pictures: the graphics pane and the bitmap fields.
+    const Raster& pane() const { return pane_; }
+    const Raster* field_image(int dialog, int control) const;
+    // The view saved: BMP for a name ending in ".BMP" (any case), else PNG.
+    bool save_view(const std::string& path, std::string& error) const;
+    std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
+                                                const std::string& suggested);
+    // Prints the view through the system's print command (lp, else lpr),
+    // from an argument vector; without one, a message box says so. True
+    // when the command took the picture.
+    bool print_view();
 
     void show_help(const std::string& path) { backend().show_help(path); }
 
@@ -236,6 +489,13 @@ private:
     Control* ctl(int control);
     const Control* ctl(int control) const;
     void changed(int control);
+    void check(Dialog& d, Control& c, bool on);
+    void apply(Event& e);
+    Raster* target();
+    PixelPoint to_pixel(float x, float y) const;
+    void drawn();
+    void pane_resized();
+    void window_changed();
 
     std::unique_ptr<Backend> backend_;
     bool explicit_backend_ = false;
@@ -248,6 +508,13 @@ private:
     Display display_;
     bool true_colour_model_ = true;
     std::vector<std::uint32_t> palette_ = std::vector<std::uint32_t>(256, 0);
+    unsigned delivered_ = 0;  // bits of the event codes asked for
+    Raster pane_;
+    std::map<std::pair<int, int>, Raster> fields_;  // (dialog, control)
+    int target_dialog_ = 0, target_control_ = 0;    // 0, 0: the pane
+    Canvas canvas_;                                 // of the selected target
+    std::array<float, 4> plot_area_{0, 0, 1, 1};
+    std::map<std::pair<int, int>, Canvas> canvases_;  // the others
 };
 
 // The process's kit.

@@ -17,6 +17,9 @@ struct ChildResult {
 // Standard input is /dev/null; output and errors go where the caller's go.
 ChildResult run_child(const std::vector<std::string>& argv, const std::string& folder = {});
 
+// The path of a program on PATH; empty when there is none.
+std::string find_program(const std::string& name);
+
 // Starts a viewer for a file (xdg-open when a display is there) and waits
 // for the launcher; false when none could be started.
 bool open_viewer(const std::string& path);

@@ -26,6 +26,115 @@ Control of_kind(ControlKind k, int id, std::string t, int x, int y, int w, int h
     return c;
 }
 
+Dialog dialog(int id, std::string caption, int w, int h, std::vector<Control> controls);
+
+Control radio(int id, std::string t, int group, int x, int y, int w, int h = 10) {
+    Control c = of_kind(ControlKind::Radio, id, std::move(t), x, y, w, h);
+    c.group = group;
+    return c;
+}
+
+Control grid(int id, int x, int y, int w, int h, int columns, int rows, std::vector<int> widths) {
+    Control c = of_kind(ControlKind::Grid, id, "", x, y, w, h);
+    c.columns = columns;
+    c.rows = rows;
+    c.widths = std::move(widths);
+    c.cells.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    return c;
+}
+
+// Variogram model panel: model switches, scales, the number of nested
+// structures, the nugget and four structures, the screen's buttons.
+Dialog model_panel() {
+    std::vector<Control> c{
+        of_kind(ControlKind::CheckBox, 1011, "Variance Line", 8, 6, 80, 10),
+        of_kind(ControlKind::CheckBox, 1021, "Model", 110, 6, 60, 10),
+        text(0, "Vertical Scale", 8, 22, 56, 10),
+        of_kind(ControlKind::RealField, 1017, "", 66, 20, 50, 12),
+        text(0, "(8x)", 120, 22, 20, 10),
+        of_kind(ControlKind::CheckBox, 1013, "Auto", 150, 21, 40, 10),
+        text(0, "Horiz. Scale", 8, 38, 56, 10),
+        of_kind(ControlKind::RealField, 1016, "", 66, 36, 50, 12),
+        text(0, "(10x)", 120, 38, 24, 10),
+        of_kind(ControlKind::CheckBox, 1018, "Auto", 150, 37, 40, 10),
+        of_kind(ControlKind::GroupBox, 0, "# of Nested Models to Use", 6, 52, 204, 26),
+    };
+    for (int k = 0; k < 4; ++k) c.push_back(radio(1090 + k, std::to_string(k + 1), 1, 20 + 46 * k, 63, 30));
+    c.push_back(button(1009, "Synchronize Sills to Current Value", 8, 82, false, 200, 14));
+    c.push_back(radio(6000, "Nugget", 2, 8, 102, 50));
+    c.push_back(text(1014, "Value", 66, 102, 30, 10));
+    c.push_back(of_kind(ControlKind::RealField, 4000, "", 100, 100, 60, 12));
+    for (int k = 1; k <= 4; ++k) {
+        const int y = 120 + (k - 1) * 38;
+        const std::string n = std::to_string(k);
+        c.push_back(radio(6000 + k, "#" + n, 2, 8, y, 26));
+        c.push_back(text(1050 + k, "Model " + n + " Type", 36, y, 60, 10));
+        Control combo = of_kind(ControlKind::Combo, 2050 + k, "", 100, y - 2, 96, 12);
+        combo.items = {"Spherical", "Linear", "Exponential", "Gaussian"};
+        combo.selected = 1;
+        c.push_back(std::move(combo));
+        c.push_back(text(1060 + k, "Sill", 36, y + 16, 20, 10));
+        c.push_back(of_kind(ControlKind::RealField, 4000 + k, "", 58, y + 14, 52, 12));
+        c.push_back(text(1070 + k, "Range", 116, y + 16, 26, 10));
+        c.push_back(of_kind(ControlKind::RealField, 5010 + k, "", 144, y + 14, 52, 12));
+    }
+    c.push_back(button(1004, "&Prev", 8, 276, false, 38));
+    c.push_back(button(1003, "&Next", 50, 276, false, 38));
+    c.push_back(button(1023, "&Save", 92, 276, false, 38));
+    c.push_back(button(1, "&Run", 134, 276, true, 38));
+    c.push_back(button(2, "&Quit", 176, 276, false, 38));
+    Control saved = text(1024, "*Parameters have been saved*", 8, 294, 200, 10, Align::Centre);
+    saved.visible = false;
+    c.push_back(std::move(saved));
+    return dialog(kDlgModelPanel, "", 218, 308, std::move(c));
+}
+
+// Scheduling dialog: phase, goal and stockpile grids, the command field.
+Dialog schedule() {
+    const std::vector<int> w13{70, 34, 40, 40, 30, 40, 30, 40, 30, 40, 30, 40, 30};
+    std::vector<Control> c{
+        text(1030, "", 6, 4, 200, 10),
+        text(1017, "?Phase ([F]inish, [S]tock, or #)Type and Tons ([A]ll or Value)", 6, 16, 300, 10),
+        of_kind(ControlKind::Edit, 1015, "", 6, 28, 240, 12),
+        button(1016, "Enter", 252, 27, true),
+        button(1028, "Oops!", 296, 27),
+        button(2, "QUIT", 340, 27),
+    };
+    for (int k = 0; k < 5; ++k) {
+        c.push_back(text(1018 + k, "", 150 + 70 * k, 44, 66, 10, Align::Centre));
+        c.push_back(text(1023 + k, "", 150 + 70 * k, 222, 66, 10, Align::Centre));
+    }
+    c.push_back(grid(1001, 6, 56, 500, 156, 13, 32, w13));
+    c.push_back(grid(2001, 6, 234, 500, 44, 13, 4, w13));
+    c.push_back(grid(3001, 6, 282, 500, 14, 13, 1, w13));
+    return dialog(kDlgSchedule, "STEPPLAN", 512, 300, std::move(c));
+}
+
+// "Pick Pen Color": a swatch above each of the radio buttons "1".."99",
+// the button "0" last in the group; the prior choice and OK.
+Dialog pick_colour() {
+    std::vector<Control> c;
+    for (int i = 1; i <= 99; ++i) {
+        const int x = 6 + ((i - 1) % 10) * 28, y = 6 + ((i - 1) / 10) * 26;
+        c.push_back(of_kind(ControlKind::Bitmap, 6000 + i, "", x, y, 22, 10));
+        c.push_back(radio(9000 + i, std::to_string(i), 1, x, y + 11, 26));
+    }
+    c.push_back(radio(9000, "0", 1, 6 + 9 * 28, 6 + 9 * 26 + 11, 26));
+    c.push_back(text(7002, "Prior Choice:", 6, 270, 50, 10));
+    c.push_back(of_kind(ControlKind::Bitmap, 7001, "", 60, 270, 22, 10));
+    c.push_back(text(7003, "", 88, 270, 110, 10));
+    c.push_back(button(7004, "&OK", 230, 268, true));
+    return dialog(kDlgPickColour, "Pick Pen Color", 290, 290, std::move(c));
+}
+
+MenuItem item(int id, std::string text, std::vector<MenuItem> items = {}) {
+    MenuItem m;
+    m.id = id;
+    m.text = std::move(text);
+    m.items = std::move(items);
+    return m;
+}
+
 Dialog dialog(int id, std::string caption, int w, int h, std::vector<Control> controls) {
     Dialog d;
     d.id = id;
@@ -84,9 +193,26 @@ std::optional<Dialog> resource_dialog(int id) {
                  text(1002, "Program Name:", 0, 0, 0, 0, Align::Right),
                  of_kind(ControlKind::Edit, 1003, "", 0, 0, 0, 0), of_kind(ControlKind::Edit, 1004, "", 0, 0, 0, 0)});
         }
+        case kDlgModelPanel: return model_panel();
+        case kDlgSchedule: return schedule();
+        case kDlgPickColour: return pick_colour();
         default:
             return std::nullopt;
     }
+}
+
+std::optional<Menu> resource_menu(int id) {
+    if (id != kMenuFitting) return std::nullopt;
+    Menu m;
+    m.id = id;
+    m.entries = {item(0, "&File",
+                      {item(40007, "Print Screen"), item(40008, "Save Current View to Bitmap"), item(0, ""),
+                       item(40006, "Exit")}),
+                 item(0, "&Settings",
+                      {item(40005, "Show Counts"), item(40003, "Show Variance Line"),
+                       item(40002, "Disable Sill Adjust via Mouse")}),
+                 item(40009, "&Help")};
+    return m;
 }
 
 }  // namespace platform

@@ -15,8 +15,14 @@ constexpr int kDlgYesNo = 10523;
 constexpr int kDlgYesNoCancel = 10524;
 constexpr int kDlgMapList = 10530;
 constexpr int kDlgAnswerSet = 20001;
+constexpr int kDlgSchedule = 10430;    // scheduling dialog: three grids
+constexpr int kDlgModelPanel = 11900;  // variogram model panel
+constexpr int kDlgPickColour = 20010;  // "Pick Pen Color"
+constexpr int kMenuFitting = 11903;
 
 // The template of dialog `id`, not loaded; nullopt when the set has none.
 std::optional<Dialog> resource_dialog(int id);
+// The menu `id`; nullopt when the set has none.
+std::optional<Menu> resource_menu(int id);
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/glyphs.hpp"
+
 namespace plt2png {
 
 namespace {
@@ -337,7 +339,7 @@ private:
         const double q = p_.height / 7.0;
         if (!(q > 0)) return;
         for (std::size_t i = 0; i < t.size(); ++i) {
-            const auto& rows = glyph(t[i]);
+            const auto& rows = platform::glyph(t[i]);
             const double cell = 6.0 * q * static_cast<double>(i);
             for (int r = 0; r < 7; ++r)
                 for (int c = 0; c < 5; ++c) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image_files.hpp"
+
 namespace plt2png {
 
 struct Image {
@@ -74,10 +76,17 @@ std::uint32_t fixed_pen_colour(int pen);
 bool render(const std::string& plt, const Geometry& g, const Options& opt, std::vector<Image>& out,
             std::string& error);
 
-bool write_png(const std::string& path, const Image& img, std::string& error);
-bool read_png(const std::string& path, Image& img, std::string& error);
-
-// 5 x 7 glyph of a character: 7 rows, top first, bit 4 the leftmost column.
-const std::array<std::uint8_t, 7>& glyph(char c);
+// PNG files through the platform's writer and reader.
+inline bool write_png(const std::string& path, const Image& img, std::string& error) {
+    return platform::write_png(path, img.width, img.height, img.rgb.data(), error);
+}
+inline bool read_png(const std::string& path, Image& img, std::string& error) {
+    platform::RgbImage r;
+    if (!platform::read_png(path, r, error)) return false;
+    img.width = r.width;
+    img.height = r.height;
+    img.rgb = std::move(r.rgb);
+    return true;
+}
 
 }  // namespace plt2png

@@ -1,8 +1,6 @@
-// 5 x 7 glyphs of the renderer's plot texts (upper case, digits, signs;
-// lower case drawn as upper case, unknown characters as a box).
-#include "render.hpp"
+#include "platform/glyphs.hpp"
 
-namespace plt2png {
+namespace platform {
 
 namespace {
 
@@ -87,4 +85,4 @@ const std::array<std::uint8_t, 7>& glyph(char c) {
     return kBox;
 }
 
-}  // namespace plt2png
+}  // namespace platform
