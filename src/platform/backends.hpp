@@ -11,12 +11,15 @@
 //       blocks; boxes go to stderr and to the log, questions take their
 //       default button and the answer is logged.
 //   ScriptedBackend            tests: queued answers and events, and a
-//       transcript of everything shown.
+//       transcript of everything shown; headless, it also takes an event
+//       script for wait_event and saves the window's picture
+//       (platform/window_image.hpp) where the script says "shot".
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +58,24 @@ public:
     // looks at the event queue (0: the next look finds it).
     void press(int button, int after_peeks = 0);
 
+    // Events for wait_event, in order; with none left wait_event gives a
+    // close request (and notes "wait: no more events").
+    void queue(Event e);
+    // An event script, one step a line ("#" starts a comment):
+    //   menu N            button N          close     expose
+    //   press X Y [B]     move X Y          release X Y [B]   (pane pixels; B 1 or 3)
+    //   resize W H        moveto X Y
+    //   field N TEXT      the user typed TEXT into field N and left it
+    //   check N 0|1       select N K        cell N COLUMN ROW TEXT
+    //   cellcheck N COLUMN ROW 0|1
+    //   saveas NAME       cancelsave        the next file-save selector's answer
+    //   shot FILE         the window's picture saved as PNG
+    // Button and field steps belong to the dialog that is current when they
+    // are taken. False with the line named when a step is malformed.
+    bool load_script(std::string_view text, std::string& error);
+    // The next file-save selector answered (nullopt: cancelled; the default).
+    void answer_save(std::optional<std::string> name);
+
     // Everything shown, one line per event:
     //   window X,Y WxH flags F            modal ID "CAPTION" at X,Y focus F: TEXT -> B
     //   show ID modeless|semi-modeless "CAPTION"    title ID "CAPTION"   hide ID
@@ -78,14 +99,25 @@ public:
     void window_filled(const MainWindow& w) override;
     void note(std::string_view line) override;
     void show_help(const std::string& path) override;  // "help PATH"
+    Event wait_event(const Kit& k) override;            // "event KIND N"
+    std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
+                                                const std::string& suggested) override;  // "save "TITLE" NAME -> ANSWER"
 
 private:
     struct Pending {
         Event event;
         int after;
     };
+    struct Step {
+        enum class Kind { Event, Shot, Save } kind = Kind::Event;
+        Event event;
+        std::string path;
+        std::optional<std::string> save;
+    };
     std::deque<Responder> answers_;
     std::deque<Pending> events_;
+    std::deque<Step> steps_;
+    std::deque<std::optional<std::string>> saves_;
     std::vector<std::string> lines_;
 };
 

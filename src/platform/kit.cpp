@@ -272,6 +272,13 @@ const Dialog* Kit::dialog(int id) const {
     return it == loaded_.end() ? nullptr : &it->second;
 }
 
+std::vector<int> Kit::shown_dialogs() const {
+    std::vector<int> out;
+    for (const auto& [id, d] : loaded_)
+        if (d.shown) out.push_back(id);
+    return out;
+}
+
 void Kit::changed(int control) {
     Dialog* d = cur();
     if (d && d->shown) backend().dialog_changed(*d, control);

@@ -367,6 +367,8 @@ public:
     int current_dialog() const { return current_; }
     bool dialog_loaded(int id) const { return loaded_.count(id) != 0; }
     const Dialog* dialog(int id) const;
+    // Loaded dialogs on the screen, by number.
+    std::vector<int> shown_dialogs() const;
     void dialog_title(std::string_view caption);
     void dialog_show(int x, int y, int focus, ShowType type);
     void dialog_hide();

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "platform/backends.hpp"
+#include "platform/image_files.hpp"
+#include "platform/window_image.hpp"
 
 namespace platform {
 
@@ -38,7 +41,170 @@ const char* icon_name(Icon i) {
     return "";
 }
 
+const char* event_name(Event::Type t) {
+    switch (t) {
+        case Event::Type::Menu: return "menu";
+        case Event::Type::PushButton: return "button";
+        case Event::Type::MouseDown: return "press";
+        case Event::Type::MouseUp: return "release";
+        case Event::Type::MouseMove: return "move";
+        case Event::Type::Expose: return "expose";
+        case Event::Type::Resize: return "resize";
+        case Event::Type::CloseRequest: return "close";
+        case Event::Type::FieldChanged: return "field";
+        case Event::Type::Move: return "moveto";
+    }
+    return "?";
+}
+
+// The rest of a line after its first blanks, without surrounding quotes.
+std::string rest_text(std::istringstream& in) {
+    std::string t;
+    std::getline(in, t);
+    const std::size_t a = t.find_first_not_of(' ');
+    t = a == std::string::npos ? std::string() : t.substr(a);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    return t;
+}
+
 }  // namespace
+
+void ScriptedBackend::queue(Event e) {
+    Step s;
+    s.event = std::move(e);
+    steps_.push_back(std::move(s));
+}
+
+void ScriptedBackend::answer_save(std::optional<std::string> name) { saves_.push_back(std::move(name)); }
+
+bool ScriptedBackend::load_script(std::string_view text, std::string& error) {
+    std::istringstream all{std::string(text)};
+    std::string line;
+    int number = 0;
+    std::deque<Step> steps;
+    while (std::getline(all, line)) {
+        ++number;
+        if (const std::size_t hash = line.find('#'); hash != std::string::npos && line.find('"') > hash)
+            line.resize(hash);
+        std::istringstream in(line);
+        std::string word;
+        if (!(in >> word)) continue;
+        Step st;
+        Event& e = st.event;
+        bool ok = true;
+        auto mouse = [&](Event::Type t, bool button) {
+            e.type = t;
+            ok = static_cast<bool>(in >> e.x >> e.y);
+            e.value = 1;
+            if (button && ok && !(in >> e.value)) e.value = 1;
+            if (e.value != 1 && e.value != 3) ok = false;
+        };
+        auto edited = [&]() -> Event::Edit& {
+            e.type = Event::Type::FieldChanged;
+            ok = static_cast<bool>(in >> e.value);
+            e.edit.emplace();
+            return *e.edit;
+        };
+        if (word == "menu") {
+            e.type = Event::Type::Menu;
+            ok = static_cast<bool>(in >> e.value);
+        } else if (word == "button") {
+            e.type = Event::Type::PushButton;
+            ok = static_cast<bool>(in >> e.value);
+        } else if (word == "close") {
+            e.type = Event::Type::CloseRequest;
+        } else if (word == "expose") {
+            e.type = Event::Type::Expose;
+        } else if (word == "press") {
+            mouse(Event::Type::MouseDown, true);
+        } else if (word == "release") {
+            mouse(Event::Type::MouseUp, true);
+        } else if (word == "move") {
+            mouse(Event::Type::MouseMove, false);
+        } else if (word == "resize") {
+            e.type = Event::Type::Resize;
+            ok = static_cast<bool>(in >> e.width >> e.height) && e.width > 0 && e.height > 0;
+        } else if (word == "moveto") {
+            e.type = Event::Type::Move;
+            ok = static_cast<bool>(in >> e.left >> e.top);
+        } else if (word == "field") {
+            Event::Edit& ed = edited();
+            if (ok) ed.text = rest_text(in);
+        } else if (word == "check") {
+            Event::Edit& ed = edited();
+            ok = ok && static_cast<bool>(in >> ed.checked) && (ed.checked == 0 || ed.checked == 1);
+        } else if (word == "select") {
+            Event::Edit& ed = edited();
+            ok = ok && static_cast<bool>(in >> ed.selected) && ed.selected >= 0;
+        } else if (word == "cell" || word == "cellcheck") {
+            Event::Edit& ed = edited();
+            ok = ok && static_cast<bool>(in >> ed.column >> ed.row);
+            if (ok && word == "cell") ed.text = rest_text(in);
+            if (ok && word == "cellcheck")
+                ok = static_cast<bool>(in >> ed.checked) && (ed.checked == 0 || ed.checked == 1);
+        } else if (word == "saveas") {
+            st.kind = Step::Kind::Save;
+            st.save = rest_text(in);
+            ok = !st.save->empty();
+        } else if (word == "cancelsave") {
+            st.kind = Step::Kind::Save;
+        } else if (word == "shot") {
+            st.kind = Step::Kind::Shot;
+            st.path = rest_text(in);
+            ok = !st.path.empty();
+        } else {
+            error = "line " + std::to_string(number) + ": unknown step \"" + word + "\"";
+            return false;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": malformed \"" + word + "\" step";
+            return false;
+        }
+        steps.push_back(std::move(st));
+    }
+    for (auto& st : steps) steps_.push_back(std::move(st));
+    return true;
+}
+
+Event ScriptedBackend::wait_event(const Kit& k) {
+    while (!steps_.empty()) {
+        Step st = std::move(steps_.front());
+        steps_.pop_front();
+        if (st.kind == Step::Kind::Save) {
+            saves_.push_back(std::move(st.save));
+            continue;
+        }
+        if (st.kind == Step::Kind::Shot) {
+            const Raster img = window_image(k);
+            const auto rgb = img.rgb();
+            std::string error;
+            if (write_png(st.path, img.width(), img.height(), rgb.data(), error))
+                lines_.push_back("shot " + st.path);
+            else
+                lines_.push_back("shot failed: " + error);
+            continue;
+        }
+        Event e = std::move(st.event);
+        if (e.dialog == 0 && (e.type == Event::Type::PushButton || e.type == Event::Type::FieldChanged))
+            e.dialog = k.current_dialog();
+        lines_.push_back(std::string("event ") + event_name(e.type) + " " + std::to_string(e.value));
+        return e;
+    }
+    lines_.push_back("wait: no more events");
+    return Event{Event::Type::CloseRequest, 0, 0};
+}
+
+std::optional<std::string> ScriptedBackend::choose_save_file(const std::string&, const std::string& title,
+                                                             const std::string& suggested) {
+    std::optional<std::string> name;
+    if (!saves_.empty()) {
+        name = std::move(saves_.front());
+        saves_.pop_front();
+    }
+    lines_.push_back("save \"" + title + "\" " + suggested + " -> " + (name ? *name : std::string("cancel")));
+    return name;
+}
 
 void ScriptedBackend::answer(int button) {
     answers_.push_back([button](Dialog&) { return button; });
