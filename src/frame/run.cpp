@@ -121,9 +121,15 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
 
     GETOPTS(r.IX, r.IY, r.FL, r.TF, r.BO);
     r.interactive = !info.batch_template || fortio::len_trim(r.TF) < 1;
-    if (!k.backend_installed())
-        k.choose_backend(r.interactive && platform::stderr_is_terminal() ? platform::make_terminal_backend()
-                                                                         : platform::make_unattended_backend());
+    if (!k.backend_installed()) {
+        std::unique_ptr<platform::Backend> window;
+        if (r.interactive && info.window_backend) window = info.window_backend();
+        if (window)
+            k.choose_backend(std::move(window));
+        else
+            k.choose_backend(r.interactive && platform::stderr_is_terminal() ? platform::make_terminal_backend()
+                                                                             : platform::make_unattended_backend());
+    }
     // Boxes that the backend records go to the log file, not to stderr twice.
     k.backend().set_log([](std::string_view line) {
         try {

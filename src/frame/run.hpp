@@ -15,9 +15,10 @@
 //       });                                            // returning = completed
 //   }
 //
-// run_program: GETOPTS; chooses the kit backend (terminal when the run is
-// interactive and stderr is a terminal, else unattended, unless a test has
-// installed one); opens the log (BO=) for appending; opens the main window;
+// run_program: GETOPTS; chooses the kit backend (the program's window
+// backend when the run is interactive and a display is there, else terminal
+// when the run is interactive and stderr is a terminal, else unattended,
+// unless a test has installed one); opens the log (BO=) for appending; opens the main window;
 // in an unattended run logs an empty line and "Running program NAME"
 // (ProgramInfo::log_start); calls INITHOOK when ProgramInfo::hooks; then
 // the body. The body decides its own start steps (DELOLD, project read,
@@ -39,8 +40,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/kit.hpp"
 
 namespace frame {
 
@@ -51,6 +55,9 @@ struct ProgramInfo {
     // A program without a batch override takes TF= and ignores it: the run
     // stays interactive (status dialog, abort question) as without it.
     bool batch_template = true;
+    // Interactive programs: the window backend (platform/window/window.hpp),
+    // used when the run is interactive and it finds a display.
+    std::function<std::unique_ptr<platform::Backend>()> window_backend = {};
 };
 
 struct Run {

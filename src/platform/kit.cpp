@@ -17,6 +17,7 @@
 #include "platform/image_files.hpp"
 #include "platform/process.hpp"
 #include "platform/resources.hpp"
+#include "platform/window_image.hpp"
 
 namespace platform {
 
@@ -82,6 +83,8 @@ WindowLayout window_layout(const MainWindow& w) {
     l.graphics = {left, y, std::max(0, w.w - left), h};
     return l;
 }
+
+std::optional<Raster> Backend::window_picture(const Kit& k) { return window_image(k); }
 
 void Backend::show_help(const std::string& path) {
     if (!file_exists(path)) {
@@ -225,6 +228,7 @@ void Kit::window_split(int id, int width) {
         win_.pane_dialog = id;
         win_.pane_width = width;
         window_changed();
+        backend().dialog_shown(d);
         return;
     }
     win_.pane_dialog = 0;
@@ -900,6 +904,16 @@ bool Kit::save_view(const std::string& path, std::string& error) const {
 std::optional<std::string> Kit::choose_save_file(const std::string& filter, const std::string& title,
                                                  const std::string& suggested) {
     return backend().choose_save_file(filter, title, suggested);
+}
+
+bool Kit::save_window(const std::string& path, std::string& error) {
+    std::optional<Raster> img = backend().window_picture(*this);
+    if (!img || img->width() == 0 || img->height() == 0) {
+        error = path + ": no window to picture";
+        return false;
+    }
+    const std::vector<std::uint8_t> rgb = img->rgb();
+    return write_png(path, img->width(), img->height(), rgb.data(), error);
 }
 
 bool Kit::print_view() {

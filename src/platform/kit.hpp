@@ -295,6 +295,9 @@ public:
                                                         const std::string& /*suggested*/) {
         return std::nullopt;
     }
+    // The picture of the whole window as the user sees it; the headless
+    // backend draws it from the kit's records (platform/window_image.hpp).
+    virtual std::optional<Raster> window_picture(const Kit& k);
     // Where backends that record boxes and answers write log lines.
     void set_log(std::function<void(std::string_view)> log) { log_ = std::move(log); }
 
@@ -462,6 +465,9 @@ public:
     // from an argument vector; without one, a message box says so. True
     // when the command took the picture.
     bool print_view();
+    // The picture of the whole window saved as PNG (screenshots for tests
+    // and for looking at).
+    bool save_window(const std::string& path, std::string& error);
 
     void show_help(const std::string& path) { backend().show_help(path); }
 

@@ -1,0 +1,761 @@
+// The kit's headers come first: FLTK brings in X headers whose macros
+// (None, Expose, ...) would clash with the kit's names.
+#include "platform/backends.hpp"
+#include "platform/window/window.hpp"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Table.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+
+namespace platform::window {
+
+namespace {
+
+class Fltk;
+
+// A raster shown as it is, one pixel per screen pixel.
+class RasterView : public Fl_Widget {
+public:
+    RasterView(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+    const Raster* image = nullptr;
+    Fltk* owner = nullptr;
+    bool pane = false;
+    void draw() override {
+        fl_color(FL_WHITE);
+        fl_rectf(x(), y(), w(), h());
+        if (!image || image->width() == 0 || image->height() == 0) return;
+        rgb_ = image->rgb();
+        fl_draw_image(rgb_.data(), x(), y(), std::min(w(), image->width()), std::min(h(), image->height()), 3,
+                      image->width() * 3);
+    }
+    int handle(int ev) override;
+
+private:
+    std::vector<unsigned char> rgb_;
+};
+
+// A grid control drawn from the kit's record.
+class GridView : public Fl_Table {
+public:
+    GridView(int x, int y, int w, int h, Fltk* owner, int dialog, const Control& c)
+        : Fl_Table(x, y, w, h), owner_(owner), dialog_(dialog), id_(c.id) {
+        end();
+        refresh(c);
+    }
+    void refresh(const Control& c) {
+        control_ = &c;
+        rows(c.rows);
+        cols(c.columns);
+        row_height_all(dialog_px_y(8));
+        for (int i = 0; i < c.columns; ++i)
+            col_width(i, dialog_px_x(i < static_cast<int>(c.widths.size()) ? c.widths[static_cast<std::size_t>(i)] : 40));
+        redraw();
+    }
+
+protected:
+    void draw_cell(TableContext ctx, int r, int c, int x, int y, int w, int h) override {
+        if (ctx == CONTEXT_STARTPAGE) fl_font(FL_HELVETICA, 12);
+        if (ctx != CONTEXT_CELL || !control_) return;
+        const GridCell* g = control_->cell(c + 1, r + 1);
+        fl_push_clip(x, y, w, h);
+        fl_color(FL_WHITE);
+        fl_rectf(x, y, w, h);
+        fl_color(FL_LIGHT2);
+        fl_rect(x, y, w, h);
+        fl_color(control_->enabled ? FL_BLACK : FL_INACTIVE_COLOR);
+        if (g && c + 1 == control_->check_column) {
+            fl_rect(x + 3, y + (h - 11) / 2, 11, 11);
+            if (g->checked) fl_draw("x", x + 5, y + (h + 8) / 2);
+            fl_draw(g->text.c_str(), x + 18, y, w - 20, h, FL_ALIGN_LEFT);
+        } else if (g && g->kind != GridCell::Kind::Empty) {
+            fl_draw(g->text.c_str(), x + 2, y, w - 4, h,
+                    g->kind == GridCell::Kind::Real ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT);
+        }
+        fl_pop_clip();
+    }
+    int handle(int ev) override;
+
+private:
+    Fltk* owner_;
+    int dialog_, id_;
+    const Control* control_ = nullptr;
+};
+
+// One dialog on the screen: its widgets by control number.
+struct View {
+    const Dialog* dialog = nullptr;
+    Fl_Group* group = nullptr;       // the dialog pane's group or its own window
+    Fl_Window* window = nullptr;     // a window of its own (owned)
+    std::map<int, Fl_Widget*> widgets;
+    int pressed = -1;                // modal loops: the button that closed it
+};
+
+class MainWin : public Fl_Double_Window {
+public:
+    MainWin(int x, int y, int w, int h, Fltk* owner) : Fl_Double_Window(x, y, w, h), owner_(owner) {}
+    void resize(int x, int y, int w, int h) override;
+    bool quiet = false;  // the kit itself moved or sized the window
+
+private:
+    Fltk* owner_;
+};
+
+class Fltk : public Backend {
+public:
+    Fltk() { Fl::visual(FL_RGB); }
+    ~Fltk() override {
+        for (auto& [id, v] : views_) delete v.window;
+        delete main_;
+    }
+
+    void push(Event e) { events_.push_back(std::move(e)); }
+
+    // --- window ---
+    void window_opened(const MainWindow& w) override {
+        if (!main_) {
+            main_ = new MainWin(w.x, w.y, std::max(1, w.w), std::max(1, w.h), this);
+            main_->callback([](Fl_Widget*, void* me) {
+                static_cast<Fltk*>(me)->push(Event{Event::Type::CloseRequest, 0, 0});
+            }, this);
+            menubar_ = new Fl_Menu_Bar(0, 0, 1, 1);
+            toolbar_ = new Fl_Group(0, 0, 1, 1);
+            toolbar_->end();
+            toolbar_->box(FL_UP_BOX);
+            pane_group_ = new Fl_Group(0, 0, 1, 1);
+            pane_group_->end();
+            view_ = new RasterView(0, 0, 1, 1);
+            view_->pane = true;
+            view_->owner = this;
+            status_ = new Fl_Box(0, 0, 1, 1);
+            status_->box(FL_THIN_DOWN_BOX);
+            status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+            main_->end();
+            main_->resizable(nullptr);
+        }
+        window_changed(w);
+        if (!w.hidden && !main_->shown()) main_->show();
+        Fl::check();
+    }
+
+    void window_changed(const MainWindow& w) override {
+        if (!main_) return;
+        win_ = w;
+        main_->copy_label(w.title.c_str());
+        if (main_->x() != w.x || main_->y() != w.y || main_->w() != w.w || main_->h() != w.h) {
+            main_->quiet = true;
+            main_->resize(w.x, w.y, std::max(1, w.w), std::max(1, w.h));
+            main_->quiet = false;
+        }
+        layout();
+        build_menu();
+        build_toolbar();
+        status_->copy_label(w.status.c_str());
+        if (w.pane_dialog != pane_id_) {
+            if (pane_id_ != 0) drop(pane_id_);
+            pane_id_ = w.pane_dialog;
+        }
+        main_->redraw();
+    }
+
+    void layout() {
+        const WindowLayout l = window_layout(win_);
+        place(menubar_, l.menu);
+        place(toolbar_, l.toolbar);
+        place(pane_group_, l.dialog_pane);
+        place(view_, l.graphics);
+        place(status_, l.status);
+    }
+
+    static void place(Fl_Widget* w, const Rect& r) {
+        if (r.w <= 0 || r.h <= 0) {
+            w->hide();
+            return;
+        }
+        w->resize(r.x, r.y, r.w, r.h);
+        w->show();
+    }
+
+    void build_menu() {
+        menubar_->clear();
+        for (const auto& e : win_.menu.entries) {
+            const std::string top = escape(e.text);
+            if (e.items.empty()) {
+                add_item(top, e, 0);
+                continue;
+            }
+            for (std::size_t i = 0; i < e.items.size(); ++i) {
+                const MenuItem& it = e.items[i];
+                if (it.id == 0 && it.text.empty()) continue;
+                const bool divider = i + 1 < e.items.size() && e.items[i + 1].id == 0 && e.items[i + 1].text.empty();
+                add_item(top + "/" + escape(it.text), it, divider ? FL_MENU_DIVIDER : 0);
+            }
+        }
+    }
+
+    void add_item(const std::string& path, const MenuItem& it, int flags) {
+        int f = flags;
+        if (!it.enabled) f |= FL_MENU_INACTIVE;
+        if (it.checked) f |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+        menubar_->add(path.c_str(), 0, menu_cb, reinterpret_cast<void*>(static_cast<long>(it.id)), f);
+        static_cast<void>(this);
+    }
+
+    static void menu_cb(Fl_Widget* w, void* id) {
+        auto* me = static_cast<Fltk*>(w->window()->user_data());
+        me->push(Event{Event::Type::Menu, 0, static_cast<int>(reinterpret_cast<long>(id))});
+    }
+
+    // "&" marks the accelerator for both; "/" would start a submenu.
+    static std::string escape(const std::string& s) {
+        std::string o;
+        for (char c : s) {
+            if (c == '/' || c == '\\' || c == '_') o.push_back('\\');
+            o.push_back(c);
+        }
+        return o;
+    }
+
+    void build_toolbar() {
+        toolbar_->clear();
+        toolbar_->begin();
+        int x = toolbar_->x() + 4;
+        for (const auto& b : win_.toolbar) {
+            const int bw = std::max(24, static_cast<int>(b.label.size()) * 7 + 10);
+            auto* btn = new Fl_Button(x, toolbar_->y() + 3, bw, kToolbarHeight - 6);
+            btn->copy_label(b.label.c_str());
+            btn->labelsize(11);
+            btn->callback(tool_cb, reinterpret_cast<void*>(static_cast<long>(b.command)));
+            x += bw + 3;
+        }
+        toolbar_->end();
+    }
+
+    static void tool_cb(Fl_Widget* w, void* id) {
+        auto* me = static_cast<Fltk*>(w->window()->user_data());
+        me->push(Event{Event::Type::Menu, 0, static_cast<int>(reinterpret_cast<long>(id))});
+    }
+
+    void resized(int x, int y, int w, int h) {
+        if (w != win_.w || h != win_.h) {
+            win_.w = w, win_.h = h;
+            layout();
+            Event e{Event::Type::Resize, 0, 0};
+            e.width = w, e.height = h;
+            push(e);
+        }
+        if (x != win_.x || y != win_.y) {
+            win_.x = x, win_.y = y;
+            Event e{Event::Type::Move, 0, 0};
+            e.left = x, e.top = y;
+            push(e);
+        }
+    }
+
+    // --- dialogs ---
+    int run_modal(Dialog& d) override {
+        View& v = open(d, true);
+        v.window->set_modal();
+        v.window->show();
+        while (v.pressed < 0 && v.window->shown()) Fl::wait();
+        if (v.pressed < 0) v.pressed = kClosed;
+        const int b = v.pressed;
+        collect(d, v);
+        drop(d.id);
+        return b;
+    }
+
+    int message_box(const MessageBox& box) override {
+        Dialog d = box_dialog(box);
+        d.id = -1;
+        d.w = 240;
+        d.h = 40 + 10 * static_cast<int>(text_lines(box.message).size());
+        d.controls[0].x = 8, d.controls[0].y = 6, d.controls[0].w = 224;
+        d.controls[0].h = d.h - 26;
+        int bx = 8;
+        for (std::size_t i = 1; i < d.controls.size(); ++i) {
+            d.controls[i].x = bx, d.controls[i].y = d.h - 18, d.controls[i].w = 44, d.controls[i].h = 14;
+            bx += 50;
+        }
+        return run_modal(d);
+    }
+
+    void dialog_shown(const Dialog& d) override {
+        View& v = open(d, false);
+        if (v.window) v.window->show();
+        main_->redraw();
+    }
+
+    void dialog_changed(const Dialog& d, int control) override {
+        auto it = views_.find(d.id);
+        if (it == views_.end()) return;
+        View& v = it->second;
+        v.dialog = &d;
+        if (control == 0) {
+            if (v.window) v.window->copy_label(d.caption.c_str());
+            for (const auto& c : d.controls) refresh(v, c);
+            return;
+        }
+        if (const Control* c = d.control(control)) refresh(v, *c);
+    }
+
+    void dialog_hidden(const Dialog& d) override { drop(d.id); }
+
+    void view_changed(const Raster& image, int dialog, int control) override {
+        if (dialog == 0 && control == 0) {
+            view_->image = &image;
+            view_->damage(FL_DAMAGE_ALL);
+            return;
+        }
+        images_[{dialog, control}] = &image;
+        auto it = views_.find(dialog);
+        if (it == views_.end()) return;
+        auto w = it->second.widgets.find(control);
+        if (w == it->second.widgets.end()) return;
+        static_cast<RasterView*>(w->second)->image = &image;
+        w->second->damage(FL_DAMAGE_ALL);
+    }
+
+    std::optional<Event> peek_event() override {
+        Fl::check();
+        return take();
+    }
+
+    Event wait_event(const Kit& k) override {
+        if (main_ && !view_->image) view_->image = &k.pane();
+        while (events_.empty()) {
+            if (!Fl::first_window()) return Event{Event::Type::CloseRequest, 0, 0};
+            Fl::wait();
+        }
+        return *take();
+    }
+
+    void process_messages() override { Fl::check(); }
+    void beep() override { fl_beep(); }
+
+    void note(std::string_view line) override {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(stderr);
+    }
+
+    std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
+                                                const std::string& suggested) override {
+        Fl_Native_File_Chooser fc;
+        fc.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
+        fc.title(title.c_str());
+        const std::string f = fltk_filter(filter);
+        fc.filter(f.c_str());
+        fc.preset_file(suggested.c_str());
+        fc.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
+        if (fc.show() != 0 || !fc.filename() || !*fc.filename()) return std::nullopt;
+        return std::string(fc.filename());
+    }
+
+    std::optional<Raster> window_picture(const Kit&) override {
+        if (!main_ || !main_->shown()) return std::nullopt;
+        Fl::flush();
+        main_->make_current();
+        const int w = main_->w(), h = main_->h();
+        unsigned char* data = fl_read_image(nullptr, 0, 0, w, h);
+        if (!data) return std::nullopt;
+        Raster r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 3;
+                r.colour = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+                r.fill_rect(x, y, x, y);
+            }
+        delete[] data;
+        return r;
+    }
+
+    // --- widgets of a dialog ---
+    void field_edit(int dialog, int id, Event::Edit ed, bool button = false) {
+        Event e{button ? Event::Type::PushButton : Event::Type::FieldChanged, dialog, id};
+        e.entered = id;
+        e.edit = std::move(ed);
+        push(e);
+    }
+
+    void pressed(int dialog, int id) {
+        auto it = views_.find(dialog);
+        if (it != views_.end() && it->second.window && it->second.window->modal()) {
+            it->second.pressed = id;
+            return;
+        }
+        flush_fields(dialog);
+        push(Event{Event::Type::PushButton, dialog, id});
+    }
+
+    // Texts typed but not yet left travel before the button that uses them.
+    void flush_fields(int dialog) {
+        auto it = views_.find(dialog);
+        if (it == views_.end() || !it->second.dialog) return;
+        for (const auto& c : it->second.dialog->controls) {
+            if (c.kind != ControlKind::Edit && c.kind != ControlKind::RealField) continue;
+            auto w = it->second.widgets.find(c.id);
+            if (w == it->second.widgets.end()) continue;
+            const char* now = static_cast<Fl_Input*>(w->second)->value();
+            if (c.text != now) {
+                Event::Edit ed;
+                ed.text = std::string(now);
+                Event e{Event::Type::FieldChanged, dialog, c.id};
+                e.entered = c.id;
+                e.edit = ed;
+                push(e);
+            }
+        }
+    }
+
+    void closed(int dialog) {
+        auto it = views_.find(dialog);
+        if (it != views_.end() && it->second.window && it->second.window->modal()) {
+            it->second.pressed = kClosed;
+            return;
+        }
+        push(Event{Event::Type::PushButton, dialog, kCancel});
+    }
+
+    const Raster* image_of(int dialog, int control) const {
+        auto it = images_.find({dialog, control});
+        return it == images_.end() ? nullptr : it->second;
+    }
+
+private:
+    struct Tag {
+        Fltk* owner;
+        int dialog, control;
+    };
+
+    std::optional<Event> take() {
+        if (events_.empty()) return std::nullopt;
+        Event e = std::move(events_.front());
+        events_.pop_front();
+        return e;
+    }
+
+    View& open(const Dialog& d, bool modal) {
+        drop(d.id);
+        View& v = views_[d.id];
+        v.dialog = &d;
+        const int w = dialog_px_x(d.w), h = dialog_px_y(d.h);
+        if (!modal && d.id == win_.pane_dialog && main_) {
+            v.group = pane_group_;
+            pane_group_->clear();
+            pane_group_->begin();
+        } else {
+            int x = d.x >= 0 ? d.x + win_.x : win_.x + (win_.w - w) / 2;
+            int y = d.y >= 0 ? d.y + win_.y : win_.y + (win_.h - h) / 2;
+            v.window = new Fl_Double_Window(x, y, std::max(1, w), std::max(1, h));
+            v.window->copy_label(d.caption.empty() ? " " : d.caption.c_str());
+            v.window->user_data(this);
+            tags_.push_back({this, d.id, 0});
+            v.window->callback([](Fl_Widget*, void* t) {
+                auto* tag = static_cast<Tag*>(t);
+                tag->owner->closed(tag->dialog);
+            }, &tags_.back());
+            v.group = v.window;
+        }
+        const int ox = v.group->x() * (v.window ? 0 : 1), oy = v.group->y() * (v.window ? 0 : 1);
+        for (const auto& c : d.controls) build(v, c, ox, oy);
+        v.group->end();
+        if (v.group == pane_group_) pane_group_->redraw();
+        return v;
+    }
+
+    void drop(int id) {
+        auto it = views_.find(id);
+        if (it == views_.end()) return;
+        if (it->second.window) {
+            it->second.window->hide();
+            Fl::delete_widget(it->second.window);
+        } else if (it->second.group == pane_group_) {
+            pane_group_->clear();
+            pane_group_->redraw();
+        }
+        views_.erase(it);
+    }
+
+    void* tag(int dialog, int control) {
+        tags_.push_back({this, dialog, control});
+        return &tags_.back();
+    }
+
+    void build(View& v, const Control& c, int ox, int oy) {
+        const int x = ox + dialog_px_x(c.x), y = oy + dialog_px_y(c.y);
+        const int w = std::max(1, dialog_px_x(c.w)), h = std::max(1, dialog_px_y(c.h));
+        const int did = v.dialog->id;
+        Fl_Widget* wd = nullptr;
+        switch (c.kind) {
+            case ControlKind::Text: {
+                auto* b = new Fl_Box(x, y, w, std::max(h, 14));
+                const Fl_Align a = c.align == Align::Centre ? FL_ALIGN_CENTER
+                                   : c.align == Align::Right ? FL_ALIGN_RIGHT
+                                                             : FL_ALIGN_LEFT;
+                b->align(a | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_TOP);
+                b->labelsize(12);
+                wd = b;
+                break;
+            }
+            case ControlKind::Edit:
+            case ControlKind::RealField: {
+                auto* in = new Fl_Input(x, y, w, h);
+                in->textsize(12);
+                in->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
+                in->callback([](Fl_Widget* wi, void* t) {
+                    auto* tag = static_cast<Tag*>(t);
+                    Event::Edit ed;
+                    ed.text = std::string(static_cast<Fl_Input*>(wi)->value());
+                    tag->owner->field_edit(tag->dialog, tag->control, ed);
+                }, tag(did, c.id));
+                wd = in;
+                break;
+            }
+            case ControlKind::PushButton:
+            case ControlKind::DefaultButton: {
+                Fl_Button* b = c.kind == ControlKind::DefaultButton ? new Fl_Return_Button(x, y, w, h)
+                                                                    : new Fl_Button(x, y, w, h);
+                b->labelsize(12);
+                b->callback([](Fl_Widget*, void* t) {
+                    auto* tag = static_cast<Tag*>(t);
+                    tag->owner->pressed(tag->dialog, tag->control);
+                }, tag(did, c.id));
+                wd = b;
+                break;
+            }
+            case ControlKind::CheckBox:
+            case ControlKind::Radio: {
+                Fl_Button* b = c.kind == ControlKind::Radio ? static_cast<Fl_Button*>(new Fl_Round_Button(x, y, w, h))
+                                                            : new Fl_Check_Button(x, y, w, h);
+                b->labelsize(12);
+                b->callback([](Fl_Widget* wi, void* t) {
+                    auto* tag = static_cast<Tag*>(t);
+                    Event::Edit ed;
+                    ed.checked = static_cast<Fl_Button*>(wi)->value() ? 1 : 0;
+                    tag->owner->field_edit(tag->dialog, tag->control, ed);
+                }, tag(did, c.id));
+                wd = b;
+                break;
+            }
+            case ControlKind::GroupBox: {
+                auto* b = new Fl_Box(FL_ENGRAVED_FRAME, x, y, w, h, nullptr);
+                b->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+                b->labelsize(12);
+                wd = b;
+                break;
+            }
+            case ControlKind::List: {
+                auto* l = new Fl_Hold_Browser(x, y, w, h);
+                l->textsize(12);
+                l->callback([](Fl_Widget* wi, void* t) {
+                    auto* tag = static_cast<Tag*>(t);
+                    Event::Edit ed;
+                    ed.selected = static_cast<Fl_Hold_Browser*>(wi)->value();
+                    tag->owner->field_edit(tag->dialog, tag->control, ed);
+                }, tag(did, c.id));
+                wd = l;
+                break;
+            }
+            case ControlKind::Combo: {
+                auto* ch = new Fl_Choice(x, y, w, h);
+                ch->textsize(12);
+                ch->callback([](Fl_Widget* wi, void* t) {
+                    auto* tag = static_cast<Tag*>(t);
+                    Event::Edit ed;
+                    ed.selected = static_cast<Fl_Choice*>(wi)->value() + 1;
+                    tag->owner->field_edit(tag->dialog, tag->control, ed);
+                }, tag(did, c.id));
+                wd = ch;
+                break;
+            }
+            case ControlKind::ProgressBar: wd = new Fl_Progress(x, y, w, h); break;
+            case ControlKind::Grid: {
+                wd = new GridView(x, y, w, h, this, did, c);
+                break;
+            }
+            case ControlKind::Bitmap: {
+                auto* b = new RasterView(x, y, w, h);
+                b->image = image_of(did, c.id);
+                wd = b;
+                break;
+            }
+        }
+        v.widgets[c.id] = wd;
+        refresh(v, c);
+    }
+
+    void refresh(View& v, const Control& c) {
+        auto it = v.widgets.find(c.id);
+        if (it == v.widgets.end() || !it->second) return;
+        Fl_Widget* w = it->second;
+        switch (c.kind) {
+            case ControlKind::Text:
+            case ControlKind::GroupBox:
+            case ControlKind::PushButton:
+            case ControlKind::DefaultButton: {
+                std::string t = c.kind == ControlKind::Text ? c.text : c.text;
+                for (auto& ch : t)
+                    if (ch == '\r') ch = '\n';
+                w->copy_label(t.c_str());
+                break;
+            }
+            case ControlKind::Edit:
+            case ControlKind::RealField: static_cast<Fl_Input*>(w)->value(c.text.c_str()); break;
+            case ControlKind::CheckBox:
+            case ControlKind::Radio:
+                w->copy_label(c.text.c_str());
+                static_cast<Fl_Button*>(w)->value(c.checked ? 1 : 0);
+                break;
+            case ControlKind::List: {
+                auto* l = static_cast<Fl_Hold_Browser*>(w);
+                l->clear();
+                for (const auto& i : c.items) l->add(i.c_str());
+                l->value(c.selected);
+                break;
+            }
+            case ControlKind::Combo: {
+                auto* ch = static_cast<Fl_Choice*>(w);
+                ch->clear();
+                for (const auto& i : c.items) ch->add(escape(i).c_str());
+                ch->value(c.selected - 1);
+                break;
+            }
+            case ControlKind::ProgressBar: {
+                auto* p = static_cast<Fl_Progress*>(w);
+                p->minimum(static_cast<float>(c.lo));
+                p->maximum(static_cast<float>(c.hi));
+                p->value(static_cast<float>(c.pos));
+                break;
+            }
+            case ControlKind::Grid: static_cast<GridView*>(w)->refresh(c); break;
+            case ControlKind::Bitmap: break;
+        }
+        if (c.enabled) w->activate(); else w->deactivate();
+        if (c.visible) w->show(); else w->hide();
+        w->redraw();
+        if (v.dialog && v.dialog->focus == c.id && c.visible && c.enabled) w->take_focus();
+    }
+
+    // What the user changed in a modal dialog, back into its record.
+    void collect(Dialog& d, View& v) {
+        for (auto& c : d.controls) {
+            auto it = v.widgets.find(c.id);
+            if (it == v.widgets.end()) continue;
+            Fl_Widget* w = it->second;
+            switch (c.kind) {
+                case ControlKind::Edit:
+                case ControlKind::RealField: c.text = static_cast<Fl_Input*>(w)->value(); break;
+                case ControlKind::CheckBox:
+                case ControlKind::Radio: c.checked = static_cast<Fl_Button*>(w)->value() != 0; break;
+                case ControlKind::List: c.selected = static_cast<Fl_Hold_Browser*>(w)->value(); break;
+                case ControlKind::Combo: c.selected = static_cast<Fl_Choice*>(w)->value() + 1; break;
+                default: break;
+            }
+        }
+    }
+
+    static std::string fltk_filter(const std::string& filter) {
+        // "Name|*.EXT|Name|*.EXT|" -> "Name\t*.EXT\nName\t*.EXT"
+        std::vector<std::string> parts;
+        std::string cur;
+        for (char c : filter) {
+            if (c == '|') {
+                parts.push_back(cur);
+                cur.clear();
+            } else {
+                cur.push_back(c);
+            }
+        }
+        if (!cur.empty()) parts.push_back(cur);
+        std::string out;
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+            if (!out.empty()) out += "\n";
+            out += parts[i] + "\t" + parts[i + 1];
+        }
+        return out;
+    }
+
+    MainWin* main_ = nullptr;
+    Fl_Menu_Bar* menubar_ = nullptr;
+    Fl_Group* toolbar_ = nullptr;
+    Fl_Group* pane_group_ = nullptr;
+    RasterView* view_ = nullptr;
+    Fl_Box* status_ = nullptr;
+    MainWindow win_;
+    int pane_id_ = 0;
+    std::map<int, View> views_;
+    std::map<std::pair<int, int>, const Raster*> images_;
+    std::deque<Tag> tags_;  // callback data; stable addresses
+    std::deque<Event> events_;
+};
+
+int RasterView::handle(int ev) {
+    if (!pane || !owner) return Fl_Widget::handle(ev);
+    Event e;
+    switch (ev) {
+        case FL_ENTER: return 1;  // so that moves arrive
+        case FL_PUSH: e.type = Event::Type::MouseDown; break;
+        case FL_RELEASE: e.type = Event::Type::MouseUp; break;
+        case FL_DRAG:
+        case FL_MOVE: e.type = Event::Type::MouseMove; break;
+        default: return Fl_Widget::handle(ev);
+    }
+    if (ev == FL_PUSH || ev == FL_RELEASE) e.value = Fl::event_button() == FL_RIGHT_MOUSE ? 3 : 1;
+    e.x = static_cast<float>(Fl::event_x() - x());
+    e.y = static_cast<float>(Fl::event_y() - y());
+    owner->push(e);
+    return 1;
+}
+
+int GridView::handle(int ev) {
+    if (ev == FL_PUSH && control_ && control_->check_column > 0 && control_->enabled) {
+        const int r = callback_row(), c = callback_col();
+        const int result = Fl_Table::handle(ev);
+        if (callback_context() == CONTEXT_CELL && callback_col() + 1 == control_->check_column) {
+            const int row = callback_row() + 1;
+            const GridCell* g = control_->cell(control_->check_column, row);
+            Event::Edit ed;
+            ed.column = control_->check_column;
+            ed.row = row;
+            ed.checked = g && g->checked ? 0 : 1;
+            owner_->field_edit(dialog_, id_, ed);
+        }
+        static_cast<void>(r), static_cast<void>(c);
+        return result;
+    }
+    return Fl_Table::handle(ev);
+}
+
+void MainWin::resize(int x, int y, int w, int h) {
+    Fl_Double_Window::resize(x, y, w, h);
+    if (!quiet) owner_->resized(x, y, w, h);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window_backend() {
+    if (!display_available()) return nullptr;
+    return std::make_unique<Fltk>();
+}
+
+}  // namespace platform::window
