@@ -306,12 +306,15 @@ int WINTEST(int argc, char** argv) {
         }
         auto* sb = b.get();
         platform::kit().set_backend(std::move(b));
-        frame::ProgramInfo info{"WINTEST", false, false, {}};
+        frame::ProgramInfo info{"WINTEST"};
+        info.log_start = false;
         const int rc = frame::run_program(argc, argv, info, [&](frame::Run&) { run(s); });
         std::printf("%s", sb->text().c_str());
         return rc;
     }
-    frame::ProgramInfo info{"WINTEST", false, false, platform::window::make_window_backend};
+    frame::ProgramInfo info{"WINTEST"};
+    info.log_start = false;
+    info.window_backend = platform::window::make_window_backend;
     return frame::run_program(argc, argv, info, [&](frame::Run&) { run(s); });
 }
 

@@ -10,6 +10,9 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Image_Surface.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Device.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Native_File_Chooser.H>
@@ -102,9 +105,16 @@ private:
     const Control* control_ = nullptr;
 };
 
+// Callback data of a widget: which dialog and control it shows.
+struct Tag {
+    Fltk* owner;
+    int dialog, control;
+};
+
 // One dialog on the screen: its widgets by control number.
 struct View {
     const Dialog* dialog = nullptr;
+    std::deque<Tag> tags;            // stable addresses for the callbacks
     Fl_Group* group = nullptr;       // the dialog pane's group or its own window
     Fl_Window* window = nullptr;     // a window of its own (owned)
     std::map<int, Fl_Widget*> widgets;
@@ -176,6 +186,14 @@ public:
             pane_id_ = w.pane_dialog;
         }
         main_->redraw();
+        raise_dialogs();
+    }
+
+    // Dialog windows stay above the main window (there may be no window
+    // manager to keep them there); show() on a shown window raises it.
+    void raise_dialogs() {
+        for (auto& [id, v] : views_)
+            if (v.window && v.window->shown()) v.window->show();
     }
 
     void layout() {
@@ -249,6 +267,7 @@ public:
             x += bw + 3;
         }
         toolbar_->end();
+        Fl_Group::current(nullptr);
     }
 
     static void tool_cb(Fl_Widget* w, void* id) {
@@ -303,7 +322,8 @@ public:
     void dialog_shown(const Dialog& d) override {
         View& v = open(d, false);
         if (v.window) v.window->show();
-        main_->redraw();
+        if (main_) main_->redraw();
+        raise_dialogs();
     }
 
     void dialog_changed(const Dialog& d, int control) override {
@@ -371,30 +391,71 @@ public:
         return std::string(fc.filename());
     }
 
+    // The main window as FLTK draws it, with the dialog windows over it at
+    // their places (drawn off the screen, so nothing covering the window and
+    // no pending expose changes the picture).
     std::optional<Raster> window_picture(const Kit&) override {
         if (!main_ || !main_->shown()) return std::nullopt;
-        Fl::flush();
-        main_->make_current();
         const int w = main_->w(), h = main_->h();
-        unsigned char* data = fl_read_image(nullptr, 0, 0, w, h);
-        if (!data) return std::nullopt;
+        auto* surface = new Fl_Image_Surface(w, h);
+        surface->set_current();
+        surface->draw(main_);
+        for (auto& [id, v] : views_)
+            if (v.window && v.window->shown()) surface->draw(v.window, v.window->x() - main_->x(), v.window->y() - main_->y());
+        Fl_RGB_Image* img = surface->image();
+        delete surface;
+        Fl_Display_Device::display_device()->set_current();
+        if (!img) return std::nullopt;
         Raster r(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 3;
-                r.colour = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        const auto* data = reinterpret_cast<const unsigned char*>(img->data()[0]);
+        const int depth = img->d(), line = img->ld() ? img->ld() : img->w() * img->d();
+        for (int y = 0; y < std::min(h, img->h()); ++y)
+            for (int x = 0; x < std::min(w, img->w()); ++x) {
+                const unsigned char* p = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(line) +
+                                         static_cast<std::size_t>(x) * static_cast<std::size_t>(depth);
+                r.colour = depth >= 3 ? (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]
+                                      : (std::uint32_t(p[0]) * 0x010101u);
                 r.fill_rect(x, y, x, y);
             }
-        delete[] data;
+        delete img;
         return r;
     }
 
     // --- widgets of a dialog ---
     void field_edit(int dialog, int id, Event::Edit ed, bool button = false) {
         Event e{button ? Event::Type::PushButton : Event::Type::FieldChanged, dialog, id};
-        e.entered = id;
+        e.entered = focused(dialog);
         e.edit = std::move(ed);
         push(e);
+    }
+
+    // A check box or radio button clicked; a radio button stays on and
+    // turns the others of its group off.
+    void toggled(int dialog, int id, Fl_Button* b) {
+        auto it = views_.find(dialog);
+        if (it != views_.end() && it->second.dialog) {
+            const Control* c = it->second.dialog->control(id);
+            if (c && c->kind == ControlKind::Radio) {
+                b->value(1);
+                for (const auto& o : it->second.dialog->controls) {
+                    if (o.kind != ControlKind::Radio || o.group != c->group || o.id == id) continue;
+                    auto w = it->second.widgets.find(o.id);
+                    if (w != it->second.widgets.end()) static_cast<Fl_Button*>(w->second)->value(0);
+                }
+            }
+        }
+        Event::Edit ed;
+        ed.checked = b->value() ? 1 : 0;
+        field_edit(dialog, id, ed);
+    }
+
+    // The control of a dialog that holds the keyboard focus; 0 none.
+    int focused(int dialog) const {
+        auto it = views_.find(dialog);
+        if (it == views_.end()) return 0;
+        for (const auto& [id, w] : it->second.widgets)
+            if (w && (Fl::focus() == w || (Fl::focus() && Fl::focus()->inside(w)))) return id;
+        return 0;
     }
 
     void pressed(int dialog, int id) {
@@ -442,11 +503,6 @@ public:
     }
 
 private:
-    struct Tag {
-        Fltk* owner;
-        int dialog, control;
-    };
-
     std::optional<Event> take() {
         if (events_.empty()) return std::nullopt;
         Event e = std::move(events_.front());
@@ -464,21 +520,21 @@ private:
             pane_group_->clear();
             pane_group_->begin();
         } else {
+            Fl_Group::current(nullptr);  // a window of its own, not a child of the main window
             int x = d.x >= 0 ? d.x + win_.x : win_.x + (win_.w - w) / 2;
             int y = d.y >= 0 ? d.y + win_.y : win_.y + (win_.h - h) / 2;
             v.window = new Fl_Double_Window(x, y, std::max(1, w), std::max(1, h));
             v.window->copy_label(d.caption.empty() ? " " : d.caption.c_str());
-            v.window->user_data(this);
-            tags_.push_back({this, d.id, 0});
             v.window->callback([](Fl_Widget*, void* t) {
                 auto* tag = static_cast<Tag*>(t);
                 tag->owner->closed(tag->dialog);
-            }, &tags_.back());
+            }, tag(v, 0));
             v.group = v.window;
         }
         const int ox = v.group->x() * (v.window ? 0 : 1), oy = v.group->y() * (v.window ? 0 : 1);
         for (const auto& c : d.controls) build(v, c, ox, oy);
         v.group->end();
+        Fl_Group::current(nullptr);
         if (v.group == pane_group_) pane_group_->redraw();
         return v;
     }
@@ -496,9 +552,9 @@ private:
         views_.erase(it);
     }
 
-    void* tag(int dialog, int control) {
-        tags_.push_back({this, dialog, control});
-        return &tags_.back();
+    void* tag(View& v, int control) {
+        v.tags.push_back({this, v.dialog->id, control});
+        return &v.tags.back();
     }
 
     void build(View& v, const Control& c, int ox, int oy) {
@@ -527,7 +583,7 @@ private:
                     Event::Edit ed;
                     ed.text = std::string(static_cast<Fl_Input*>(wi)->value());
                     tag->owner->field_edit(tag->dialog, tag->control, ed);
-                }, tag(did, c.id));
+                }, tag(v, c.id));
                 wd = in;
                 break;
             }
@@ -539,7 +595,7 @@ private:
                 b->callback([](Fl_Widget*, void* t) {
                     auto* tag = static_cast<Tag*>(t);
                     tag->owner->pressed(tag->dialog, tag->control);
-                }, tag(did, c.id));
+                }, tag(v, c.id));
                 wd = b;
                 break;
             }
@@ -550,10 +606,8 @@ private:
                 b->labelsize(12);
                 b->callback([](Fl_Widget* wi, void* t) {
                     auto* tag = static_cast<Tag*>(t);
-                    Event::Edit ed;
-                    ed.checked = static_cast<Fl_Button*>(wi)->value() ? 1 : 0;
-                    tag->owner->field_edit(tag->dialog, tag->control, ed);
-                }, tag(did, c.id));
+                    tag->owner->toggled(tag->dialog, tag->control, static_cast<Fl_Button*>(wi));
+                }, tag(v, c.id));
                 wd = b;
                 break;
             }
@@ -572,7 +626,7 @@ private:
                     Event::Edit ed;
                     ed.selected = static_cast<Fl_Hold_Browser*>(wi)->value();
                     tag->owner->field_edit(tag->dialog, tag->control, ed);
-                }, tag(did, c.id));
+                }, tag(v, c.id));
                 wd = l;
                 break;
             }
@@ -584,7 +638,7 @@ private:
                     Event::Edit ed;
                     ed.selected = static_cast<Fl_Choice*>(wi)->value() + 1;
                     tag->owner->field_edit(tag->dialog, tag->control, ed);
-                }, tag(did, c.id));
+                }, tag(v, c.id));
                 wd = ch;
                 break;
             }
@@ -600,20 +654,26 @@ private:
                 break;
             }
         }
-        v.widgets[c.id] = wd;
-        refresh(v, c);
+        // Giving a widget the focus can change FLTK's current group: each
+        // widget is put into its dialog explicitly.
+        if (wd->parent() != v.group) v.group->add(wd);
+        if (c.id != 0) v.widgets[c.id] = wd;
+        show(v, c, wd);
     }
 
     void refresh(View& v, const Control& c) {
-        auto it = v.widgets.find(c.id);
-        if (it == v.widgets.end() || !it->second) return;
-        Fl_Widget* w = it->second;
+        auto it = c.id == 0 ? v.widgets.end() : v.widgets.find(c.id);
+        if (it != v.widgets.end() && it->second) show(v, c, it->second);
+    }
+
+    // The control's record shown in its widget.
+    void show(View& v, const Control& c, Fl_Widget* w) {
         switch (c.kind) {
             case ControlKind::Text:
             case ControlKind::GroupBox:
             case ControlKind::PushButton:
             case ControlKind::DefaultButton: {
-                std::string t = c.kind == ControlKind::Text ? c.text : c.text;
+                std::string t = c.text;
                 for (auto& ch : t)
                     if (ch == '\r') ch = '\n';
                 w->copy_label(t.c_str());
@@ -705,7 +765,6 @@ private:
     int pane_id_ = 0;
     std::map<int, View> views_;
     std::map<std::pair<int, int>, const Raster*> images_;
-    std::deque<Tag> tags_;  // callback data; stable addresses
     std::deque<Event> events_;
 };
 
@@ -729,19 +788,18 @@ int RasterView::handle(int ev) {
 
 int GridView::handle(int ev) {
     if (ev == FL_PUSH && control_ && control_->check_column > 0 && control_->enabled) {
-        const int r = callback_row(), c = callback_col();
-        const int result = Fl_Table::handle(ev);
-        if (callback_context() == CONTEXT_CELL && callback_col() + 1 == control_->check_column) {
-            const int row = callback_row() + 1;
-            const GridCell* g = control_->cell(control_->check_column, row);
+        int r = -1, c = -1;
+        ResizeFlag flag = RESIZE_NONE;
+        if (cursor2rowcol(r, c, flag) == CONTEXT_CELL && c + 1 == control_->check_column) {
+            const GridCell* g = control_->cell(c + 1, r + 1);
             Event::Edit ed;
-            ed.column = control_->check_column;
-            ed.row = row;
+            ed.column = c + 1;
+            ed.row = r + 1;
             ed.checked = g && g->checked ? 0 : 1;
             owner_->field_edit(dialog_, id_, ed);
+            redraw();
+            return 1;
         }
-        static_cast<void>(r), static_cast<void>(c);
-        return result;
     }
     return Fl_Table::handle(ev);
 }
