@@ -127,7 +127,10 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
     ASSERT_TRUE(wait_for([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 20))
         << "Xvfb did not start";
 
-    const pid_t app = spawn({support::bin("wintest"), "SHOT=shot"}, {"DISPLAY=" + display});
+    // The font library keeps caches to the end of the process; sanitizer
+    // builds are told so.
+    const pid_t app = spawn({support::bin("wintest"), "SHOT=shot"},
+                            {"DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + (kGolden.parent_path() / "lsan.supp").string()});
     ASSERT_GT(app, 0);
     Stop stop_app{app};
     ASSERT_TRUE(wait_for([] { return fs::exists("shot-0.png"); }, 20)) << "the window did not appear";
