@@ -501,56 +501,58 @@ void Kit::put_grid_size(int control, int columns, int rows) {
     changed(control);
 }
 
-void Kit::put_cell(int control, int column, int row, std::string_view text) {
+GridCell* Kit::grid_cell(int control, int column, int row) {
     Control* c = ctl(control);
     GridCell* g = c ? c->cell(column, row) : nullptr;
-    if (!g) {
-        if (c) error_ = kErrNoControl;
-        return;
+    if (c && !g) error_ = kErrNoControl;  // a cell outside the grid
+    return g;
+}
+
+const GridCell* Kit::grid_cell(int control, int column, int row) const {
+    const Control* c = ctl(control);
+    const GridCell* g = c ? c->cell(column, row) : nullptr;
+    if (c && !g) error_ = kErrNoControl;
+    return g;
+}
+
+void Kit::put_cell(int control, int column, int row, std::string_view text) {
+    if (GridCell* g = grid_cell(control, column, row)) {
+        g->kind = GridCell::Kind::Text;
+        g->text = std::string(text);
+        changed(control);
     }
-    g->kind = GridCell::Kind::Text;
-    g->text = std::string(text);
-    changed(control);
 }
 
 void Kit::put_cell_real(int control, int column, int row, float value, std::string_view format) {
-    Control* c = ctl(control);
-    GridCell* g = c ? c->cell(column, row) : nullptr;
-    if (!g) {
-        if (c) error_ = kErrNoControl;
-        return;
+    if (GridCell* g = grid_cell(control, column, row)) {
+        g->kind = GridCell::Kind::Real;
+        g->value = value;
+        g->text = real_text(value, format);
+        changed(control);
     }
-    g->kind = GridCell::Kind::Real;
-    g->value = value;
-    g->text = real_text(value, format);
-    changed(control);
 }
 
 void Kit::clear_cell(int control, int column, int row) {
-    Control* c = ctl(control);
-    GridCell* g = c ? c->cell(column, row) : nullptr;
-    if (!g) return;
-    *g = GridCell{};
-    changed(control);
+    if (GridCell* g = grid_cell(control, column, row)) {
+        *g = GridCell{};
+        changed(control);
+    }
 }
 
 void Kit::put_cell_checked(int control, int column, int row, bool on) {
-    Control* c = ctl(control);
-    GridCell* g = c ? c->cell(column, row) : nullptr;
-    if (!g) return;
-    g->checked = on;
-    changed(control);
+    if (GridCell* g = grid_cell(control, column, row)) {
+        g->checked = on;
+        changed(control);
+    }
 }
 
 std::string Kit::get_cell(int control, int column, int row) const {
-    const Control* c = ctl(control);
-    const GridCell* g = c ? c->cell(column, row) : nullptr;
+    const GridCell* g = grid_cell(control, column, row);
     return g ? g->text : std::string();
 }
 
 bool Kit::get_cell_checked(int control, int column, int row) const {
-    const Control* c = ctl(control);
-    const GridCell* g = c ? c->cell(column, row) : nullptr;
+    const GridCell* g = grid_cell(control, column, row);
     return g && g->checked;
 }
 

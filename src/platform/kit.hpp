@@ -498,6 +498,8 @@ private:
     const Control* ctl(int control) const;
     void changed(int control);
     void check(Dialog& d, Control& c, bool on);
+    GridCell* grid_cell(int control, int column, int row);
+    const GridCell* grid_cell(int control, int column, int row) const;
     void apply(Event& e);
     Raster* target();
     PixelPoint to_pixel(float x, float y) const;
