@@ -296,9 +296,9 @@ void Kit::dialog_load(int id) {
     }
     auto it = loaded_.find(id);
     if (it != loaded_.end() && it->second.shown) backend().dialog_hidden(it->second);
+    if (target_dialog_ == id) draw_select_pane();
     std::erase_if(fields_, [id](const auto& f) { return f.first.first == id; });
     std::erase_if(canvases_, [id](const auto& f) { return f.first.first == id; });
-    if (target_dialog_ == id) draw_select_pane();
     loaded_[id] = std::move(*t);
     current_ = id;
 }
@@ -354,7 +354,11 @@ void Kit::dialog_unload() {
     if (!d) return;
     if (d->shown) backend().dialog_hidden(*d);
     const int id = current_;
-    if (win_.pane_dialog == id) win_.pane_dialog = 0;
+    if (win_.pane_dialog == id) {  // the split ends with its dialog
+        win_.pane_dialog = 0;
+        win_.pane_width = 0;
+        window_changed();
+    }
     if (target_dialog_ == id) draw_select_pane();
     std::erase_if(fields_, [id](const auto& f) { return f.first.first == id; });
     std::erase_if(canvases_, [id](const auto& f) { return f.first.first == id; });
