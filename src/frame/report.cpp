@@ -102,11 +102,12 @@ void RPTHEAD(const store::Project& given, std::string_view run_title, int channe
                    " NUMBER OF COMPOSITE ASSAY VALUES                 : " + fmt_i(p.composite_assays, 9));
 }
 
+std::string page_banner() { return "\f Strativa Mine Planning Software  -  Version " + fmt_f(kVersion, 4, 2); }
+
 void PRTHEAD(int channel, int& page) {
     if (fortio::exists_any_case(kNoPrintHeadFile)) return;
     auto& out = fortio::channels().text(channel);
-    out.write_line("\f Strativa Mine Planning Software  -  Version " + fmt_f(kVersion, 4, 2) + blanks(67) + "Page" +
-                   fmt_i(page, 8));
+    out.write_line(page_banner() + blanks(67) + "Page" + fmt_i(page, 8));
     out.write_line("");
     ++page;
 }

@@ -22,6 +22,10 @@ inline constexpr const char* kNoPrintHeadFile = "QX_NoPrintHeadFlagFile.FLG";
 // grid, labels and counts come from `p` (as a rule project()).
 void RPTHEAD(const store::Project& p, std::string_view run_title, int channel);
 
+// The start of every page line: a form feed, the suite's banner and its
+// version, "\f Strativa Mine Planning Software  -  Version 7.00".
+std::string page_banner();
+
 // Page line (form feed, version, page number) and an empty line; advances
 // `page`. Nothing at all when QX_NoPrintHeadFlagFile.FLG exists.
 void PRTHEAD(int channel, int& page);
