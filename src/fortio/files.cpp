@@ -139,10 +139,12 @@ bool DirectFile::read_while_writing(std::int64_t off, Bytes out) {
     return read_at(fileno(fp_), off, out);
 }
 
-bool DirectFile::read(std::int64_t rec, Bytes out) {
-    if (rec < 1 || out.size() > recl_) return false;
+bool DirectFile::read(std::int64_t rec, Bytes out) { return read_part(rec, 0, out); }
+
+bool DirectFile::read_part(std::int64_t rec, std::size_t offset, Bytes out) {
+    if (rec < 1 || offset > recl_ || out.size() > recl_ - offset) return false;
     if (out.empty()) return rec <= records();
-    std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_) + static_cast<std::int64_t>(offset);
     if (last_ == Last::Write && pos_ >= 0) return read_while_writing(off, out);
     if (last_ == Last::Write) std::fflush(fp_);
     seek(off, Last::Read);
@@ -153,7 +155,7 @@ bool DirectFile::read(std::int64_t rec, Bytes out) {
         return false;
     }
     pos_ += static_cast<std::int64_t>(got);
-    if (out.size() < recl_) {
+    if (offset + out.size() < recl_) {
         // skip the rest of the record so the next record follows on
         pos_ = -1;
     }

@@ -72,6 +72,10 @@ public:
     bool read(std::int64_t rec, Bytes out);
     // Reads a whole record; throws FileError when missing or short.
     void read_or_throw(std::int64_t rec, Bytes out);
+    // Reads out.size() bytes from byte `offset` of record `rec` (one field
+    // or slice of a long record). False when they lie outside the record or
+    // the file.
+    bool read_part(std::int64_t rec, std::size_t offset, Bytes out);
     // Writes record `rec`; `in` shorter than recl is padded with zero bytes.
     // Writing past the end extends the file.
     void write(std::int64_t rec, CBytes in);

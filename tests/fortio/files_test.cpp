@@ -89,6 +89,24 @@ TEST(DirectFile, RecordNSitsAtNMinusOneTimesLengthAndWritingPastTheEndExtends) {
     EXPECT_THROW(f.write(1, std::vector<std::byte>(9)), FileError);
 }
 
+TEST(DirectFile, PartOfARecordFromAnOffset) {
+    support::ScratchDir dir;
+    DirectFile f("P.DAT", Status::New, 8);
+    f.write(1, bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    f.write(2, bytes({9, 10, 11, 12, 13, 14, 15, 16}));
+    std::vector<std::byte> part(3);
+    ASSERT_TRUE(f.read_part(2, 4, part));  // also while the writes are buffered
+    EXPECT_EQ(part, bytes({13, 14, 15}));
+    f.flush();
+    ASSERT_TRUE(f.read_part(1, 5, part));
+    EXPECT_EQ(part, bytes({6, 7, 8}));
+    std::vector<std::byte> whole(8);
+    ASSERT_TRUE(f.read(2, whole));  // the next read starts at its own record
+    EXPECT_EQ(whole[0], std::byte{9});
+    EXPECT_FALSE(f.read_part(1, 6, part));  // past the end of the record
+    EXPECT_FALSE(f.read_part(3, 0, part));  // past the end of the file
+}
+
 TEST(DirectFile, ShortLastRecordIsAnError) {
     support::ScratchDir dir;
     write_raw("S.DAT", std::string(20, 'x'));
