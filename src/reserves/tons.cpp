@@ -47,6 +47,16 @@ void LevelStore::read(int level, std::span<double> values) const {
     if (!buf_.empty()) std::memcpy(values.data(), buf_.data(), buf_.size());
 }
 
+void LevelStore::read_rock(int level, int r, std::span<double> block) const {
+    const std::size_t n = counts_.block_values();
+    if (block.size() != n || r < 1 || r > counts_.NRCKS) throw std::logic_error("rock block out of range");
+    const fortio::Bytes part(buf_.data(), 8 * n);
+    auto& f = fortio::channels().direct(channel_);
+    if (!f.read_part(level, 8 * n * static_cast<std::size_t>(r - 1), part))
+        throw fortio::FileError(f.path(), "level record " + std::to_string(level) + " missing or short");
+    if (n) std::memcpy(block.data(), buf_.data(), 8 * n);
+}
+
 void LevelStore::write(int level, std::span<const double> values) const {
     if (values.size() != counts_.level_values()) throw std::logic_error("level record of the wrong size");
     if (!buf_.empty()) std::memcpy(buf_.data(), values.data(), buf_.size());

@@ -54,6 +54,9 @@ public:
     // missing or short record is a fortio::FileError.
     void read(int level, std::span<double> values) const;
     void write(int level, std::span<const double> values) const;
+    // Only rock r's tonnage block of record `level` (block_values() reals),
+    // read by its offset.
+    void read_rock(int level, int r, std::span<double> block) const;
 
 private:
     LevelStore(const ReserveCounts& counts, int nlev, int channel, bool attach);

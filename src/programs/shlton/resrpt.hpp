@@ -1,0 +1,224 @@
+// The reserve report formatter RESRPT: from the level records of a completed
+// pass, the detailed statement KVRDET.PRN, the summary statement KVRSUM.PRN,
+// the abridged statement KVRABR.PRN and the detail and bench CSV files.
+//
+// One Resrpt object lives for one formatting call. Its input stage reads the
+// run record SHELRES.TMP (and deletes it), the answer set, the pit-design
+// record and the project, and prepares every label, format and table the
+// statements share; the statements then print through the shared writers.
+//
+// Notation: p process 1..NUMPROC, m grade item, j cut-off class 1..NCUTSMAX,
+// NC = NCUTSMAX + 1 the all-material class, r rock-list entry 1..NRCKS.
+// n(p) is the item count of process p, ncuts(p) its cut-off count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fortio/format.hpp"
+#include "frame/answers.hpp"
+#include "reserves/pit_design.hpp"
+#include "reserves/tons.hpp"
+
+namespace shlton {
+
+inline constexpr const char* kRunRecordFile = "SHELRES.TMP";
+inline constexpr const char* kDetailFile = "KVRDET.PRN";
+inline constexpr const char* kSummaryFile = "KVRSUM.PRN";
+inline constexpr const char* kAbridgedFile = "KVRABR.PRN";
+constexpr int kDetailChannel = 25;
+constexpr int kSummaryChannel = 27;
+constexpr int kAbridgedChannel = 29;
+constexpr int kDetailCsvChannel = 38;
+constexpr int kBenchCsvChannel = 39;
+constexpr int kKvrChannel = 21;
+constexpr int kPitListChannel = 15;
+constexpr int kInputChannel = 25;
+constexpr int kMaxLevels = 2048;
+
+inline constexpr const char* kNotSpecified = "NOT SPECIFIED";
+
+// The run record SHELRES.TMP: one line (1X,I1,A64).
+struct RunRecord {
+    int status = 0;                            // 2: limited by the polygon of FILERSV
+    std::string title = std::string(64, ' ');  // the polygon title
+};
+// Writes SHELRES.TMP (created or replaced) on `channel`.
+void write_run_record(const RunRecord& rec, int channel);
+
+// The name of a pit of the pit list (64 characters): pit 0 is the original
+// topography; others are read from CONEPITS.DAT on `channel`, NUL bytes
+// read as blanks. `found` is 1 when the pit's record was read.
+std::string SURFNAME(int pit, int& found, int channel = kPitListChannel);
+
+// One CSV field: a number (R) or a text (S).
+struct CsvField {
+    bool number = true;
+    double value = 0;
+    std::string text;
+};
+inline CsvField csv_num(double v) { return {true, v, {}}; }
+inline CsvField csv_text(std::string_view s) { return {false, 0, std::string(s)}; }
+// One CSV row: numbers above 100000 with F15.0, others with the format rfmt
+// chooses, moved to the left; texts in double quotes without their trailing
+// blanks; fields joined by commas.
+std::string csv_line(std::span<const CsvField> fields);
+
+// The quantities of one band (ore or low grade) of one process in a bench
+// row.
+struct Band {
+    double volume = 0, tonnage = 0;
+    std::array<double, reserves::kMaxGradeItems> grade{};
+};
+// One bench row of the summary and abridged statements.
+struct BenchValues {
+    float toe = 0;
+    std::array<Band, reserves::kMaxProcesses> ore{}, low{};
+    double waste_volume = 0, waste_tonnage = 0, total_volume = 0, total_tonnage = 0;
+    float strip = 0;
+};
+// The strip ratio of total and ore tonnage: total / ore - 1 in 8-byte reals,
+// held as a 4-byte real, capped at 99.99; 99.99 when ore is not positive.
+float strip_ratio(double total, double ore);
+
+class Resrpt {
+public:
+    // `pass`: the state of the reserve pass (volume conversion and basis
+    // notes); `levels`: its level records.
+    Resrpt(const reserves::ReservePass& pass, const reserves::LevelStore& levels);
+
+    // ---- input stage -------------------------------------------------
+    // Everything before the first statement line. False after the error box
+    // " FORMATTING RUN ABORTED " (nothing created, nothing deleted but the
+    // run record).
+    bool inputs();
+
+    // ---- shared writers ------------------------------------------------
+    void PAGEHEAD(int channel, int& page) const;
+    void pit_pair_block(int channel) const;
+    // `right_aligned`: the title cut of its trailing blanks first (the
+    // abridged statement under NODETAIL).
+    void polygon_line(int channel, bool right_aligned = false) const;
+    void no_tonnage_notes(int channel) const;
+    void BASISNOTE(int channel) const;
+    void project_title_lines(int channel) const;
+    // The thousands line with `indent` blanks (13 or 46), when ITHOU is set.
+    void thousands_line(int channel, int indent) const;
+    // The 20-character density text of a rock in the summary pages.
+    std::string density_text(int r) const;
+    void BENCHHEAD(int channel) const;
+    // One bench row (`total`: the TOTAL row); with `csv` also the bench CSV
+    // row when BENCHCDL = 1.
+    void BENCHROW(int channel, const BenchValues& v, bool total, bool csv);
+    void CSVROW(int channel, std::span<const CsvField> fields) const;
+    double VOLCONV(double volume) const;
+    // The copies of the statements under PREFIX.
+    void RPTCOPY() const;
+    // The CSV file of `name` on `channel`, replacing an old one; a file that
+    // cannot be replaced shows `message` and a scratch file takes its rows.
+    void open_csv(int channel, std::string_view name, std::string_view message) const;
+
+    // ---- detailed rows (column blocks of the detailed statements) -------
+    enum class Row { Rock, RockTotal, All, LevelTotal };
+    // One process group of a row into `line` at its block (process 1 with the
+    // rock code or "  ALL" in columns 1..5). `cutoff` unused on total rows.
+    void row_group(std::string& line, Row kind, int p, int code, double cutoff, double volume, double tonnage,
+                   std::span<const double> grades) const;
+    // The code alone ("  ALL" for the all-rocks rows) for a class beyond
+    // process 1's cut-offs.
+    void row_code(std::string& line, Row kind, int code) const;
+    const std::array<std::string, 5>& heading_lines() const { return heads_; }
+    void write_heading_lines(int channel) const;
+
+    // ---- run values ----------------------------------------------------
+    const reserves::PitDesign& kvr() const { return *kvr_; }
+    const frame::AnswerRecord& answers() const { return *shl_; }
+    int NUMPROC() const { return counts_.NUMPROC; }
+    const reserves::ReserveCounts& counts() const { return counts_; }
+    int nitems(int p) const { return nitems_[idx(p)]; }
+    int ncuts(int p) const { return ncuts_[idx(p)]; }
+    float cutoff(int p, int j) const { return kvr_->cutoff(p, j); }
+    int decimals(int p, int m) const { return ndec_[idx(p)][static_cast<std::size_t>(m - 1)]; }
+    int ore_cut(int p) const { return ore_[idx(p)]; }
+    int low_cut(int p) const { return low_[idx(p)]; }
+    bool has_low(int p) const { return rangelab_[idx(p)] != kNotSpecified; }
+    const std::string& orecutlab(int p) const { return orecutlab_[idx(p)]; }
+    const std::string& rangelab(int p) const { return rangelab_[idx(p)]; }
+    const std::string& itemlab(int p, int m) const { return itemlab_[idx(p)][static_cast<std::size_t>(m - 1)]; }
+    const std::string& itemtype(int p, int m) const { return itemtype_[idx(p)][static_cast<std::size_t>(m - 1)]; }
+    int colstart(int p) const { return colstart_[idx(p)]; }
+    int colend(int p) const { return colend_[idx(p)]; }
+    float volfac(int r) const { return volfac_[static_cast<std::size_t>(r - 1)]; }
+    float toe(int level) const { return toeelev_[static_cast<std::size_t>(level - 1)]; }
+    bool rock_found(int r) const { return rockfound_[static_cast<std::size_t>(r - 1)]; }
+    const std::string& ton_word() const { return tonword_; }
+    const std::string& vol_word() const { return volword_; }
+    const std::string& title64() const { return title64_; }
+    const std::string& title132() const { return title132_; }
+    const std::string& title122() const { return title122_; }
+    const RunRecord& run_record() const { return run_; }
+    bool run_record_read() const { return run_read_; }
+    bool no_heading() const { return noheading_; }
+    bool seam() const { return seam_; }
+    bool detail_file() const { return detail_open_; }
+    int NLEV() const { return nlev_; }
+    const std::string& upper_name() const { return upper_; }
+    const std::string& lower_name() const { return lower_; }
+
+    // Level record `level` into the level table (all rocks).
+    void read_level(int level);
+    // TONS(p, i, c, r) of the level last read.
+    double T(int p, int i, int c, int r) const { return levtons_[counts_.index(p, i, c, r)]; }
+    // Only rock r's tonnage block of `level`, read by its offset.
+    void read_rock(int level, int r, std::span<double> block) const;
+    // Closes the statements (and the CSV files), then the copies.
+    void finish();
+
+private:
+    static std::size_t idx(int p) { return static_cast<std::size_t>(p - 1); }
+    bool read_inputs();
+    bool check_counts() const;
+    void build_labels();
+    void build_layouts();
+    void create_files();
+    void first_pass();
+
+    const reserves::ReservePass& pass_;
+    const reserves::LevelStore& levels_;
+    std::optional<reserves::PitDesign> kvr_;
+    std::optional<frame::AnswerRecord> shl_;
+    reserves::ReserveCounts counts_;
+    RunRecord run_;
+    bool run_read_ = false;
+    bool noheading_ = false;
+    bool seam_ = false;
+    bool imperial_ = false;
+    bool detail_open_ = false;
+    bool bench_csv_ = false;
+    int nlev_ = 0;
+    std::string upper_, lower_, stamp_;
+    std::string tonword_, volword_;
+    std::array<int, reserves::kMaxProcesses> nitems_{}, ncuts_{}, ore_{}, low_{}, colstart_{}, colend_{};
+    std::array<std::array<int, reserves::kMaxGradeItems>, reserves::kMaxProcesses> ndec_{};
+    std::array<std::string, reserves::kMaxProcesses> orecutlab_, rangelab_;
+    std::array<std::array<std::string, reserves::kMaxGradeItems>, reserves::kMaxProcesses> itemlab_, itemtype_;
+    std::array<float, reserves::kMaxRocks> volfac_{};
+    std::vector<float> toeelev_;
+    std::array<bool, reserves::kMaxRocks> rockfound_{};
+    std::string title64_, title132_, title122_;
+    std::array<std::string, 5> heads_;
+    // Row layouts per process: rock row, rock total, all rocks, level total.
+    struct Layouts {
+        std::optional<fortio::Format> rock, rock_total, all, level_total;
+    };
+    std::array<Layouts, reserves::kMaxProcesses> rows_;
+    std::vector<double> levtons_;
+    mutable std::vector<std::byte> rockbuf_;
+};
+
+}  // namespace shlton
