@@ -86,6 +86,37 @@ struct BenchValues {
 // held as a 4-byte real, capped at 99.99; 99.99 when ore is not positive.
 float strip_ratio(double total, double ore);
 
+// The material of one band of one process summed over rocks or levels.
+struct BandSums {
+    double volume = 0, tonnage = 0;
+    std::array<double, reserves::kMaxGradeItems> content{};
+};
+// The quantities of a bench row before the grades are formed.
+struct LevelSums {
+    std::array<BandSums, reserves::kMaxProcesses> ore{}, low{};
+    double TW = 0, VW = 0, TT = 0, VT = 0;
+    void add(const LevelSums& o);
+    double ore_tonnage(int nproc) const;
+};
+
+class Resrpt;
+
+// What the detailed pass hands on while it walks the levels: the abridged
+// statement's all-level sums and the detail CSV records attach here.
+class DetailHooks {
+public:
+    virtual ~DetailHooks() = default;
+    // Before the statement's head.
+    virtual void begin(const Resrpt&) {}
+    // Rock r's row of class j (1..NCUTSMAX, or NC for its total row) on
+    // `level`; `rowvol` the volume of each process. `printed` false: a zero
+    // record of a rock or level that prints nothing (rowvol all 0).
+    virtual void rock_row(const Resrpt&, int /*level*/, int /*r*/, int /*j*/, std::span<const double> /*rowvol*/,
+                          bool /*printed*/) {}
+    // The all-rocks row of class j (NC: the level total row).
+    virtual void all_row(const Resrpt&, int /*level*/, int /*j*/, bool /*printed*/) {}
+};
+
 class Resrpt {
 public:
     // `pass`: the state of the reserve pass (volume conversion and basis
@@ -170,6 +201,24 @@ public:
     const std::string& upper_name() const { return upper_; }
     const std::string& lower_name() const { return lower_; }
 
+    // ---- statements ------------------------------------------------------
+    // The detailed pass (KVRDET.PRN when the statement is made); `hooks`
+    // receives every row, printed or not.
+    void detailed_pass(DetailHooks* hooks = nullptr);
+    // The summary statement KVRSUM.PRN; fills the all-rock level sums.
+    void summary_statement();
+    // Level sums of the detailed pass's last printed level (p, class j).
+    double lev_vol(int p, int j) const { return levvol_[lj(p, j)]; }
+    double lev_ton(int p, int j) const { return levton_[lj(p, j)]; }
+    double lev_cont(int p, int m, int j) const { return levcont_[lj(p, j) * reserves::kMaxGradeItems + idx(m)]; }
+    // All-rock level sums of the summary statement and its printing levels
+    // (lowest 9999 and highest 0 when none printed).
+    const LevelSums& level_sums(int level) const { return level_sums_[static_cast<std::size_t>(level - 1)]; }
+    int lowest_printed() const { return lowest_; }
+    int highest_printed() const { return highest_; }
+    // A bench row of sums: grades as content / tonnage, the strip ratio.
+    BenchValues bench_values(const LevelSums& s, float toe) const;
+
     // Level record `level` into the level table (all rocks).
     void read_level(int level);
     // TONS(p, i, c, r) of the level last read.
@@ -181,6 +230,12 @@ public:
 
 private:
     static std::size_t idx(int p) { return static_cast<std::size_t>(p - 1); }
+    static std::size_t lj(int p, int j) {
+        return static_cast<std::size_t>(p - 1) * (reserves::kMaxCutoffs + 1) + static_cast<std::size_t>(j - 1);
+    }
+    void detail_page_head(int level, bool continued);
+    void summary_section_head(int r, bool continued);
+    LevelSums rock_quantities(int r, std::span<const double> block) const;
     bool read_inputs();
     bool check_counts() const;
     void build_labels();
@@ -218,6 +273,12 @@ private:
     };
     std::array<Layouts, reserves::kMaxProcesses> rows_;
     std::vector<double> levtons_;
+    // Level sums of the detailed pass: [p][j] and [p][j][m].
+    std::vector<double> levvol_, levton_, levcont_;
+    std::vector<LevelSums> level_sums_;
+    int lowest_ = 9999, highest_ = 0;
+    int det_page_ = 1, sum_page_ = 1;
+    int det_lines_ = 0, sum_lines_ = 0;
     mutable std::vector<std::byte> rockbuf_;
 };
 

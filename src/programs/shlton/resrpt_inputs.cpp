@@ -225,6 +225,13 @@ void Resrpt::open_csv(int channel, std::string_view name, std::string_view messa
 
 void Resrpt::first_pass() {
     levtons_.assign(counts_.level_values(), 0.0);
+    const std::size_t pj = reserves::kMaxProcesses * (reserves::kMaxCutoffs + 1);
+    levvol_.assign(pj, 0.0);
+    levton_.assign(pj, 0.0);
+    levcont_.assign(pj * reserves::kMaxGradeItems, 0.0);
+    level_sums_.assign(static_cast<std::size_t>(nlev_), LevelSums{});
+    lowest_ = 9999;
+    highest_ = 0;
     rockbuf_.resize(counts_.block_values() * 8);
     toeelev_.assign(static_cast<std::size_t>(nlev_), 0.0f);
     rockfound_.fill(false);
