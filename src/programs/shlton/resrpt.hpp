@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -184,6 +185,8 @@ public:
     const std::string& itemtype(int p, int m) const { return itemtype_[idx(p)][static_cast<std::size_t>(m - 1)]; }
     int colstart(int p) const { return colstart_[idx(p)]; }
     int colend(int p) const { return colend_[idx(p)]; }
+    int rock_code(int r) const { return pass_.IRPT[static_cast<std::size_t>(r - 1)]; }
+    bool thousands() const { return kvr_->ITHOU(); }
     float volfac(int r) const { return volfac_[static_cast<std::size_t>(r - 1)]; }
     float toe(int level) const { return toeelev_[static_cast<std::size_t>(level - 1)]; }
     bool rock_found(int r) const { return rockfound_[static_cast<std::size_t>(r - 1)]; }
@@ -204,9 +207,17 @@ public:
     // ---- statements ------------------------------------------------------
     // The detailed pass (KVRDET.PRN when the statement is made); `hooks`
     // receives every row, printed or not.
-    void detailed_pass(DetailHooks* hooks = nullptr);
+    void detailed_pass(std::initializer_list<DetailHooks*> hooks = {});
     // The summary statement KVRSUM.PRN; fills the all-rock level sums.
     void summary_statement();
+    // The abridged statement KVRABR.PRN: its head block, the detailed total
+    // section from the all-level sums by rock, the summary section (with
+    // the bench CSV file) from the all-rock level sums.
+    void abridged_head();
+    void abridged_detail_total(const class AllLevelSums& sums);
+    void abridged_summary();
+    // The cut-off of class j of process p, 0 beyond its cut-offs.
+    double CUT(int p, int j) const { return j <= ncuts(p) ? static_cast<double>(cutoff(p, j)) : 0.0; }
     // Level sums of the detailed pass's last printed level (p, class j).
     double lev_vol(int p, int j) const { return levvol_[lj(p, j)]; }
     double lev_ton(int p, int j) const { return levton_[lj(p, j)]; }
@@ -234,6 +245,9 @@ private:
         return static_cast<std::size_t>(p - 1) * (reserves::kMaxCutoffs + 1) + static_cast<std::size_t>(j - 1);
     }
     void detail_page_head(int level, bool continued);
+    void abridged_detail_head(bool continued);
+    void abridged_summary_head(bool continued);
+    void bench_csv_heading();
     void summary_section_head(int r, bool continued);
     LevelSums rock_quantities(int r, std::span<const double> block) const;
     bool read_inputs();
@@ -277,9 +291,49 @@ private:
     std::vector<double> levvol_, levton_, levcont_;
     std::vector<LevelSums> level_sums_;
     int lowest_ = 9999, highest_ = 0;
-    int det_page_ = 1, sum_page_ = 1;
+    int det_page_ = 1, sum_page_ = 1, abr_page_ = 1;
     int det_lines_ = 0, sum_lines_ = 0;
     mutable std::vector<std::byte> rockbuf_;
 };
+
+// The all-level sums by rock that the detailed pass fills for the abridged
+// statement: TOTVOL(p, j, r) and TOTTON(p, i, j, r), i = 1 tonnage and
+// 2..9 the grade contents.
+class AllLevelSums : public DetailHooks {
+public:
+    void begin(const Resrpt& f) override;
+    void rock_row(const Resrpt& f, int level, int r, int j, std::span<const double> rowvol, bool printed) override;
+    double vol(int p, int j, int r) const { return vol_[at(p, 1, j, r) / kItems]; }
+    double ton(int p, int i, int j, int r) const { return ton_[at(p, i, j, r)]; }
+
+private:
+    static constexpr std::size_t kItems = 1 + reserves::kMaxGradeItems;
+    static std::size_t at(int p, int i, int j, int r) {
+        return static_cast<std::size_t>(i - 1) +
+               kItems * (static_cast<std::size_t>(p - 1) +
+                         reserves::kMaxProcesses * (static_cast<std::size_t>(j - 1) +
+                                                    (reserves::kMaxCutoffs + 1) * static_cast<std::size_t>(r - 1)));
+    }
+    std::vector<double> vol_, ton_;
+};
+
+// The detail CSV file (DETAILCDL = 1): its heading when the detailed pass
+// begins, then one record per row of the pass, zero records included.
+class DetailCsv : public DetailHooks {
+public:
+    void begin(const Resrpt& f) override;
+    void rock_row(const Resrpt& f, int level, int r, int j, std::span<const double> rowvol, bool printed) override;
+    void all_row(const Resrpt& f, int level, int j, bool printed) override;
+
+private:
+    bool on_ = false;
+    std::vector<CsvField> row_;
+};
+
+// The report formatter: one call per completed pass, after the ton file.
+// Reads SHELRES.TMP (and deletes it), the answer set and KVR.ANS, writes the
+// three statements, the CSV files asked for and the copies under PREFIX.
+// After " FORMATTING RUN ABORTED " nothing is written.
+void RESRPT(const reserves::ReservePass& pass, const reserves::LevelStore& levels);
 
 }  // namespace shlton

@@ -40,9 +40,9 @@ void Resrpt::detail_page_head(int level, bool continued) {
     write_heading_lines(kDetailChannel);
 }
 
-void Resrpt::detailed_pass(DetailHooks* hooks) {
+void Resrpt::detailed_pass(std::initializer_list<DetailHooks*> hooks) {
     if (kvr_->NODETAIL()) return;
-    if (hooks) hooks->begin(*this);
+    for (DetailHooks* h : hooks) h->begin(*this);
     fortio::TextFile* det = detail_open_ ? &fortio::channels().text(kDetailChannel) : nullptr;
     auto emit = [det](std::string_view line) {
         if (det) det->write_line(fortio::rtrim(line));
@@ -66,9 +66,10 @@ void Resrpt::detailed_pass(DetailHooks* hooks) {
     std::string line;
 
     auto zero_rock = [&](int level, int r) {
-        if (!hooks) return;
-        for (int j = NK; j >= 1; --j) hooks->rock_row(*this, level, r, j, zero, false);
-        hooks->rock_row(*this, level, r, NC, zero, false);
+        for (DetailHooks* h : hooks) {
+            for (int j = NK; j >= 1; --j) h->rock_row(*this, level, r, j, zero, false);
+            h->rock_row(*this, level, r, NC, zero, false);
+        }
     };
 
     for (int level = nlev_; level >= 1; --level) {
@@ -77,10 +78,10 @@ void Resrpt::detailed_pass(DetailHooks* hooks) {
         for (int r = 1; r <= counts_.NRCKS; ++r)
             for (int p = 1; p <= np; ++p) S += T(p, 1, NC, r);
         if (S < kMinTonnage) {
-            if (hooks) {
-                for (int r = 1; r <= counts_.NRCKS; ++r) zero_rock(level, r);
-                for (int j = NK; j >= 1; --j) hooks->all_row(*this, level, j, false);
-                hooks->all_row(*this, level, NC, false);
+            for (int r = 1; r <= counts_.NRCKS; ++r) zero_rock(level, r);
+            for (DetailHooks* h : hooks) {
+                for (int j = NK; j >= 1; --j) h->all_row(*this, level, j, false);
+                h->all_row(*this, level, NC, false);
             }
             continue;
         }
@@ -133,7 +134,7 @@ void Resrpt::detailed_pass(DetailHooks* hooks) {
                     row_group(line, Row::Rock, p, code, cutoff(p, j), rowvol[idx(p)], T(p, 1, j, r), grades);
                 }
                 emit(line);
-                if (hooks) hooks->rock_row(*this, level, r, j, rowvol, true);
+                for (DetailHooks* h : hooks) h->rock_row(*this, level, r, j, rowvol, true);
             }
             form_rock(r, NC);
             line.clear();
@@ -142,7 +143,7 @@ void Resrpt::detailed_pass(DetailHooks* hooks) {
                 row_group(line, Row::RockTotal, p, code, 0, rowvol[idx(p)], T(p, 1, NC, r), grades);
             }
             emit(line);
-            if (hooks) hooks->rock_row(*this, level, r, NC, rowvol, true);
+            for (DetailHooks* h : hooks) h->rock_row(*this, level, r, NC, rowvol, true);
         }
 
         emit(" ");
@@ -155,7 +156,7 @@ void Resrpt::detailed_pass(DetailHooks* hooks) {
                 row_group(line, Row::All, p, 0, cutoff(p, j), lev_vol(p, j), lev_ton(p, j), grades);
             }
             emit(line);
-            if (hooks) hooks->all_row(*this, level, j, true);
+            for (DetailHooks* h : hooks) h->all_row(*this, level, j, true);
         }
         line.clear();
         for (int p = 1; p <= np; ++p) {
@@ -163,7 +164,7 @@ void Resrpt::detailed_pass(DetailHooks* hooks) {
             row_group(line, Row::LevelTotal, p, 0, 0, lev_vol(p, NC), lev_ton(p, NC), grades);
         }
         emit(line);
-        if (hooks) hooks->all_row(*this, level, NC, true);
+        for (DetailHooks* h : hooks) h->all_row(*this, level, NC, true);
     }
 }
 
