@@ -1,5 +1,6 @@
 #include "reserves/tonfile.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fortio/channels.hpp"
@@ -38,8 +39,11 @@ void encode_ton_record(const TonRecordHead& head, std::span<const double> block,
 // Writer
 
 std::string ton_copy_name(std::string_view prefix) {
-    if (prefix.empty() || prefix[0] == ' ') return {};
-    return std::string(fortio::rtrim(prefix)) + ".TON";
+    // A field never written holds NUL bytes: they count as blanks.
+    std::string p(prefix);
+    std::replace(p.begin(), p.end(), '\0', ' ');
+    if (p.empty() || p[0] == ' ') return {};
+    return std::string(fortio::rtrim(p)) + ".TON";
 }
 
 namespace {

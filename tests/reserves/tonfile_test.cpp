@@ -94,6 +94,8 @@ TEST(TonFile, CopiesAndEmptyPasses) {
     // Nothing mined: the header alone; a blank first character of PREFIX gives no copy.
     EXPECT_EQ(reserves::ton_copy_name(" PIT3"), "");
     EXPECT_EQ(reserves::ton_copy_name("A"), "A.TON");
+    EXPECT_EQ(reserves::ton_copy_name(std::string(64, '\0')), "");  // never written
+    EXPECT_EQ(reserves::ton_copy_name(std::string("P1") + std::string(62, '\0')), "P1.TON");
     reserves::TONOUT(pass, levels.store(), "KVR.TON", reserves::ton_copy_name(" PIT3"));
     EXPECT_EQ(fortio::read_all_bytes(dir.file("KVR.TON")).size(), recl);
     EXPECT_FALSE(std::filesystem::exists(dir.file("PIT3.TON")));

@@ -322,7 +322,8 @@ double Resrpt::VOLCONV(double volume) const {
 }
 
 void Resrpt::RPTCOPY() const {
-    const std::string prefix = shl_->get_text("PREFIX");
+    std::string prefix = shl_->get_text("PREFIX");
+    std::replace(prefix.begin(), prefix.end(), '\0', ' ');  // a field never written
     if (prefix.empty() || prefix[0] == ' ') return;
     const std::string root(fortio::rtrim(prefix));
     platform::copy_file(kAbridgedFile, root + ".ABR");

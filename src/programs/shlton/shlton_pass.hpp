@@ -1,0 +1,77 @@
+// SHLTON: reserves between a start surface and an end surface, level by
+// level, into the ton file and the reserve statements.
+//
+// A pass is: the input stage CRINPUTS (answers, pit-design record, project,
+// log, model files, level records, polygon window), the level range where
+// the two surfaces differ, CRRESERV for each of its levels, the run record
+// SHELRES.TMP, the ton file (TONOUT), the completion line of the log, the
+// end of the pass and the statements (RESRPT).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/answers.hpp"
+#include "reserves/pit_design.hpp"
+#include "reserves/tons.hpp"
+
+namespace shlton {
+
+// Channels of a pass.
+constexpr int kAnswerChannel = 1;
+constexpr int kLogChannel = 18;
+constexpr int kPitDesignChannel = 20;
+constexpr int kEndSurfaceChannel = 21;
+constexpr int kRockChannel = 22;
+constexpr int kStartSurfaceChannel = 23;
+constexpr int kDensityChannel = 37;
+constexpr int kVoidChannel = 38;
+constexpr int kCategoryChannel = 39;
+constexpr int kSeamElevChannel = 40;
+constexpr int kOreIndChannel = 41;
+constexpr int kProcessChannel = 42;
+constexpr int kMaxGradeFiles = 40;
+// Grade file n (1..40) on channel 42 + n; own category of process p on 81 + p.
+constexpr int grade_channel(int n) { return 42 + n; }
+constexpr int own_category_channel(int p) { return 81 + p; }
+inline constexpr const char* kPassLog = "SHLTONLG.PRN";
+
+// The state of one pass, set by the input stage and read by the levels.
+struct PassInputs {
+    std::optional<frame::AnswerRecord> answers;
+    std::optional<reserves::PitDesign> kvr;
+    reserves::ReservePass pass;
+    std::unique_ptr<reserves::LevelStore> levels;
+    std::string title = std::string(64, ' ');  // ITITLE
+    int seam_project = 0;
+    int seam_count = 0;
+    int NCOL = 0, NROW = 0, NLEV = 0;
+    float ZROUND = 0;
+    // Grade files: label and kind of file n, and the file of item m of p.
+    std::vector<std::array<int, 2>> grade_files;
+    std::array<std::array<int, reserves::kMaxGradeItems>, reserves::kMaxProcesses> grade_ptr{};
+    // Channels the density, void and ore-indicator models are read through.
+    int density_channel = 0, void_channel = 0, oreind_channel = 0;
+    int poly_status = 0;
+    std::string poly_title = std::string(64, ' ');
+    int row_first = 1, row_last = 1, col_first = 1, col_last = 1;
+    // Scratch extracts of a seam project to delete at the end of the pass.
+    std::vector<std::string> extracts;
+};
+
+// The input stage of a pass; 0 on success, 1 when the pass must end (the
+// user has been told).
+int CRINPUTS(PassInputs& in, bool interactive);
+
+// The lowest and highest level where the rounded surfaces differ (lo 1 at
+// least, hi NLEV at most; lo > hi when none), over the window's rows of the
+// open start and end surfaces.
+std::pair<int, int> level_range(const PassInputs& in);
+
+// The program: the run frame around the passes.
+int SHLTON(int argc, char** argv);
+
+}  // namespace shlton

@@ -1,0 +1,290 @@
+// SHLTON's run: the input stage, the level range and the pass around them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/files.hpp"
+#include "fortio/text.hpp"
+#include "frame/run.hpp"
+#include "platform/cmdline.hpp"
+#include "plot/cells.hpp"
+#include "programs/shlton/shlton_answers.hpp"
+#include "programs/shlton/shlton_pass.hpp"
+#include "reserves/pit_design.hpp"
+#include "reserves/tonfile.hpp"
+#include "store/modelfile.hpp"
+#include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
+#include "support/model_builder.hpp"
+#include "support/project_builder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 4 x 3 x 10 grade project of 10 m blocks: rock model R200 of code 3,
+// copper in G-model label 1 (kriged), topography at 95 m and pit 1 at 40 m.
+class ShltonPass : public ::testing::Test {
+protected:
+    ShltonPass() : folder(project()) {
+        kvr.set_int("NMINS", 1);
+        kvr.set_int("IGRD", 1, 1);
+        kvr.set_int("IDP", 1, 1);
+        kvr.set_int("NDEC", 2, 1);
+        kvr.set_int("IBASE", 1);
+        kvr.set_int("NCUTS", 2);
+        kvr.set_real("CUTOFF", 0.5f, 1);
+        kvr.set_real("CUTOFF", 1.0f, 2);
+        kvr.set_int("IORECUT", 2);
+        kvr.set_int("ILOWCUT", 1);
+        kvr.set_int("NRCKS", 1);
+        kvr.set_int("IRPT", 3, 1);
+        kvr.set_real("DENS", 2.5f, 1);
+        kvr.set_int("IVOLMODE", 1);
+        shl.set_text("ANSNAME", "Pit one reserves");
+        shl.set_int("ITOP", 0);
+        shl.set_int("IBOTTOM", 1);
+        shl.set_int("CATMODEL", 1);
+        const store::Project& p = store::project();
+        support::write_constant(store::DBNAME(3, 2, 0, 0), p.NCOL, p.NROW, p.NLEV, 3.0f);
+        support::write_model(store::DBNAME(5, 1, 1, 0), p.NCOL, p.NROW, p.NLEV,
+                             [](int c, int, int) { return 0.4f * static_cast<float>(c); });
+        surfaces(95.0f, 40.0f);
+    }
+    ~ShltonPass() override {
+        platform::set_arguments({});
+        frame::run() = frame::Run{};
+    }
+
+    static store::Project project() {
+        store::Project p = support::grid_project(4, 3, 10, 10, 10, 10);
+        p.unit = "METERS";
+        p.ITYPE = 5;
+        support::set_labels(p.LABGNAM, p.n_grade_labels, {"CU"});
+        return p;
+    }
+    void surfaces(float top, float bottom) {
+        const store::Project& p = store::project();
+        support::write_surface(store::DBNAME(2, 2, 0, 0), p.NCOL, p.NROW, [top](int, int) { return top; });
+        support::write_surface(store::DBNAME(2, 2, 1, 0), p.NCOL, p.NROW, [bottom](int, int) { return bottom; });
+    }
+    void write_answers() {
+        support::write_answer_set("KVR.ANS", {kvr});
+        support::write_answer_set("SHLTON.ANS", {shl});
+    }
+    int run(std::vector<std::string> args) {
+        write_answers();
+        std::vector<std::string> argv_s{"shlton"};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        return shlton::SHLTON(static_cast<int>(argv.size()), argv.data());
+    }
+    // The input stage alone, unattended without a template.
+    int inputs(shlton::PassInputs& in) {
+        write_answers();
+        frame::run().interactive = true;
+        return shlton::CRINPUTS(in, false);
+    }
+    std::vector<std::string> log() const { return support::read_lines("SHLTONLG.PRN"); }
+    bool logged(const std::string& line) const {
+        for (const auto& l : log())
+            if (l == line) return true;
+        return false;
+    }
+
+    support::ProjectFolder folder;
+    support::BoxRecorder boxes;
+    frame::AnswerRecord kvr{reserves::pit_design_answers()};
+    frame::AnswerRecord shl{shlton::shlton_answers()};
+};
+
+}  // namespace
+
+TEST_F(ShltonPass, SurfacePairPassWritesEverything) {
+    shl.set_text("PREFIX", "PIT1");
+    ASSERT_EQ(run({"FL=DONE.FLG"}), 0);
+    EXPECT_TRUE(boxes.errors().empty());
+    EXPECT_TRUE(logged(" CONE RESERVE PROGRAM"));
+    EXPECT_TRUE(logged(" INPUTTING PIT EVALUATION PARAMETERS"));
+    EXPECT_TRUE(logged(" *** NORMAL COMPLETION ***"));
+    EXPECT_FALSE(fs::exists("SHELRES.TMP"));  // read and deleted by the statements
+    EXPECT_EQ(fortio::read_all_bytes("KVR.TON"), fortio::read_all_bytes("PIT1.TON"));
+    EXPECT_EQ(fortio::read_all_bytes("KVR.TON").size(), reserves::ton_record_length({1, 1, 2, 0, 1}));
+    for (const char* f : {"KVRDET.PRN", "KVRSUM.PRN", "KVRABR.PRN", "PIT1.ABR", "PIT1.SUM", "PIT1.DET"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " KVRABR.PRN\r\n");
+    EXPECT_FALSE(fs::exists("KVR_Temporary_Levels.TMP"));
+    for (int c = 1; c <= 200; ++c) EXPECT_FALSE(fortio::channels().is_open(c)) << c;
+}
+
+TEST_F(ShltonPass, EqualSurfacesStillReport) {
+    surfaces(60.0f, 60.0f);
+    ASSERT_EQ(run({"TF=NONE", "BO=run.log", "FL=DONE.FLG"}), 0) << (boxes.errors().empty() ? "" : boxes.errors()[0]) << fortio::read_all_text("run.log");
+    EXPECT_TRUE(logged(" *** NORMAL COMPLETION ***"));
+    EXPECT_TRUE(fs::exists("KVRABR.PRN"));
+    EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " KVRABR.PRN\r\n");
+    const auto runlog = support::read_lines("run.log");
+    ASSERT_GE(runlog.size(), 2u);
+    EXPECT_EQ(runlog[0], "");
+    EXPECT_EQ(runlog[1], " Running program SHLTON");
+}
+
+TEST_F(ShltonPass, LevelRange) {
+    struct Case {
+        const char* what;
+        float top, bottom;
+        int lo, hi;
+    };
+    const Case cases[] = {
+        {"95 over 40 in 10 m levels", 95.0f, 40.0f, 5, 10},
+        {"equal surfaces", 60.0f, 60.0f, 1, 0},
+        {"equal after rounding to 0.1", 10.04f, 10.0f, 1, 0},
+        {"different after rounding", 10.04f, 10.06f, 2, 2},
+        {"an end surface below the model base", 25.0f, -15.0f, 1, 3},
+        {"above the model top", 150.0f, 40.0f, 5, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        surfaces(c.top, c.bottom);
+        shl.set_real("ZROUND", 0.1f);
+        shlton::PassInputs in;
+        ASSERT_EQ(inputs(in), 0);
+        const auto [lo, hi] = shlton::level_range(in);
+        if (c.lo > c.hi)
+            EXPECT_GT(lo, hi);
+        else {
+            EXPECT_EQ(lo, c.lo);
+            EXPECT_EQ(hi, c.hi);
+        }
+        fortio::channels().close_all();
+    }
+    // A missing value in either surface never widens the range.
+    const store::Project& p = store::project();
+    support::write_surface(store::DBNAME(2, 2, 0, 0), p.NCOL, p.NROW,
+                           [](int c, int) { return c == 2 ? -999.99f : 35.0f; });
+    support::write_surface(store::DBNAME(2, 2, 1, 0), p.NCOL, p.NROW,
+                           [](int c, int) { return c == 3 ? -999.99f : 15.0f; });
+    shlton::PassInputs in;
+    ASSERT_EQ(inputs(in), 0);
+    EXPECT_EQ(shlton::level_range(in), (std::pair{2, 4}));
+}
+
+TEST_F(ShltonPass, RoundingStepFromTheModel) {
+    store::Project p = support::grid_project(4, 3, 40, 15, 15, 15);
+    p.ITYPE = 5;
+    support::write_project(p);
+    store::PROJLOAD();
+    support::write_constant(store::DBNAME(3, 2, 0, 0), 4, 3, 40, 3.0f);
+    support::write_constant(store::DBNAME(5, 1, 1, 0), 4, 3, 40, 1.0f);
+    surfaces(95.0f, 40.0f);
+    shl.set_real("ZROUND", -1.0f);
+    shlton::PassInputs in;
+    ASSERT_EQ(inputs(in), 0);
+    EXPECT_EQ(in.ZROUND, plot::INTSCALE(40, 15.0f));
+    EXPECT_NEAR(in.ZROUND, 0.1f, 1e-7f);
+    EXPECT_TRUE(in.pass.imperial);  // FEET
+    EXPECT_EQ(in.pass.DENS[0], 3375.0f / 2.5f);  // 15 x 15 x 15 ft3 at 2.5 ft3 per ton
+}
+
+TEST_F(ShltonPass, PolygonWindow) {
+    store::Project p = support::grid_project(100, 60, 4, 10, 10, 10);
+    p.ITYPE = 5;
+    support::write_project(p);
+    store::PROJLOAD();
+    support::write_constant(store::DBNAME(3, 2, 0, 0), 100, 60, 4, 3.0f);
+    support::write_constant(store::DBNAME(5, 1, 1, 0), 100, 60, 4, 1.0f);
+    support::write_surface(store::DBNAME(2, 2, 0, 0), 100, 60, [](int, int) { return 35.0f; });
+    support::write_surface(store::DBNAME(2, 2, 1, 0), 100, 60, [](int, int) { return 5.0f; });
+    struct Case {
+        const char* what;
+        std::string vertices;
+        int c1, c2, r1, r2;
+    };
+    const Case cases[] = {
+        {"inside", "35 20\n472 20\n472 95\n35 95\n", 3, 48, 2, 10},
+        {"beyond the right edge", "500 20\n1500 20\n1500 95\n", 50, 100, 2, 10},
+        {"left of the model", "-500 20\n-100 20\n-100 95\n", 1, 1, 2, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream("LIMIT.POL", std::ios::binary) << "North wall\n" << c.vertices;
+        shl.set_int("USERSV", 1);
+        shl.set_text("FILERSV", "LIMIT.POL");
+        shlton::PassInputs in;
+        ASSERT_EQ(inputs(in), 0);
+        EXPECT_EQ(in.poly_status, 2);
+        EXPECT_EQ(in.poly_title, fortio::pad("North wall", 64));
+        EXPECT_EQ(in.col_first, c.c1);
+        EXPECT_EQ(in.col_last, c.c2);
+        EXPECT_EQ(in.row_first, c.r1);
+        EXPECT_EQ(in.row_last, c.r2);
+        fortio::channels().close_all();
+    }
+}
+
+TEST_F(ShltonPass, MessagesEndThePass) {
+    using Answers = std::function<void(frame::AnswerRecord& kvr, frame::AnswerRecord& shl)>;
+    struct Case {
+        const char* what;
+        Answers answers;            // changes to the answers
+        std::function<void()> files;  // then to the files
+        std::string box;
+        std::string log;  // a line of SHLTONLG.PRN, when not empty
+    };
+    const auto none = [](frame::AnswerRecord&, frame::AnswerRecord&) {};
+    const auto limit = [](const char* file) {
+        return [file](frame::AnswerRecord&, frame::AnswerRecord& shl) {
+            shl.set_int("USERSV", 1);
+            shl.set_text("FILERSV", file);
+        };
+    };
+    const Case cases[] = {
+        {"no answer set", none, [] { fs::remove("SHLTON.ANS"); }, "ERROR: Answerfile SHLTON.ANS does not exist", ""},
+        {"no pit parameters", none, [] { fs::remove("KVR.ANS"); }, "ERROR: Unable to open parameter file",
+         " *** UNABLE TO FIND PARAMETER FILE :  KVR.ANS   "},
+        {"log cannot be replaced", none, [] { fs::create_directory("SHLTONLG.PRN"); },
+         "ERROR: Cannot overwrite File SHLTONLG.PRN", ""},
+        {"no rock model", none, [] { fs::remove(std::string(fortio::rtrim(store::DBNAME(3, 2, 0, 0)))); }, "", ""},
+        {"no end surface", none, [] { fs::remove(std::string(fortio::rtrim(store::DBNAME(2, 2, 1, 0)))); }, "", ""},
+        {"polygon file missing", limit("NONE.POL"), [] {}, "ERROR: The polygon limit file does not exist", ""},
+        {"polygon of two vertices", limit("TWO.POL"),
+         [] { std::ofstream("TWO.POL", std::ios::binary) << "Two\n0 0\n10 10\n"; },
+         "ERROR: Cannot read polygon limit file", " ERROR: Cannot read polygon file " + fortio::pad("TWO.POL", 512)},
+        {"process without grade items", [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_int("NMINS", 0); },
+         [] {}, "ERROR: Process 1 needs 1 to 8 grade items and at most 20 cut-offs", ""},
+    };
+    const frame::AnswerRecord kvr0 = kvr, shl0 = shl;
+    const store::Project& p = store::project();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        kvr = kvr0;
+        shl = shl0;
+        c.answers(kvr, shl);
+        write_answers();
+        c.files();
+        std::vector<std::string> argv_s{"shlton", "FL=DONE.FLG"};
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        EXPECT_NE(shlton::SHLTON(static_cast<int>(argv.size()), argv.data()), 0);
+        ASSERT_FALSE(boxes.errors().empty());
+        if (!c.box.empty()) {
+            EXPECT_EQ(boxes.errors()[0], c.box);
+        }
+        if (!c.log.empty()) {
+            EXPECT_TRUE(logged(c.log));
+        }
+        EXPECT_FALSE(fs::exists("DONE.FLG"));
+        EXPECT_FALSE(fs::exists("KVRABR.PRN"));
+        EXPECT_FALSE(fs::exists("SHELRES.TMP"));
+        fs::remove_all("SHLTONLG.PRN");
+        support::write_constant(store::DBNAME(3, 2, 0, 0), p.NCOL, p.NROW, p.NLEV, 3.0f);
+        surfaces(95.0f, 40.0f);
+    }
+}
