@@ -115,7 +115,8 @@ TEST_F(ShltonPass, SurfacePairPassWritesEverything) {
     EXPECT_TRUE(logged(" *** NORMAL COMPLETION ***"));
     EXPECT_FALSE(fs::exists("SHELRES.TMP"));  // read and deleted by the statements
     EXPECT_EQ(fortio::read_all_bytes("KVR.TON"), fortio::read_all_bytes("PIT1.TON"));
-    EXPECT_EQ(fortio::read_all_bytes("KVR.TON").size(), reserves::ton_record_length({1, 1, 2, 0, 1}));
+    // Levels 5 to 10 hold rock 3: six records after the header.
+    EXPECT_EQ(fortio::read_all_bytes("KVR.TON").size(), 7 * reserves::ton_record_length({1, 1, 2, 0, 1}));
     for (const char* f : {"KVRDET.PRN", "KVRSUM.PRN", "KVRABR.PRN", "PIT1.ABR", "PIT1.SUM", "PIT1.DET"})
         EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " KVRABR.PRN\r\n");
@@ -287,4 +288,203 @@ TEST_F(ShltonPass, MessagesEndThePass) {
         support::write_constant(store::DBNAME(3, 2, 0, 0), p.NCOL, p.NROW, p.NLEV, 3.0f);
         surfaces(95.0f, 40.0f);
     }
+}
+
+namespace {
+
+// TONS of one level after CRRESERV on a fresh input stage.
+struct LevelResult {
+    int error = 0;
+    std::vector<double> values;
+    reserves::ReserveCounts counts;
+    double at(int p, int i, int c, int r) const { return values[counts.index(p, i, c, r)]; }
+};
+
+}  // namespace
+
+class ShltonLevel : public ShltonPass {
+protected:
+    LevelResult level(int k) {
+        shlton::PassInputs in;
+        LevelResult out;
+        if (inputs(in) != 0) {
+            out.error = -1;
+            return out;
+        }
+        out.error = shlton::CRRESERV(in, k);
+        out.counts = in.pass.counts;
+        out.values.assign(out.counts.level_values(), 0.0);
+        in.levels->read(k, out.values);
+        fortio::channels().close_all();
+        return out;
+    }
+    void model(int label, int subtype, float v) {
+        const store::Project& p = store::project();
+        support::write_constant(store::DBNAME(5, subtype, label, 0), p.NCOL, p.NROW, p.NLEV, v);
+    }
+    void rock(float v) {
+        const store::Project& p = store::project();
+        support::write_constant(store::DBNAME(3, 2, 0, 0), p.NCOL, p.NROW, p.NLEV, v);
+    }
+    static constexpr double kBlock = 10.0 * 10.0 * 10.0 * 2.5;  // tonnes of a full block
+    static constexpr int kCells = 12;
+};
+
+TEST_F(ShltonLevel, PartialBlocksBetweenTheSurfaces) {
+    // Start surface 105 and end surface 92 in level 10 (90 to 100): t = 8, f = 0.8.
+    surfaces(105.0f, 92.0f);
+    const LevelResult r = level(10);
+    ASSERT_EQ(r.error, 0);
+    const int NC = r.counts.classes();
+    EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), kCells * static_cast<double>(0.8f * static_cast<float>(kBlock)));
+    // Grade 0.4 x column: the class of column 1 (0.4) is 0, of 2 (0.8) 1, of 3 and 4 (1.2, 1.6) 2.
+    const double t = static_cast<double>(0.8f * static_cast<float>(kBlock));
+    EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), 9 * t);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, 2, 1), 6 * t);
+    double metal = 0;
+    for (int c = 1; c <= 4; ++c) metal += 3 * static_cast<double>(static_cast<float>(t) * (0.4f * static_cast<float>(c)));
+    EXPECT_NEAR(r.at(1, 2, NC, 1), metal, 1e-6 * metal);
+
+    // An end surface within 0.001 of the level top counts nothing.
+    surfaces(105.0f, 99.9995f);
+    EXPECT_EQ(level(10).at(1, 1, NC, 1), 0.0);
+    // A missing start surface counts nothing, also with the end surface known.
+    surfaces(-999.99f, 92.0f);
+    EXPECT_EQ(level(10).at(1, 1, NC, 1), 0.0);
+}
+
+TEST_F(ShltonLevel, RockCodesVoidAndOreFraction) {
+    surfaces(100.0f, 90.0f);
+    rock(-3.4f);  // mined rock 3
+    LevelResult r = level(10);
+    ASSERT_EQ(r.error, 0);
+    const int NC = r.counts.classes();
+    EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), kCells * kBlock);
+    rock(0.3f);  // below 0.5: air
+    EXPECT_EQ(level(10).at(1, 1, NC, 1), 0.0);
+    rock(3.0f);
+
+    kvr.set_int("IVOID", 1);
+    kvr.set_int("VOIDLABEL", 5);
+    kvr.set_int("VOIDKIND", 1);
+    model(5, 1, 60.0f);
+    EXPECT_DOUBLE_EQ(level(10).at(1, 1, NC, 1), kCells * static_cast<double>(0.6f * static_cast<float>(kBlock)));
+    model(5, 1, -999.99f);
+    EXPECT_EQ(level(10).at(1, 1, NC, 1), 0.0);
+    kvr.set_int("IVOID", 0);
+
+    kvr.set_int("IOREIND", 1);
+    kvr.set_int("OREINDLABEL", 6);
+    kvr.set_int("OREINDKIND", 1);
+    model(6, 1, 1.000005f);
+    r = level(10);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), 9 * kBlock);  // taken as 1
+    model(6, 1, 0.5f);
+    r = level(10);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), 9 * kBlock * 0.5);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), kCells * kBlock);  // the total is not scaled
+    model(6, 1, 1.0001f);
+    EXPECT_EQ(level(10).error, 1);
+    EXPECT_EQ(boxes.errors().back(), "ERROR: Ore Indicator value is not between 0 and 1");
+    EXPECT_TRUE(logged(" *** ORE INDICATOR VALUE IS NOT BETWEEN 0 AND 1 AT:"));
+    EXPECT_TRUE(logged("       ELEVATION  =       90.00"));
+    EXPECT_TRUE(logged("       COLUMN NO. =      1"));
+}
+
+TEST_F(ShltonLevel, ProcessesAndClasses) {
+    surfaces(100.0f, 90.0f);
+    kvr.set_int("IPROCS", 1);
+    kvr.set_int("NUMPROC", 3);
+    kvr.set_int("PROCLABEL", 7);
+    kvr.set_int("PROCMODEL", 1);
+    for (int p = 2; p <= 3; ++p) {
+        kvr.set_int("NMINS_PROC", 1, p - 1);
+        kvr.set_int("IGRD_PROC", 1, p - 1, 1);
+        kvr.set_int("IDP_PROC", 1, p - 1, 1);
+        kvr.set_int("NCUTS_PROC", 1, p - 1);
+        kvr.set_real("CUTOFF_PROC", 0.0f, p - 1, 1);
+        kvr.set_int("IORECUT_PROC", 1, p - 1);
+        kvr.set_int("ILOWCUT_PROC", 1, p - 1);
+    }
+    model(7, 1, 4.0f);  // process 4 of 3: no process, counted in process 1 below every cut-off
+    LevelResult r = level(10);
+    ASSERT_EQ(r.error, 0);
+    const int NC = r.counts.classes();
+    EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), kCells * kBlock);
+    EXPECT_EQ(r.at(1, 1, 1, 1), 0.0);
+    model(7, 1, 2.0f);
+    r = level(10);
+    EXPECT_DOUBLE_EQ(r.at(2, 1, 1, 1), kCells * kBlock);  // cut-off 0 of process 2
+    EXPECT_EQ(r.at(1, 1, NC, 1), 0.0);
+    model(7, 1, 5.0f);
+    EXPECT_EQ(level(10).error, 1);
+    EXPECT_EQ(boxes.errors().back(), "ERROR: Process Type out of range (must be 1 to NUMPROC)");
+
+    // A missing grade is 0: with a first cut-off of 0 the block is in class 1.
+    kvr.set_int("IPROCS", 0);
+    kvr.set_real("CUTOFF", 0.0f, 1);
+    model(1, 1, -999.99f);
+    r = level(10);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), kCells * kBlock);
+    EXPECT_EQ(r.at(1, 1, 2, 1), 0.0);
+}
+
+TEST_F(ShltonLevel, ImperialBlocksWithTheirVolume) {
+    store::Project p = support::grid_project(4, 3, 10, 20, 20, 10);  // FEET
+    p.ITYPE = 5;
+    support::write_project(p);
+    store::PROJLOAD();
+    rock(3.0f);
+    model(1, 1, 1.0f);
+    surfaces(100.0f, 90.0f);
+    kvr.set_real("DENS", 12.5f, 1);
+    kvr.set_int("VARDENS", 1);
+    kvr.set_int("DENSLABEL", 8);
+    kvr.set_int("DENSKIND", 1);
+    model(8, 1, -999.99f);  // no density: the rock's tonnage factor
+    const LevelResult r = level(10);
+    ASSERT_EQ(r.error, 0);
+    const int NC = r.counts.classes();
+    EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), kCells * 320.0);  // 4000 ft3 / 12.5 ft3 per ton
+    EXPECT_DOUBLE_EQ(r.at(1, r.counts.NMINSMAX + 2, NC, 1), kCells * static_cast<double>(4000.0f / 27.0f));
+}
+
+TEST_F(ShltonLevel, RockCodeOutsideTheList) {
+    surfaces(100.0f, 90.0f);
+    rock(9.0f);
+    EXPECT_EQ(level(10).error, 1);
+    EXPECT_EQ(boxes.errors().back(), "ERROR: Rock code from current model does not match any\r"
+                                     " codes for current pit initialization:            9");
+}
+
+TEST_F(ShltonLevel, CategoriesAndOreMarker) {
+    surfaces(100.0f, 90.0f);
+    shl.set_int("SUBCATEGORY", 1);
+    shl.set_int("CATLABEL", 9);
+    shl.set_int("CATMODEL", 2);
+    shl.set_int("SUBROCK", 4, 1);
+    shl.set_int("USESUB", 1, 1);
+    const store::Project& p = store::project();
+    support::write_model(store::DBNAME(5, 2, 9, 0), p.NCOL, p.NROW, p.NLEV,
+                         [](int c, int, int) { return c <= 2 ? 4.0f : 5.0f; });
+    for (int ltype : {0, 1}) {
+        SCOPED_TRACE(ltype);
+        shl.set_int("LTYPE", ltype);
+        const LevelResult r = level(10);
+        ASSERT_EQ(r.error, 0);
+        const int NC = r.counts.classes();
+        // Columns 1, 2 are kept (class 0 and 1); 3, 4 are waste (LTYPE 1) or not counted.
+        EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), (ltype == 1 ? 12 : 6) * kBlock);
+        EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), 3 * kBlock);
+        EXPECT_EQ(r.at(1, 1, 2, 1), 0.0);
+    }
+    shl.set_int("SUBCATEGORY", 0);
+
+    // Classification by an ore marker without a marker model: class 0, and the log says so.
+    kvr.set_bool("NODETFILE", true);
+    const LevelResult r = level(10);
+    EXPECT_EQ(r.at(1, 1, 1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, r.counts.classes(), 1), kCells * kBlock);
+    EXPECT_TRUE(logged(" WARNING: every block stays below the cut-offs (class 0)."));
 }

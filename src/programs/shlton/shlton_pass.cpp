@@ -243,6 +243,18 @@ int CRINPUTS(PassInputs& in, bool interactive) {
     for (int level = 1; level <= in.NLEV; ++level)
         if (frame::user_aborted()) return 1;
     in.levels = std::make_unique<reserves::LevelStore>(in.pass.counts, in.NLEV);
+    const auto cells = static_cast<std::size_t>(in.NCOL) * static_cast<std::size_t>(in.NROW);
+    in.blkton.assign(cells, 0.0f);
+    in.blkvol.assign(cells, 0.0f);
+    in.blkore.assign(cells, 1.0f);
+    in.logore.assign(cells, 0);
+    in.rocka.assign(cells, 0);
+    in.procq.assign(cells, 1);
+    if (k.NODETFILE()) {
+        // No input of the program gives a per-block ore marker.
+        log18().write_line(" WARNING: Reserves are classified by an ore marker, and no marker model exists:");
+        log18().write_line(" WARNING: every block stays below the cut-offs (class 0).");
+    }
 
     // Block window: the whole grid, or the box of the polygon limit.
     in.row_first = 1;
@@ -282,21 +294,13 @@ int CRINPUTS(PassInputs& in, bool interactive) {
 }
 
 std::pair<int, int> level_range(const PassInputs& in) {
-    auto& ch = fortio::channels();
-    auto& top = ch.direct(kStartSurfaceChannel);
-    auto& bot = ch.direct(kEndSurfaceChannel);
     std::vector<float> topo(static_cast<std::size_t>(in.NCOL)), pit(static_cast<std::size_t>(in.NCOL));
-    std::vector<std::byte> rec(static_cast<std::size_t>(in.NCOL) * 4);
     const float z = in.ZROUND;
     const float zsize = in.pass.ZSIZE;
     int lo = 999999, hi = 0;
-    auto row = [&](fortio::DirectFile& f, int r, std::vector<float>& out) {
-        f.read_or_throw(r, rec);
-        for (int j = 0; j < in.NCOL; ++j) out[static_cast<std::size_t>(j)] = fortio::get_f32(rec, 4 * static_cast<std::size_t>(j));
-    };
     for (int r = in.row_first; r <= in.row_last; ++r) {
-        row(top, r, topo);
-        row(bot, r, pit);
+        store::MODRREC(kStartSurfaceChannel, topo, in.NCOL, r, 1);
+        store::MODRREC(kEndSurfaceChannel, pit, in.NCOL, r, 1);
         for (int j = in.col_first; j <= in.col_last; ++j) {
             float t = topo[static_cast<std::size_t>(j - 1)], p = pit[static_cast<std::size_t>(j - 1)];
             if (t == store::kMissing || p == store::kMissing) continue;  // both 0: equal
@@ -367,7 +371,7 @@ int SHLTON(int argc, char** argv) {
                     kit.put_string(platform::kStatusCounter, fortio::pad(fortio::fmt_i(level, 4), 64));
                     if (frame::user_aborted()) error = 1;
                 }
-                // The level's blocks are added by the level computation.
+                if (error == 0) error = CRRESERV(in, level);
             }
         }
         if (error == 0) {

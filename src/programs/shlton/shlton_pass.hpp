@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,14 @@ struct PassInputs {
     int row_first = 1, row_last = 1, col_first = 1, col_last = 1;
     // Scratch extracts of a seam project to delete at the end of the pass.
     std::vector<std::string> extracts;
+    // Per-block results of a level's first pass for its second (column
+    // fastest, NCOL x NROW): tonnage, volume, ore fraction, cut-off class,
+    // rock entry and process.
+    std::vector<float> blkton, blkvol, blkore;
+    std::vector<std::int16_t> logore, rocka, procq;
+    // Per seam: thickness sums and cell counts of a level.
+    std::array<float, 100> thickness{};
+    std::array<std::int32_t, 100> ncells{};
 };
 
 // The input stage of a pass; 0 on success, 1 when the pass must end (the
@@ -70,6 +79,14 @@ int CRINPUTS(PassInputs& in, bool interactive);
 // least, hi NLEV at most; lo > hi when none), over the window's rows of the
 // open start and end surfaces.
 std::pair<int, int> level_range(const PassInputs& in);
+
+// The rock-list entry of a rock code (0 stays 0); 0 with `error` 1 after
+// the error box when no entry has the code.
+int CRTEST(const reserves::ReservePass& pass, int code, int& error);
+
+// The reserves of one level between the surfaces, added to its level
+// record; 0, or 1 after the error box when the pass must end.
+int CRRESERV(PassInputs& in, int level);
 
 // The program: the run frame around the passes.
 int SHLTON(int argc, char** argv);
