@@ -9,6 +9,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
+#include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "frame/run.hpp"
 #include "platform/cmdline.hpp"
@@ -487,4 +488,72 @@ TEST_F(ShltonLevel, CategoriesAndOreMarker) {
     EXPECT_EQ(r.at(1, 1, 1, 1), 0.0);
     EXPECT_DOUBLE_EQ(r.at(1, 1, r.counts.classes(), 1), kCells * kBlock);
     EXPECT_TRUE(logged(" WARNING: every block stays below the cut-offs (class 0)."));
+}
+
+class ShltonShells : public ShltonPass {
+protected:
+    // NETSHEL's files: the start surface and one surface per shell.
+    void shells(const std::vector<std::pair<std::string, float>>& list, const std::string& extra = "") {
+        const store::Project& p = store::project();
+        support::write_surface("NS_START.SRF", p.NCOL, p.NROW, [](int, int) { return 95.0f; });
+        std::ofstream out("NS_NPV_RESULTS.DAT", std::ios::binary);
+        out << std::string(21, ' ') << "NS_START.SRF\r\n";
+        double value = 1.0;
+        for (const auto& [name, bottom] : list) {
+            if (bottom > -1000.0f)
+                support::write_surface(name, p.NCOL, p.NROW, [b = bottom](int, int) { return b; });
+            out << fortio::fmt_f(value, 20, 1) << ' ' << name << "\r\n";
+            value += 1234566.5;
+        }
+        out << extra;
+        shl.set_int("USENETSHEL", 1);
+        shl.set_text("NETSHELROOT", "NS");
+        shl.set_int("BENCHCDL", 1);
+        shl.set_text("FILEBENCHCDL", "NS.CSV");
+    }
+};
+
+TEST_F(ShltonShells, OnePassPerShell) {
+    shells({{"SHELL1.SRF", 80.0f}, {"SHELL2.SRF", 60.0f}, {"SHELL3.SRF", 40.0f}}, "not a number here\r\n");
+    ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    const auto lines = support::read_lines("NS_SHELLS.CSV");
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string v2 = fortio::pad("         1234567.500", 64);
+    EXPECT_NE(lines[1].find("," + v2 + ",SHELL2.SRF"), std::string::npos) << lines[1];
+    // Each line begins with the last line of the pass's bench CSV: its TOTAL record.
+    for (const auto& l : lines) EXPECT_EQ(l.substr(0, 8), "\"TOTAL\",");
+    EXPECT_NE(lines[0], lines[2]);  // deeper shells hold more
+    EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " NS_SHELLS.CSV\r\n");
+}
+
+TEST_F(ShltonShells, FailedShellsAddNoLine) {
+    shells({{"SHELL1.SRF", 80.0f}, {"GONE.SRF", -2000.0f}, {"SHELL3.SRF", 40.0f}});
+    ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"Could not open netshel end surface"}));
+    const auto lines = support::read_lines("NS_SHELLS.CSV");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("SHELL3.SRF"), std::string::npos);
+
+    // Without the bench CSV there is no result line to take.
+    boxes.clear();
+    shl.set_int("BENCHCDL", 0);
+    ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors().back(), "ERROR: Could not open CSV of results for netshel");
+    EXPECT_TRUE(support::read_lines("NS_SHELLS.CSV").empty());
+}
+
+TEST_F(ShltonShells, ResultsFileProblemsEndTheRun) {
+    shells({});
+    ASSERT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);  // the first line only: no pass
+    EXPECT_TRUE(support::read_lines("NS_SHELLS.CSV").empty());
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+    EXPECT_FALSE(fs::exists("KVRABR.PRN"));
+
+    fs::remove("NS_NPV_RESULTS.DAT");
+    ASSERT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors().back(), "ERROR: Could not open NETSHEL NPV Results file");
+    std::ofstream("NS_NPV_RESULTS.DAT", std::ios::binary) << "";
+    ASSERT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors().back(), "ERROR: Could not read NETSHEL NPV Results file");
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
 }

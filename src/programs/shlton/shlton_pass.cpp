@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
@@ -12,6 +13,7 @@
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
 #include "platform/boxes.hpp"
+#include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "plot/cells.hpp"
@@ -195,10 +197,25 @@ int CRINPUTS(PassInputs& in, bool interactive) {
         in.extracts.push_back("KVR_Temporary_Elev.TMP");
         if (err != 0) return 1;
     }
-    for (auto [channel, label] : {std::pair{kStartSurfaceChannel, a.get_int("ITOP")},
-                                  std::pair{kEndSurfaceChannel, a.get_int("IBOTTOM")}}) {
-        if (store::DBCHECK(channel, 2, 2, label, 0) != 0) return 1;
-        store::DBOPEN(channel, 2, 2, label, 0, recl);
+    if (in.shell_mode) {
+        for (auto [channel, name, message] :
+             {std::tuple{kStartSurfaceChannel, &in.shell_start, "Could not open netshel start surface"},
+              std::tuple{kEndSurfaceChannel, &in.shell_end, "Could not open netshel end surface"}}) {
+            try {
+                const std::string file(fortio::rtrim(*name));
+                if (file.empty() || !fortio::exists_any_case(file)) throw fortio::FileError(file, "not found");
+                ch.open_direct(channel, file, fortio::Status::Old, static_cast<std::size_t>(recl));
+            } catch (const fortio::FileError&) {
+                platform::ERRBOX(message);
+                return 1;
+            }
+        }
+    } else {
+        for (auto [channel, label] : {std::pair{kStartSurfaceChannel, a.get_int("ITOP")},
+                                      std::pair{kEndSurfaceChannel, a.get_int("IBOTTOM")}}) {
+            if (store::DBCHECK(channel, 2, 2, label, 0) != 0) return 1;
+            store::DBOPEN(channel, 2, 2, label, 0, recl);
+        }
     }
     in.grade_files.clear();
     for (int m = 1; m <= k.nmins(1); ++m) {
@@ -334,6 +351,101 @@ void end_pass(PassInputs& in) {
 
 }  // namespace
 
+bool read_shell_table(const std::string& root, int channel, ShellTable& table) {
+    auto& ch = fortio::channels();
+    const std::string name = root + "_NPV_RESULTS.DAT";
+    fortio::TextFile* f = nullptr;
+    try {
+        if (!fortio::exists_any_case(name)) throw fortio::FileError(name, "not found");
+        f = &ch.open_text(channel, name, fortio::Status::Old);
+    } catch (const fortio::FileError&) {
+        platform::ERRBOX("ERROR: Could not open NETSHEL NPV Results file");
+        return false;
+    }
+    std::string line;
+    if (!f->read_line(line)) {
+        ch.close(channel);
+        platform::ERRBOX("ERROR: Could not read NETSHEL NPV Results file");
+        return false;
+    }
+    table.start = line.size() > 21 ? line.substr(21) : std::string();
+    const fortio::Format shell("(F20.0,1X,A)");
+    while (f->read_line(line)) {
+        double v = 0;
+        std::string surface;
+        try {
+            shell.read(line, {&v, &surface});
+        } catch (const fortio::ReadError&) {
+            break;
+        }
+        table.value.push_back(v);
+        table.surface.push_back(surface);
+    }
+    ch.close(channel);
+    return true;
+}
+
+std::optional<std::string> shell_summary_line(const std::string& root, double value, const std::string& surface) {
+    const std::string name = root + ".CSV";
+    auto& ch = fortio::channels();
+    constexpr int channel = 151;
+    fortio::TextFile* f = nullptr;
+    try {
+        if (!fortio::exists_any_case(name)) throw fortio::FileError(name, "not found");
+        f = &ch.open_text(channel, name, fortio::Status::Old);
+    } catch (const fortio::FileError&) {
+        platform::ERRBOX("ERROR: Could not open CSV of results for netshel");
+        return std::nullopt;
+    }
+    std::string line, last;
+    while (f->read_line(line)) last = line;
+    ch.close(channel);
+    return std::string(fortio::rtrim(last)) + "," + fortio::pad(fortio::fmt_f(value, 20, 3), 64) + "," +
+           std::string(fortio::rtrim(surface));
+}
+
+namespace {
+
+// One pass: 0 when it reached its statements.
+int run_pass(PassInputs& in, bool interactive, bool& aborted) {
+    int error = CRINPUTS(in, interactive);
+    if (error == 0) {
+        const auto [lo, hi] = level_range(in);
+        auto& kit = platform::kit();
+        if (interactive) {
+            kit.put_range(platform::kStatusBar, lo, hi);
+            kit.put_string(platform::kStatusPhase, "Processing Level");
+            kit.put_string(platform::kStatusText, "Calculating Reserves");
+        }
+        for (int level = lo; level <= hi && error == 0; ++level) {
+            if (interactive) {
+                kit.put_progress(platform::kStatusBar, level);
+                kit.put_string(platform::kStatusCounter, fortio::pad(fortio::fmt_i(level, 4), 64));
+                if (frame::user_aborted()) {
+                    error = 1;
+                    aborted = true;
+                    break;
+                }
+            }
+            error = CRRESERV(in, level);
+        }
+    }
+    if (error == 0) {
+        write_run_record({in.poly_status == store::PolygonStore::Read ? 2 : 0, in.poly_title}, 20);
+        const std::string prefix = in.answers->get_text("PREFIX");
+        reserves::TONOUT(in.pass, *in.levels, reserves::kTonFile, reserves::ton_copy_name(prefix));
+        log18().write_line("");
+        log18().write_line(" *** NORMAL COMPLETION ***");
+        log18().write_line("");
+    }
+    end_pass(in);
+    if (error == 0) RESRPT(in.pass, *in.levels);
+    fortio::channels().close_quietly(reserves::kLevelChannel);
+    return error;
+}
+
+}  // namespace
+
 int SHLTON(int argc, char** argv) {
     frame::ProgramInfo info{"SHLTON"};
     return frame::run_program(argc, argv, info, [](frame::Run& run) {
@@ -344,50 +456,42 @@ int SHLTON(int argc, char** argv) {
             platform::ERRBOX(std::string("ERROR: Answerfile ") + ans_file + " does not exist");
             platform::stop_run("answer set missing");
         }
-        {
-            frame::open_answer_set(shlton_answers(), kAnswerChannel, ans_file, "");
-            const frame::AnswerRecord head = read_shlton_answers(kAnswerChannel);
-            fortio::channels().close(kAnswerChannel);
-            run.title = head.get_text("ANSNAME");
-            if (head.get_int("USENETSHEL") == 1) {
-                platform::ERRBOX("ERROR: NETSHEL shell mode is not available in this version");
-                platform::stop_run("shell mode");
-            }
+        frame::open_answer_set(shlton_answers(), kAnswerChannel, ans_file, "");
+        const frame::AnswerRecord head = read_shlton_answers(kAnswerChannel);
+        fortio::channels().close(kAnswerChannel);
+        run.title = head.get_text("ANSNAME");
+        const bool shells = head.get_int("USENETSHEL") == 1;
+        const std::string root(fortio::rtrim(head.get_text("NETSHELROOT")));
+        ShellTable table;
+        int passes = 1;
+        if (shells) {
+            // Emptied at once: lines of an earlier run never stand for this one.
+            fortio::channels().open_text(kShellSummaryChannel, root + "_SHELLS.CSV", fortio::Status::Replace);
+            if (!read_shell_table(root, 16, table)) platform::stop_run("no shell table");
+            passes = static_cast<int>(table.value.size());
+            run.flag_output = root + "_SHELLS.CSV";
         }
         bool completed = false;
-        PassInputs in;
-        int error = CRINPUTS(in, run.interactive);
-        if (error == 0) {
-            const auto [lo, hi] = level_range(in);
-            auto& kit = platform::kit();
-            if (run.interactive) {
-                kit.put_range(platform::kStatusBar, lo, hi);
-                kit.put_string(platform::kStatusPhase, "Processing Level");
-                kit.put_string(platform::kStatusText, "Calculating Reserves");
+        for (int pass = 1; pass <= passes; ++pass) {
+            PassInputs in;
+            if (shells) {
+                in.shell_mode = true;
+                in.shell_start = table.start;
+                in.shell_end = table.surface[static_cast<std::size_t>(pass - 1)];
+                // A CSV left by the previous shell must not stand for this one.
+                platform::delete_file(root + ".CSV");
             }
-            for (int level = lo; level <= hi && error == 0; ++level) {
-                if (run.interactive) {
-                    kit.put_progress(platform::kStatusBar, level);
-                    kit.put_string(platform::kStatusCounter, fortio::pad(fortio::fmt_i(level, 4), 64));
-                    if (frame::user_aborted()) error = 1;
-                }
-                if (error == 0) error = CRRESERV(in, level);
+            bool aborted = false;
+            const int error = run_pass(in, run.interactive, aborted);
+            if (error == 0) completed = true;
+            if (shells && error == 0) {
+                const auto line = shell_summary_line(root, table.value[static_cast<std::size_t>(pass - 1)],
+                                                     table.surface[static_cast<std::size_t>(pass - 1)]);
+                if (line) fortio::channels().text(kShellSummaryChannel).write_line(*line);
             }
+            if (aborted) break;
         }
-        if (error == 0) {
-            write_run_record({in.poly_status == store::PolygonStore::Read ? 2 : 0, in.poly_title}, 20);
-            const std::string prefix = in.answers->get_text("PREFIX");
-            reserves::TONOUT(in.pass, *in.levels, reserves::kTonFile, reserves::ton_copy_name(prefix));
-            log18().write_line("");
-            log18().write_line(" *** NORMAL COMPLETION ***");
-            log18().write_line("");
-        }
-        end_pass(in);
-        if (error == 0) {
-            RESRPT(in.pass, *in.levels);
-            completed = true;
-        }
-        fortio::channels().close_quietly(reserves::kLevelChannel);
+        fortio::channels().close_quietly(kShellSummaryChannel);
         platform::PROGCLOSE();
         if (!completed) platform::stop_run("no pass reached its reports");
     });

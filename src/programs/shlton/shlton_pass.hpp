@@ -56,6 +56,9 @@ struct PassInputs {
     std::array<std::array<int, reserves::kMaxGradeItems>, reserves::kMaxProcesses> grade_ptr{};
     // Channels the density, void and ore-indicator models are read through.
     int density_channel = 0, void_channel = 0, oreind_channel = 0;
+    // Shell mode: the surface files of the start and of the current shell.
+    bool shell_mode = false;
+    std::string shell_start, shell_end;
     int poly_status = 0;
     std::string poly_title = std::string(64, ' ');
     int row_first = 1, row_last = 1, col_first = 1, col_last = 1;
@@ -79,6 +82,22 @@ int CRINPUTS(PassInputs& in, bool interactive);
 // least, hi NLEV at most; lo > hi when none), over the window's rows of the
 // open start and end surfaces.
 std::pair<int, int> level_range(const PassInputs& in);
+
+// The shell table of NETSHEL's results file root + "_NPV_RESULTS.DAT".
+struct ShellTable {
+    std::string start;                // start surface file
+    std::vector<double> value;        // NPVS
+    std::vector<std::string> surface; // NETSHELSURF
+};
+constexpr int kShellSummaryChannel = 150;
+// Reads the results file on `channel`: false after the error box when it
+// cannot be opened or its first line read. Shells are read up to the first
+// line that does not read.
+bool read_shell_table(const std::string& root, int channel, ShellTable& table);
+// The summary line of a pass: the last line of root + ".CSV", the shell
+// value (F20.3 in 64 characters) and the shell's surface file, joined by
+// commas. nullopt after the error box when root + ".CSV" cannot be opened.
+std::optional<std::string> shell_summary_line(const std::string& root, double value, const std::string& surface);
 
 // The rock-list entry of a rock code (0 stays 0); 0 with `error` 1 after
 // the error box when no entry has the code.
