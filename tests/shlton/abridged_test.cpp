@@ -11,19 +11,12 @@
 #include "fortio/text.hpp"
 #include "programs/shlton/resrpt.hpp"
 #include "statements_fixture.hpp"
+#include "support/golden.hpp"
 
 using shltontest::StatementsFixture;
 
 namespace {
 
-void expect_golden(const std::string& file, const std::string& name) {
-    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/shlton/golden/" + name;
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(fortio::read_all_text(file), fortio::read_all_text(golden)) << file << " differs from " << name;
-}
 
 int fields(const std::string& csv) {
     int n = 1;
@@ -68,8 +61,8 @@ TEST(AbridgedStatement, BothOrdersGolden) {
         material(fx);
         shlton::RESRPT(fx.pass, fx.levels->store());
         const std::string tag = nodetail ? "nodetail" : "normal";
-        expect_golden("KVRABR.PRN", tag + "_KVRABR.PRN");
-        expect_golden("BENCH.CSV", tag + "_BENCH.CSV");
+        support::expect_golden("KVRABR.PRN", "shlton", tag + "_KVRABR.PRN");
+        support::expect_golden("BENCH.CSV", "shlton", tag + "_BENCH.CSV");
         EXPECT_FALSE(std::filesystem::exists("SHELRES.TMP"));
         EXPECT_EQ(fortio::read_all_text("PIT3.ABR"), fortio::read_all_text("KVRABR.PRN"));
         EXPECT_EQ(fortio::read_all_text("PIT3.SUM"), fortio::read_all_text("KVRSUM.PRN"));

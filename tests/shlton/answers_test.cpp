@@ -19,15 +19,8 @@ namespace {
 
 const frame::AnswerTable& table() { return shlton::shlton_answers(); }
 
-AnswerRecord patterned(std::uint8_t seed) {
-    std::vector<std::byte> b(shlton::kAnswerRecordLength);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::byte((i * 131 + seed) & 0xFF);
-    return AnswerRecord(table(), std::move(b));
-}
-
-std::string bytes_of(const AnswerRecord& r) {
-    return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
-}
+AnswerRecord patterned(std::uint8_t seed) { return support::patterned_record(table(), seed); }
+std::string bytes_of(const AnswerRecord& r) { return support::record_bytes(r); }
 
 std::string pad(std::string s, std::size_t n) {
     s.resize(n, ' ');
@@ -37,10 +30,7 @@ std::string pad(std::string s, std::size_t n) {
 }  // namespace
 
 TEST(ShltonAnswers, FieldsTileTheRecord) {
-    std::vector<int> owners(shlton::kAnswerRecordLength, 0);
-    for (const auto& f : table().fields())
-        for (int e = 0; e < f.elements(); ++e)
-            for (std::size_t b = 0; b < f.length; ++b) ++owners[f.offset + e * f.element_step() + b];
+    const std::vector<int> owners = support::field_coverage(table());
     for (std::size_t i = 0; i < owners.size(); ++i) ASSERT_EQ(owners[i], i < 4 ? 0 : 1) << "byte " << i;
 }
 

@@ -11,19 +11,12 @@
 #include "frame/report.hpp"
 #include "programs/shlton/resrpt.hpp"
 #include "statements_fixture.hpp"
+#include "support/golden.hpp"
 
 using shltontest::StatementsFixture;
 
 namespace {
 
-void expect_golden(const std::string& file, const std::string& name) {
-    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/shlton/golden/" + name;
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(fortio::read_all_text(file), fortio::read_all_text(golden)) << file << " differs from " << name;
-}
 
 // Two processes: process 1 with one item and cut-offs 0.5, 1, 2; process 2
 // ("Heap leach") with two items and five cut-offs.
@@ -77,8 +70,8 @@ TEST(DetailedStatement, TwoProcessesGolden) {
     f.detailed_pass();
     f.summary_statement();
     f.finish();
-    expect_golden("KVRDET.PRN", "two_processes_KVRDET.PRN");
-    expect_golden("KVRSUM.PRN", "two_processes_KVRSUM.PRN");
+    support::expect_golden("KVRDET.PRN", "shlton", "two_processes_KVRDET.PRN");
+    support::expect_golden("KVRSUM.PRN", "shlton", "two_processes_KVRSUM.PRN");
 
     // Classes 5 and 4 print the code and process 2's block only.
     const auto lines = support::read_lines("KVRDET.PRN");

@@ -23,6 +23,7 @@
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/run_main.hpp"
 
 namespace fs = std::filesystem;
 
@@ -80,11 +81,7 @@ protected:
     }
     int run(std::vector<std::string> args) {
         write_answers();
-        std::vector<std::string> argv_s{"shlton"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return shlton::SHLTON(static_cast<int>(argv.size()), argv.data());
+        return support::run_main("shlton", args, shlton::SHLTON);
     }
     // The input stage alone, unattended without a template.
     int inputs(shlton::PassInputs& in) {
@@ -271,10 +268,7 @@ TEST_F(ShltonPass, MessagesEndThePass) {
         c.answers(kvr, shl);
         write_answers();
         c.files();
-        std::vector<std::string> argv_s{"shlton", "FL=DONE.FLG"};
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        EXPECT_NE(shlton::SHLTON(static_cast<int>(argv.size()), argv.data()), 0);
+        EXPECT_NE(support::run_main("shlton", {"FL=DONE.FLG"}, shlton::SHLTON), 0);
         ASSERT_FALSE(boxes.errors().empty());
         if (!c.box.empty()) {
             EXPECT_EQ(boxes.errors()[0], c.box);

@@ -322,7 +322,9 @@ TEST(SharedWriters, CopiesUnderThePrefix) {
         f.finish();
         for (const char* m : c.made) EXPECT_TRUE(std::filesystem::exists(m)) << m;
         for (const char* a : c.absent) EXPECT_FALSE(std::filesystem::exists(a)) << a;
-        if (!c.made.empty()) EXPECT_EQ(lines_of("PIT3.ABR"), (std::vector<std::string>{"abridged"}));
+        if (!c.made.empty()) {
+            EXPECT_EQ(lines_of("PIT3.ABR"), (std::vector<std::string>{"abridged"}));
+        }
     }
 }
 

@@ -24,4 +24,22 @@ frame::AnswerRecord read_answer_record(const std::filesystem::path& file, const 
     return frame::AnswerRecord(table, std::move(b));
 }
 
+frame::AnswerRecord patterned_record(const frame::AnswerTable& table, std::uint8_t seed) {
+    std::vector<std::byte> b(table.record_length());
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::byte((i * 131 + seed) & 0xFF);
+    return frame::AnswerRecord(table, std::move(b));
+}
+
+std::string record_bytes(const frame::AnswerRecord& r) {
+    return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
+}
+
+std::vector<int> field_coverage(const frame::AnswerTable& table) {
+    std::vector<int> owners(table.record_length(), 0);
+    for (const auto& f : table.fields())
+        for (int e = 0; e < f.elements(); ++e)
+            for (std::size_t b = 0; b < f.length; ++b) ++owners[f.offset + static_cast<std::size_t>(e) * f.element_step() + b];
+    return owners;
+}
+
 }  // namespace support

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,13 @@ void write_answer_set(const std::filesystem::path& file, std::vector<frame::Answ
 
 // Record n (1-based) of an answer set file as the table lays it out.
 frame::AnswerRecord read_answer_record(const std::filesystem::path& file, const frame::AnswerTable& table, int n);
+
+// A record of `table` whose every byte differs from its neighbours (from
+// `seed`): a field that a reader moves, cuts or rewrites shows.
+frame::AnswerRecord patterned_record(const frame::AnswerTable& table, std::uint8_t seed);
+// The record's bytes as one string, for comparisons.
+std::string record_bytes(const frame::AnswerRecord& r);
+// For every byte of the record, the number of the table's fields that cover it.
+std::vector<int> field_coverage(const frame::AnswerTable& table);
 
 }  // namespace support

@@ -43,6 +43,15 @@ constexpr int kInputChannel = 25;
 constexpr int kMaxLevels = 2048;
 
 inline constexpr const char* kNotSpecified = "NOT SPECIFIED";
+// A level or rock whose tonnage is below this prints nothing: the 4-byte
+// 0.0001 compared in 8 bytes.
+inline const double kMinTonnage = static_cast<double>(0.0001f);
+
+// Puts `text` into `line` from 1-based column `col`, widening the line.
+void put_at(std::string& line, int col, std::string_view text);
+// `text` without its leading and trailing blanks, centred in `width`
+// characters ((width - length) / 2 blanks before it), cut when longer.
+std::string centred(std::string_view text, std::size_t width);
 
 // The run record SHELRES.TMP: one line (1X,I1,A64).
 struct RunRecord {

@@ -13,8 +13,6 @@ namespace shlton {
 
 namespace {
 
-const double kMinTonnage = static_cast<double>(0.0001f);
-
 fortio::TextFile& abr() { return fortio::channels().text(kAbridgedChannel); }
 
 // A unit word as the CSV headings show it: trailing blanks cut, "K-" before

@@ -11,13 +11,6 @@
 
 namespace shlton {
 
-namespace {
-
-// A level or rock below this tonnage prints nothing (the 4-byte 0.0001).
-const double kMinTonnage = static_cast<double>(0.0001f);
-
-}  // namespace
-
 void Resrpt::detail_page_head(int level, bool continued) {
     if (!detail_open_) return;
     auto& o = fortio::channels().text(kDetailChannel);

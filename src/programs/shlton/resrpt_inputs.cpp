@@ -26,12 +26,6 @@ namespace {
 constexpr const char* kAborted = " FORMATTING RUN ABORTED ";
 const fortio::Format kRunRecordFormat("(1X,I1,A64)");
 
-std::string centred(std::string_view title, std::size_t width) {
-    const std::string_view t = fortio::trim(title);
-    if (t.size() >= width) return std::string(t.substr(0, width));
-    const std::size_t lead = (width - t.size()) / 2;
-    return fortio::pad(std::string(lead, ' ') + std::string(t), width);
-}
 
 // 10 to the power -d as the 4-byte real one unit of the last printed decimal.
 float unit_of(int d) {

@@ -12,14 +12,19 @@
 
 namespace shlton {
 
-namespace {
-
-// Puts `text` into `line` from 1-based column `col`, widening the line.
-void put(std::string& line, int col, std::string_view text) {
+void put_at(std::string& line, int col, std::string_view text) {
     const auto at = static_cast<std::size_t>(col - 1);
     if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
     line.replace(at, text.size(), text);
 }
+
+std::string centred(std::string_view text, std::size_t width) {
+    const std::string_view t = fortio::trim(text);
+    if (t.size() >= width) return std::string(t.substr(0, width));
+    return fortio::pad(std::string((width - t.size()) / 2, ' ') + std::string(t), width);
+}
+
+namespace {
 
 std::string grades_spec(const std::array<int, 8>& d) {
     std::string s;
@@ -41,25 +46,25 @@ void Resrpt::build_layouts() {
     // Five heading lines.
     const int base = kvr_->IBASE();
     heads_.fill(std::string());
-    put(heads_[2], 1, seam_ ? " SEAM" : " ROCK");
-    put(heads_[3], 1, seam_ ? " CODE" : " TYPE");
-    put(heads_[4], 1, " ----");
+    put_at(heads_[2], 1, seam_ ? " SEAM" : " ROCK");
+    put_at(heads_[3], 1, seam_ ? " CODE" : " TYPE");
+    put_at(heads_[4], 1, " ----");
     for (int p = 1; p <= np; ++p) {
         const int s = colstart(p), e = colend(p);
         if (np >= 2) {
             const std::string name(fortio::rtrim(kvr_->process_name(p)));
             const int m = static_cast<int>(name.size());
-            put(heads_[0], std::max(static_cast<int>((s + e) * 0.5) - m / 2, 1), name);
+            put_at(heads_[0], std::max(static_cast<int>((s + e) * 0.5) - m / 2, 1), name);
         }
-        put(heads_[1], s + 3, std::string(static_cast<std::size_t>(e - s - 2), '-'));
-        put(heads_[2], s, "    CUTOFF     VOLUME     TONNAGE ");
-        put(heads_[3], s + 4, itemlab(p, base) + "     " + vol_word() + "     " + ton_word());
-        put(heads_[4], s, "   --------   --------   --------");
+        put_at(heads_[1], s + 3, std::string(static_cast<std::size_t>(e - s - 2), '-'));
+        put_at(heads_[2], s, "    CUTOFF     VOLUME     TONNAGE ");
+        put_at(heads_[3], s + 4, itemlab(p, base) + "     " + vol_word() + "     " + ton_word());
+        put_at(heads_[4], s, "   --------   --------   --------");
         for (int k = 1; k <= nitems(p); ++k) {
             const int c = s + 34 + 8 * (k - 1);
-            put(heads_[2], c, "  " + itemlab(p, k));
-            put(heads_[3], c, "  " + itemtype(p, k));
-            put(heads_[4], c, "  ------");
+            put_at(heads_[2], c, "  " + itemlab(p, k));
+            put_at(heads_[3], c, "  " + itemtype(p, k));
+            put_at(heads_[4], c, "  ------");
         }
     }
 
@@ -101,11 +106,11 @@ void Resrpt::row_group(std::string& line, Row kind, int p, int code, double cuto
                               : kind == Row::All       ? *L.all
                                                        : *L.level_total;
     const std::vector<std::string> out = f.write(v);
-    put(line, p == 1 ? 1 : colstart(p), out.empty() ? std::string() : out.front());
+    put_at(line, p == 1 ? 1 : colstart(p), out.empty() ? std::string() : out.front());
 }
 
 void Resrpt::row_code(std::string& line, Row kind, int code) const {
-    put(line, 1, kind == Row::Rock || kind == Row::RockTotal ? " " + fortio::fmt_i(code, 4) : "  ALL");
+    put_at(line, 1, kind == Row::Rock || kind == Row::RockTotal ? " " + fortio::fmt_i(code, 4) : "  ALL");
 }
 
 void Resrpt::write_heading_lines(int channel) const {

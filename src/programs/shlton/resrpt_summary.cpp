@@ -11,8 +11,6 @@ namespace shlton {
 
 namespace {
 
-const double kMinTonnage = static_cast<double>(0.0001f);
-
 void add_band(BandSums& a, const BandSums& b) {
     a.volume += b.volume;
     a.tonnage += b.tonnage;

@@ -15,12 +15,6 @@ namespace {
 
 fortio::TextFile& out(int channel) { return fortio::channels().text(channel); }
 
-void put(std::string& line, int col, std::string_view text) {
-    const auto at = static_cast<std::size_t>(col - 1);
-    if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
-    line.replace(at, text.size(), text);
-}
-
 // Appends `text` and fills the group begun at `start` to `width` characters.
 void fill_to(std::string& line, std::size_t start, std::size_t width) {
     if (line.size() < start + width) line.resize(start + width, ' ');
@@ -32,12 +26,6 @@ std::string model_name(int label, int subtype) {
     return fortio::pad(text, 30);
 }
 
-// The kit's centring of a text in a field.
-std::string centre(std::string_view s, std::size_t width) {
-    const std::string_view t = fortio::trim(s);
-    if (t.size() >= width) return std::string(t.substr(0, width));
-    return fortio::pad(std::string((width - t.size()) / 2, ' ') + std::string(t), width);
-}
 
 }  // namespace
 
@@ -168,26 +156,26 @@ void Resrpt::BENCHHEAD(int channel) const {
         std::string names;
         for (int p = 1; p <= np; ++p) {
             const std::size_t i = idx(p);
-            const std::string name = centre(kvr_->process_name(p).substr(0, 24), 24);
-            put(names, S[i] + (W[i] - 23) / 2, name);
-            if (has_low(p)) put(names, LS[i] + (END[i] - LS[i] - 23) / 2, name);
+            const std::string name = centred(kvr_->process_name(p).substr(0, 24), 24);
+            put_at(names, S[i] + (W[i] - 23) / 2, name);
+            if (has_low(p)) put_at(names, LS[i] + (END[i] - LS[i] - 23) / 2, name);
         }
         o.write_line(fortio::rtrim(names));
     }
     std::string titles, dashes;
     for (int p = 1; p <= np; ++p) {
         const std::size_t i = idx(p);
-        put(titles, S[i] + (W[i] - 23) / 2, "ORE ( >= " + orecutlab(p) + " CUTOFF )");
-        put(dashes, S[i], std::string(static_cast<std::size_t>(E[i] - S[i] + 1), '-'));
+        put_at(titles, S[i] + (W[i] - 23) / 2, "ORE ( >= " + orecutlab(p) + " CUTOFF )");
+        put_at(dashes, S[i], std::string(static_cast<std::size_t>(E[i] - S[i] + 1), '-'));
         if (has_low(p)) {
-            put(titles, LS[i] + (END[i] - LS[i] - 23) / 2, "LOWGRD ( " + rangelab(p) + " )");
-            put(dashes, LS[i], std::string(static_cast<std::size_t>(END[i] - LS[i] + 1), '-'));
+            put_at(titles, LS[i] + (END[i] - LS[i] - 23) / 2, "LOWGRD ( " + rangelab(p) + " )");
+            put_at(dashes, LS[i], std::string(static_cast<std::size_t>(END[i] - LS[i] + 1), '-'));
         }
     }
-    put(titles, WS + (WE - WS - 4) / 2, "WASTE");
-    put(titles, TS + (TE - TS - 4) / 2, "TOTAL");
-    put(dashes, WS, std::string(static_cast<std::size_t>(WE - WS + 1), '-'));
-    put(dashes, TS, std::string(static_cast<std::size_t>(TE - TS + 1), '-'));
+    put_at(titles, WS + (WE - WS - 4) / 2, "WASTE");
+    put_at(titles, TS + (TE - TS - 4) / 2, "TOTAL");
+    put_at(dashes, WS, std::string(static_cast<std::size_t>(WE - WS + 1), '-'));
+    put_at(dashes, TS, std::string(static_cast<std::size_t>(TE - TS + 1), '-'));
     o.write_line(fortio::rtrim(titles));
     o.write_line(fortio::rtrim(dashes));
 
