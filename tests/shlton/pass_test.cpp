@@ -1,6 +1,7 @@
 // SHLTON's run: the input stage, the level range and the pass around them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "store/modelfile.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/defs_builder.hpp"
+#include "store/defs_layout.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
@@ -550,4 +553,113 @@ TEST_F(ShltonShells, ResultsFileProblemsEndTheRun) {
     ASSERT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
     EXPECT_EQ(boxes.errors().back(), "ERROR: Could not read NETSHEL NPV Results file");
     EXPECT_FALSE(fs::exists("DONE.FLG"));
+}
+
+// A seam project of three seams: tops at 80 (the topography T200), 60 and
+// 30, quality grids of type 15 per seam; the pit goes down to 20.
+class ShltonSeams : public ::testing::Test {
+protected:
+    ShltonSeams() : folder(project()) {
+        support::write_defs(store::defs::kSeamFile,
+                            std::vector{support::seam_hierarchy({{10, 1, "TOP"}, {20, 1, "MID"}, {30, 1, "LOW"}})});
+        support::write_surface(store::DBNAME(2, 2, 0, 0), 4, 3, [](int, int) { return 80.0f; });
+        support::write_surface(store::DBNAME(13, 2, 0, 2), 4, 3, [](int, int) { return 60.0f; });
+        support::write_surface(store::DBNAME(13, 2, 0, 3), 4, 3, [](int, int) { return 30.0f; });
+        support::write_surface(store::DBNAME(2, 2, 1, 0), 4, 3, [](int, int) { return 20.0f; });
+        for (int s = 1; s <= 3; ++s)
+            support::write_surface(store::DBNAME(15, 1, 1, s), 4, 3,
+                                   [s](int, int) { return 0.5f * static_cast<float>(s); });
+        kvr.set_int("NMINS", 1);
+        kvr.set_int("IGRD", 1, 1);
+        kvr.set_int("IDP", 1, 1);
+        kvr.set_int("IBASE", 1);
+        kvr.set_int("NCUTS", 1);
+        kvr.set_real("CUTOFF", 1.0f, 1);
+        kvr.set_int("IORECUT", 1);
+        kvr.set_int("ILOWCUT", 1);
+        kvr.set_int("NRCKS", 3);
+        for (int s = 1; s <= 3; ++s) {
+            kvr.set_int("IRPT", 10 * s, s);
+            kvr.set_real("DENS", 1.5f, s);
+        }
+        shl.set_text("ANSNAME", "Seam reserves");
+        shl.set_int("IBOTTOM", 1);
+        shl.set_int("CATMODEL", 1);
+    }
+    ~ShltonSeams() override { platform::set_arguments({}); }
+    static store::Project project() {
+        store::Project p = support::grid_project(4, 3, 10, 10, 10, 10);
+        p.unit = "METERS";
+        p.ITYPE = 5;
+        p.seam_mode = 1;
+        return p;
+    }
+    int run() {
+        support::write_answer_set("KVR.ANS", {kvr});
+        support::write_answer_set("SHLTON.ANS", {shl});
+        return support::run_main("shlton", {"TF=NONE", "FL=DONE.FLG"}, shlton::SHLTON);
+    }
+
+    support::ProjectFolder folder;
+    support::BoxRecorder boxes;
+    frame::AnswerRecord kvr{reserves::pit_design_answers()};
+    frame::AnswerRecord shl{shlton::shlton_answers()};
+};
+
+TEST_F(ShltonSeams, SeamsBetweenTheSurfaces) {
+    ASSERT_EQ(run(), 0) << (boxes.errors().empty() ? "" : boxes.errors()[0]);
+    const reserves::ReserveCounts counts{1, 1, 1, 0, 3};
+    reserves::TonFileReader ton(30, "KVR.TON", counts, 10);
+    std::vector<double> b(counts.block_values());
+    // Seam 1 fills levels 7 and 8, seam 2 levels 4 to 6, seam 3 level 3.
+    const int want[][2] = {{3, 3}, {4, 2}, {5, 2}, {6, 2}, {7, 1}, {8, 1}};
+    ASSERT_EQ(ton.entries().size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        const auto& e = ton.entries()[k];
+        EXPECT_EQ(e.head.level, want[k][0]);
+        EXPECT_EQ(e.head.rock, want[k][1]);
+        EXPECT_EQ(e.head.code, 10 * want[k][1]);
+        ton.read_block(e, b);
+        EXPECT_DOUBLE_EQ(b[counts.index(1, 1, 2, 1)], 12 * 1500.0);
+        EXPECT_DOUBLE_EQ(b[counts.index(1, 2, 2, 1)], 12 * 1500.0 * 0.5 * want[k][1]);
+        EXPECT_DOUBLE_EQ(b[counts.index(1, 1, 1, 1)], want[k][1] >= 2 ? 12 * 1500.0 : 0.0);  // cut-off 1.0
+    }
+    // The extracts are gone; the log of the last level lists the seams.
+    for (const char* f : {"KVR_Temporary_Elev.TMP", "KVR_Temporary_Quality1.TMP"}) EXPECT_FALSE(fs::exists(f)) << f;
+    const auto lines = support::read_lines("SHLTONLG.PRN");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Thickness of Seams"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "      1      10.000          12"), lines.end());
+}
+
+TEST_F(ShltonSeams, ModelExtractsOfASeamProject) {
+    kvr.set_int("IPROCS", 1);
+    kvr.set_int("NUMPROC", 1);
+    kvr.set_int("PROCLABEL", 4);
+    kvr.set_int("PROCMODEL", 1);
+    kvr.set_int("IOREIND", 1);
+    kvr.set_int("OREINDLABEL", 6);
+    kvr.set_int("OREINDKIND", 1);
+    for (int s = 1; s <= 3; ++s) {
+        support::write_surface(store::DBNAME(15, 1, 4, s), 4, 3, [](int, int) { return 1.0f; });
+        support::write_surface(store::DBNAME(15, 1, 6, s), 4, 3, [](int, int) { return 0.5f; });
+    }
+    shlton::PassInputs in;
+    support::write_answer_set("KVR.ANS", {kvr});
+    support::write_answer_set("SHLTON.ANS", {shl});
+    ASSERT_EQ(shlton::CRINPUTS(in, false), 0);
+    EXPECT_EQ(in.seam_count, 3);
+    EXPECT_TRUE(fs::exists("KVR_Temporary_OreInd.TMP"));
+    EXPECT_TRUE(fs::exists("KVR_Temporary_Proc.TMP"));
+    fortio::channels().close_all();
+    ASSERT_EQ(run(), 0);
+    for (const char* f : {"KVR_Temporary_OreInd.TMP", "KVR_Temporary_Proc.TMP", "KVR_Temporary_Elev.TMP"})
+        EXPECT_FALSE(fs::exists(f)) << f;
+    reserves::TonFileReader ton(30, "KVR.TON", {1, 1, 1, 0, 3}, 10);
+    // Block (item, class): [0] tonnage of class 1, [2] all material.
+    std::vector<double> b(4);
+    ton.read_block(ton.entries()[0], b);  // level 3, seam 3: grade 1.5, ore fraction 0.5
+    EXPECT_DOUBLE_EQ(b[0], 12 * 1500.0 * 0.5);
+    EXPECT_DOUBLE_EQ(b[2], 12 * 1500.0);
+    ton.read_block(ton.entries()[1], b);  // level 4, seam 2: grade 1.0 reaches the cut-off
+    EXPECT_DOUBLE_EQ(b[0], 12 * 1500.0 * 0.5);
 }
