@@ -663,3 +663,37 @@ TEST_F(ShltonSeams, ModelExtractsOfASeamProject) {
     ton.read_block(ton.entries()[1], b);  // level 4, seam 2: grade 1.0 reaches the cut-off
     EXPECT_DOUBLE_EQ(b[0], 12 * 1500.0 * 0.5);
 }
+
+TEST_F(ShltonPass, ConfirmedAbortEndsWithoutReports) {
+    for (int after : {0, 10}) {  // while the level records are made; at the first level
+        SCOPED_TRACE(after);
+        boxes.clear();
+        boxes.script().press(2, after);
+        boxes.script().answer(6);  // "Abort Run?" Yes
+        EXPECT_NE(run({"FL=DONE.FLG"}), 0);
+        EXPECT_TRUE(boxes.script().contains("Abort Run?"));
+        EXPECT_FALSE(fs::exists("DONE.FLG"));
+        EXPECT_FALSE(fs::exists("KVRABR.PRN"));
+        EXPECT_FALSE(fs::exists("KVR.TON"));
+    }
+}
+
+TEST_F(ShltonSeams, MissingSeamSurfaces) {
+    fs::remove(std::string(fortio::rtrim(store::DBNAME(13, 2, 0, 3))));
+    EXPECT_NE(run(), 0);
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: One or more adjusted seam surfaces missing"}));
+    support::write_surface(store::DBNAME(13, 2, 0, 3), 4, 3, [](int, int) { return 30.0f; });
+    fs::remove(std::string(fortio::rtrim(store::DBNAME(2, 2, 0, 0))));
+    boxes.clear();
+    EXPECT_NE(run(), 0);
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: Original Topo surface (T200) missing"}));
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+}
+
+TEST_F(ShltonShells, MissingStartSurface) {
+    shells({{"SHELL1.SRF", 80.0f}});
+    fs::remove("NS_START.SRF");
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"Could not open netshel start surface"}));
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+}
