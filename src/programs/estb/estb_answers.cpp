@@ -1,6 +1,7 @@
 #include "programs/estb/estb_answers.hpp"
 
 #include "fortio/channels.hpp"
+#include "kriging/model_answers.hpp"
 
 namespace estb {
 
@@ -97,22 +98,7 @@ frame::AnswerRecord load_estb_answers() {
 }
 
 kriging::VariogramModel variogram_model(const frame::AnswerRecord& rec) {
-    kriging::VariogramModel m;
-    m.NUMVGMS = rec.get_int("NUMVGMS");
-    for (int i = 0; i < kriging::kMaxStructures; ++i) {
-        m.VMODEL[i] = rec.get_int("VMODEL", i + 1);
-        m.ANISO[i] = rec.get_int("ANISO", i + 1);
-        m.SILL[i] = rec.get_real("SILL", i + 1);
-        m.RANGE[i] = rec.get_real("RANGE", i + 1);
-    }
-    m.NUGGET = rec.get_real("NUGGET");
-    m.ZONEVAR = rec.get_real("ZONEVAR");
-    m.NUMANIS = rec.get_int("NUMANIS");
-    m.AROT = {rec.get_real("AROT(1)"), rec.get_real("AROT(2)"), rec.get_real("AROT(3)")};
-    for (int set = 0; set < kriging::kMaxSets; ++set)
-        for (int axis = 0; axis < 3; ++axis) m.AX[set][axis] = rec.get_real("AX", axis + 1, set + 1);
-    m.TILTTYPE = rec.get_int("TILTTYPE");
-    return m;
+    return kriging::variogram_model_of(rec);
 }
 
 }  // namespace estb
