@@ -1,0 +1,81 @@
+#include "programs/xvald/xvald_answers.hpp"
+
+#include "kriging/model_answers.hpp"
+
+namespace xvald {
+
+namespace ans = frame::ans;
+using ans::lim;
+using ans::NONE;
+
+const frame::AnswerTable& answer_table() {
+    // Batch fields in the order the setter compares their names, then the
+    // fields the template cannot set.
+    static const frame::AnswerTable t{"XVALD", kAnswerRecl, {
+        ans::text("ANSNAME", 4, 64),
+        ans::integer("NUMANIS", 96, lim(0, "0"), lim(5, "5")),
+        // AX(k,i): axis k of anisotropy set i, first subscript fastest.
+        ans::real("AX", 276, lim(0, "0."), NONE).array(3, 5),
+        ans::real("AROT(1)", 264, lim(0, "0."), lim(360, "360.")),
+        ans::real("AROT(2)", 268, lim(0, "0."), lim(90, "90.")),
+        ans::real("AROT(3)", 272, lim(-90, "-90."), lim(90, "90.")),
+        ans::integer("TILTTYPE", 432, lim(1, "1"), lim(2, "2")),
+        ans::integer("INTERPL", 72, lim(0, "0"), lim(1, "1")),
+        ans::real("POWER", 80, lim(0, "0."), NONE),
+        ans::integer("NUMVGMS", 92, lim(1, "1"), lim(10, "10")),
+        // Ten slots per structure; the template reaches the first five.
+        ans::integer("ANISO", 100, lim(1, "1"), lim(5, "5")).array(10).batch(5),
+        ans::integer("VMODEL", 140, lim(1, "1"), lim(4, "4")).array(10).batch(5),
+        ans::real("SILL", 180, lim(0, "0."), NONE).array(10).batch(5),
+        ans::real("RANGE", 224, lim(0, "0."), NONE).array(10).batch(5),
+        ans::real("NUGGET", 220, lim(0, "0."), NONE),
+        ans::integer("MINPT", 412, lim(1, "1"), NONE),
+        ans::real("ZONEVAR", 428, lim(0, "0."), NONE),
+        ans::integer("IACC", 436, lim(1, "1"), lim(5, "5")),
+        ans::integer("NODETAIL", 440, lim(0, "0"), lim(2, "2")),
+
+        ans::integer("RESINT", 68).no_batch(),
+        ans::integer("IDPEXTRA", 76).no_batch(),
+        ans::integer("LOGFLAG", 84).no_batch(),
+        ans::real("LOGCONST", 88).no_batch(),
+        ans::integer("KMEANFLAG", 336).no_batch(),
+        ans::integer("LISTPTS", 340).no_batch(),
+        ans::real("KMEAN", 344).no_batch(),
+        ans::text("RUNTITLE", 348, 64).no_batch(),
+        ans::integer("UKLABNUM", 416).array(1).no_batch(),
+        ans::integer("NUMUKLAB", 420).no_batch(),
+        ans::integer("UKVINTRP", 424).array(1).no_batch(),
+        ans::integer("RESINTS", 444).array(98).no_batch(),
+        ans::integer("INPUTLABEL", 836).no_batch(),
+        ans::integer("DATATYPE", 840).no_batch(),
+        ans::real("RESREALS", 844).array(100).no_batch(),
+        ans::text("RESTEXT", 1244, 512).no_batch(),
+    }};
+    return t;
+}
+
+Answers read_answers(const frame::AnswerRecord& r) {
+    Answers a;
+    a.ANSNAME = r.get_text("ANSNAME");
+    a.RUNTITLE = r.get_text("RUNTITLE");
+    a.INTERPL = r.get_int("INTERPL");
+    a.IDPEXTRA = r.get_int("IDPEXTRA");
+    a.POWER = r.get_real("POWER");
+    a.LOGFLAG = r.get_int("LOGFLAG");
+    a.LOGCONST = r.get_real("LOGCONST");
+    a.KMEANFLAG = r.get_int("KMEANFLAG");
+    a.LISTPTS = r.get_int("LISTPTS");
+    a.KMEAN = r.get_real("KMEAN");
+    a.MINPT = r.get_int("MINPT");
+    a.UKLABNUM = r.get_int("UKLABNUM", 1);
+    a.NUMUKLAB = r.get_int("NUMUKLAB");
+    a.UKVINTRP = r.get_int("UKVINTRP", 1);
+    a.IACC = r.get_int("IACC");
+    a.NODETAIL = r.get_int("NODETAIL");
+    a.INPUTLABEL = r.get_int("INPUTLABEL");
+    a.DATATYPE = r.get_int("DATATYPE");
+    a.model = kriging::variogram_model_of(r);
+    return a;
+}
+
+}  // namespace xvald
