@@ -98,6 +98,8 @@ void PROJCONV(const std::string& title, double origin_east, double origin_north,
               std::int32_t cur_composite_label, std::int32_t cur_grade_label,
               std::int32_t n_composite_labels, const LabelTable& LABCNAM, std::int32_t composite_holes,
               std::int32_t n_grade_labels, const LabelTable& LABGNAM, const IntypeTable& INTYPE);
+// PROJCONV with arguments 1 to 27 taken from a project record.
+void PROJCONV(const Project& p);
 
 // The PROJINFO.DAT codec, also for a project file of another folder.
 // read_project_file fills `p` field by field in file order and throws

@@ -490,4 +490,11 @@ void PROJCONV(const std::string& title, double origin_east, double origin_north,
     PROJWRITE();
 }
 
+void PROJCONV(const Project& p) {
+    PROJCONV(p.title, p.origin_east, p.origin_north, p.origin_elev, p.rotation, p.NCOL, p.NROW, p.NLEV, p.col_size,
+             p.row_size, p.lev_size, p.unit, p.n_sample_labels, p.LABSNAM, p.sample_holes, p.sample_assays,
+             p.composite_assays, p.ITYPE, p.cur_sample_label, p.cur_composite_label, p.cur_grade_label,
+             p.n_composite_labels, p.LABCNAM, p.composite_holes, p.n_grade_labels, p.LABGNAM, p.INTYPE);
+}
+
 }  // namespace store
