@@ -118,6 +118,8 @@ void SEAMREAD(int unit, SeamList& seams) {
 
 // ---------------------------------------------------------------- classes
 
+bool read_dh_class_definition(int unit, DhClassRec& out) { return read_current_file(unit, kDhClassFile, out); }
+
 ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_composite_holes) {
     ClassState cs;
     cs.name.fill(blanks(50));

@@ -47,6 +47,10 @@ struct ClassState {
 // goes on without a class filter.
 ClassState CLASSLOAD(int unit, int report_unit, int n_sample_holes, int n_composite_holes);
 
+// The current class definition of DHCLASS.ANS, read through `unit` (opened
+// and closed here); false when the file cannot be opened or read.
+bool read_dh_class_definition(int unit, defs::DhClassRec& out);
+
 // Result of the class test of one hole.
 struct ClassTest {
     bool selected = true;
