@@ -45,21 +45,6 @@ void write_answers(const nbrbl::Answers& a) {
     support::write_answer_set(nbrbl::kAnswerFile, {r});
 }
 
-std::vector<std::int32_t> read_stream(const std::string& name) {
-    std::vector<std::int32_t> v;
-    store::SortStream s;
-    if (s.BUFFINIT(store::SortStream::Read, fortio::pad(name, 15), 60) != 0) return v;
-    try {
-        for (;;) {
-            v.push_back(s.Sortbuffer());
-            if (v.back() == -2) break;
-        }
-    } catch (const fortio::FileError&) {
-    }
-    fortio::channels().close(60);
-    return v;
-}
-
 std::vector<std::int32_t> stored_stream(const std::string& name) {
     const auto bytes = fortio::read_all_bytes(name);
     if (bytes.size() % 4104 != 0) throw std::runtime_error("stream is not made of 4104-byte records");

@@ -12,6 +12,7 @@
 #include "programs/nbrbl/nbrbl_driver.hpp"
 #include "store/project.hpp"
 #include "support/box_recorder.hpp"
+#include "support/presort_builder.hpp"
 
 namespace nbrbl_test {
 
@@ -26,9 +27,7 @@ nbrbl::Answers base_answers();
 // NBRBL.ANS with one record holding `a`.
 void write_answers(const nbrbl::Answers& a);
 
-// The logical values of a sort stream, through the stream reader, up to
-// and including -2 (or all there are).
-std::vector<std::int32_t> read_stream(const std::string& name);
+using support::read_stream;
 // The stored integers of a stream up to and including -2, with each
 // record's framing checked.
 std::vector<std::int32_t> stored_stream(const std::string& name);

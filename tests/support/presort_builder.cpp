@@ -6,6 +6,7 @@
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/format.hpp"
+#include "fortio/text.hpp"
 #include "presort/point_files.hpp"
 #include "store/sortstream.hpp"
 
@@ -55,6 +56,21 @@ void write_presort(int itsort, int label, const std::vector<PresortPoint>& point
     write_point_file(base + ".TMP", points, nuk);
     write_hole_file(base + "_DH.TMP", points);
     write_sort_stream(base + "S.DAT", stream);
+}
+
+std::vector<std::int32_t> read_stream(const std::string& name) {
+    std::vector<std::int32_t> v;
+    store::SortStream s;
+    if (s.BUFFINIT(store::SortStream::Read, fortio::pad(name, 15), 60) != 0) return v;
+    try {
+        for (;;) {
+            v.push_back(s.Sortbuffer());
+            if (v.back() == -2) break;
+        }
+    } catch (const fortio::FileError&) {
+    }
+    fortio::channels().close(60);
+    return v;
 }
 
 }  // namespace support

@@ -57,6 +57,9 @@ void write_hole_file(const std::string& path, const std::vector<PresortPoint>& p
 // when the values end with -2 (the writer's end), else the stream is cut
 // after its full records.
 void write_sort_stream(const std::string& path, const std::vector<std::int32_t>& values);
+// The logical values of a sort stream, through the stream reader, up to
+// and including -2 (or all there are).
+std::vector<std::int32_t> read_stream(const std::string& name);
 
 // The three files of data type `itsort` and label `label` in the working
 // folder: NBRBL<t><nn>S.DAT, NBRBL<t><nn>.TMP, NBRBL<t><nn>_DH.TMP.
