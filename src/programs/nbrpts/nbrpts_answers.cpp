@@ -33,9 +33,9 @@ const frame::AnswerTable& answer_table() {
         ans::real("AROT(3)", 148, ans::lim(-90, "-90."), ans::lim(90, "90.")),
         ans::integer("TILTTYPE", 1088, I1, ans::lim(2, "2")),
         ans::integer("NCODE", 152, I0, ans::lim(20, "20")),
-        ans::integer("ICODE", 156, I1, ans::lim(9999, "9999")).array(100).batch(20),
+        ans::integer("ICODE", 156, I1, ans::lim(9999, "9999")).array(kMaxCodes).batch(20),
         ans::integer("MCODE", 556, I0, ans::lim(20, "20")),
-        ans::integer("JCODE", 560, I1, ans::lim(9999, "9999")).array(100).batch(20),
+        ans::integer("JCODE", 560, I1, ans::lim(9999, "9999")).array(kMaxCodes).batch(20),
         ans::integer("ITSORT", 960, I1, ans::lim(4, "4")),
         ans::integer("IOPT", 964, I1, ans::lim(2, "2")),
         ans::integer("ISECTPT", 968, I1, ans::lim(32, "32")),
@@ -84,9 +84,9 @@ void each_answer(Rec& rec, A& a, auto&& i32, auto&& f32) {
     f32(rec, "AROT(2)", a.AROT[1], 1, 1);
     f32(rec, "AROT(3)", a.AROT[2], 1, 1);
     i32(rec, "NCODE", a.NCODE, 1);
-    for (int i = 1; i <= 20; ++i) i32(rec, "ICODE", a.ICODE[at(i)], i);
+    for (int i = 1; i <= kMaxCodes; ++i) i32(rec, "ICODE", a.ICODE[at(i)], i);
     i32(rec, "MCODE", a.MCODE, 1);
-    for (int i = 1; i <= 20; ++i) i32(rec, "JCODE", a.JCODE[at(i)], i);
+    for (int i = 1; i <= kMaxCodes; ++i) i32(rec, "JCODE", a.JCODE[at(i)], i);
     i32(rec, "ITSORT", a.ITSORT, 1);
     i32(rec, "IOPT", a.IOPT, 1);
     i32(rec, "ISECTPT", a.ISECTPT, 1);

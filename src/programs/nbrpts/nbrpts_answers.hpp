@@ -16,6 +16,7 @@ inline constexpr const char* kAnswerFile = "NBRPTS.ANS";
 inline constexpr std::size_t kAnswerRecl = 3220;
 inline constexpr int kAnswerChannel = 2;
 inline constexpr int kMaxClasses = 30;
+inline constexpr int kMaxCodes = 100;  // rock codes a record holds (20 settable)
 
 // The layout of one record and its 120 batch names.
 const frame::AnswerTable& answer_table();
@@ -28,9 +29,9 @@ struct Answers {
     std::array<float, 3> AX{1, 1, 1};  // AX(1..3, 1)
     std::array<float, 3> AROT{0, 0, 0};
     std::int32_t NCODE = 0;
-    std::array<std::int32_t, 20> ICODE{};
+    std::array<std::int32_t, kMaxCodes> ICODE{};
     std::int32_t MCODE = 0;
-    std::array<std::int32_t, 20> JCODE{};
+    std::array<std::int32_t, kMaxCodes> JCODE{};
     std::int32_t ITSORT = 4, IOPT = 1, ISECTPT = 1;
     std::int32_t IC1 = 1, IC2 = 1, IR1 = 1, IR2 = 1, IL1 = 1, IL2 = 1;
     std::int32_t MAXPTHOLE = 99, EXTEND = 0;
