@@ -200,8 +200,8 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
     RunData& run = engine_.run;
     bool sample_variant = false;
     float measured = 0.0f;
-    if (rock < 0.0f) {
-        rock = -rock;
+    if (rock < 0.0f || data_points) {
+        rock = std::fabs(rock);
         measured = est;
         sample_variant = true;
     }

@@ -92,6 +92,10 @@ public:
     float POWER = 2.0f;
     std::int32_t SECONDOUT = 0;
     int detail_channel = kDetailChannel;
+    // Targets are data points (cross-validation): KRIGBLK takes est on entry
+    // as the target's measured value for its detail lines, whatever the sign
+    // of the rock code (a code of 0 has no negative form).
+    bool data_points = false;
 
     EstimateStats stats;
     std::int64_t truncated_targets = 0;
