@@ -1,5 +1,6 @@
 #include "support/presort_builder.hpp"
 
+#include <array>
 #include <vector>
 
 #include "fortio/channels.hpp"
@@ -56,6 +57,35 @@ void write_presort(int itsort, int label, const std::vector<PresortPoint>& point
     write_point_file(base + ".TMP", points, nuk);
     write_hole_file(base + "_DH.TMP", points);
     write_sort_stream(base + "S.DAT", stream);
+}
+
+void write_point_presort(int itsort, int label, const std::vector<PresortPoint>& points,
+                         const std::vector<std::int32_t>& stream, int nuk) {
+    const presort::PointFileNames names = presort::point_file_names(itsort, label);
+    const std::size_t recl = presort::validation_point_recl(nuk > 0 ? 1 : 0);
+    fortio::DirectFile pf(names.points, fortio::Status::Replace, recl);
+    fortio::DirectFile hf(names.holes, fortio::Status::Replace, presort::ValidationHoleRec::kSize);
+    fortio::SeqFile targets(names.targets, fortio::Status::Replace);
+    std::vector<std::byte> prec(recl), hrec(presort::ValidationHoleRec::kSize);
+    std::array<std::byte, 4> trec{};
+    std::int32_t n = 0;
+    for (const PresortPoint& p : points) {
+        ++n;
+        fortio::layout::encode(presort::ValidationPointRec{p.x, p.y, p.z, p.v, p.rock}, prec);
+        if (nuk > 0) fortio::put_f32(prec, presort::ValidationPointRec::kUkOffset, p.u);
+        pf.write(n, prec);
+        presort::ValidationHoleRec h;
+        h.hole.name = p.hole;
+        h.hole.from = p.from, h.hole.to = p.to, h.hole.rock = p.rock;
+        fortio::layout::encode(h, hrec);
+        hf.write(n, hrec);
+        fortio::put_i32(trec, 0, n);
+        targets.write_record(trec);
+    }
+    pf.close();
+    hf.close();
+    targets.close();
+    write_sort_stream(names.stream, stream);
 }
 
 std::vector<std::int32_t> read_stream(const std::string& name) {

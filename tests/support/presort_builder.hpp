@@ -57,6 +57,13 @@ void write_hole_file(const std::string& path, const std::vector<PresortPoint>& p
 // when the values end with -2 (the writer's end), else the stream is cut
 // after its full records.
 void write_sort_stream(const std::string& path, const std::vector<std::int32_t>& values);
+// The point presort's four files (NBRPTS<t><nn>S.DAT, .TMP with the rock
+// code after the value, _DH.TMP of 56 bytes and the target list .REC with
+// the point numbers 1..N) for the given points and logical stream. The
+// stream holds one entry per point: use SortEntries::block for each.
+void write_point_presort(int itsort, int label, const std::vector<PresortPoint>& points,
+                         const std::vector<std::int32_t>& stream, int nuk);
+
 // The logical values of a sort stream, through the stream reader, up to
 // and including -2 (or all there are).
 std::vector<std::int32_t> read_stream(const std::string& name);
