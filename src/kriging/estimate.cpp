@@ -280,6 +280,54 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
 
 // ---------------------------------------------------------------- inverse distance
 
+// Raw inverse-distance weights of the samples seen from (gx, gy, gz) into
+// w_ (their distances in h_), 1.0E10 for a sample at that very place, the
+// differences turned by set 1 when the model has sets; when the weights
+// leave the float range, the relative form (h_min / h)^POWER with the
+// distances formed so that their squares cannot overflow or vanish. Returns
+// the sum of the weights.
+float Estimator::raw_idp_weights(const Samples& s, int n, float gx, float gy, float gz) {
+    const bool rotate = engine_.model.NUMANIS > 0;
+    const geom::Mat3& T1 = engine_.model.T[0];
+    float S = 0.0f;
+    for (int j = 0; j < n; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        float ex = gx - s.X[q], ey = gy - s.Y[q], ez = gz - s.Z[q];
+        float w;
+        if (ex == 0.0f && ey == 0.0f && ez == 0.0f) {
+            h_[q] = 0.0f;
+            w = 1.0e10f;
+        } else {
+            if (rotate) geom::ROTATE3(T1, ex, ey, ez);
+            const float h = std::sqrt(ex * ex + ey * ey + ez * ez);
+            h_[q] = h;
+            w = 1.0f / std::pow(h, POWER);
+        }
+        w_[q] = w;
+        S = S + w;
+    }
+    if (std::isfinite(S) && S > 0.0f) return S;
+    float hmin = std::numeric_limits<float>::infinity();
+    for (int j = 0; j < n; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        float ex = gx - s.X[q], ey = gy - s.Y[q], ez = gz - s.Z[q];
+        if (rotate) geom::ROTATE3(T1, ex, ey, ez);
+        const float big = std::max({std::fabs(ex), std::fabs(ey), std::fabs(ez)});
+        if (big > 0.0f) {
+            ex = ex / big, ey = ey / big, ez = ez / big;
+            h_[q] = big * std::sqrt(ex * ex + ey * ey + ez * ez);
+        }
+        hmin = std::min(hmin, h_[q]);
+    }
+    S = 0.0f;
+    for (int j = 0; j < n; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        w_[q] = h_[q] == hmin ? 1.0f : std::pow(hmin / h_[q], POWER);
+        S = S + w_[q];
+    }
+    return S;
+}
+
 void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std::span<const float> u0,
                        std::int32_t& n, std::int32_t minimum, std::int32_t mode, std::int32_t detail, double E0,
                        double N0, double Z0, float angle, int hole_channel, float rock) {
@@ -290,59 +338,17 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
         est = err = kMissing;
         return;
     }
-    const VariogramModel& model = engine_.model;
     const int k = engine_.IACC + 1;
     const float fk = static_cast<float>(k);
     const float dx = engine_.XSIZE / fk, dy = engine_.YSIZE / fk;
     const float xs = x0 - engine_.XSIZE / 2.0f, ys = y0 - engine_.YSIZE / 2.0f;
-    const bool rotate = model.NUMANIS > 0;
-    const geom::Mat3& T1 = model.T[0];
 
     for (int j = 0; j < n; ++j) a_[static_cast<std::size_t>(j)] = 0.0f;
     for (int gi = 1; gi <= k; ++gi) {
         const float gy = ys + (static_cast<float>(gi) - 0.5f) * dy;
         for (int gj = 1; gj <= k; ++gj) {
             const float gx = xs + (static_cast<float>(gj) - 0.5f) * dx;
-            float S = 0.0f;
-            for (int j = 0; j < n; ++j) {
-                const auto q = static_cast<std::size_t>(j);
-                float ex = gx - s.X[q], ey = gy - s.Y[q], ez = z0 - s.Z[q];
-                if (rotate) geom::ROTATE3(T1, ex, ey, ez);
-                float w;
-                if (ex == 0.0f && ey == 0.0f && ez == 0.0f) {
-                    h_[q] = 0.0f;
-                    w = 1.0e10f;
-                } else {
-                    const float h = std::sqrt(ex * ex + ey * ey + ez * ez);
-                    h_[q] = h;
-                    w = 1.0f / std::pow(h, POWER);
-                }
-                w_[q] = w;
-                S = S + w;
-            }
-            if (!(std::isfinite(S) && S > 0.0f)) {
-                // Weights beyond the float range: the relative form
-                // (h_min / h)^POWER of this grid point, with the distances
-                // formed so that their squares cannot overflow or vanish.
-                float hmin = std::numeric_limits<float>::infinity();
-                for (int j = 0; j < n; ++j) {
-                    const auto q = static_cast<std::size_t>(j);
-                    float ex = gx - s.X[q], ey = gy - s.Y[q], ez = z0 - s.Z[q];
-                    if (rotate) geom::ROTATE3(T1, ex, ey, ez);
-                    const float big = std::max({std::fabs(ex), std::fabs(ey), std::fabs(ez)});
-                    if (big > 0.0f) {
-                        ex = ex / big, ey = ey / big, ez = ez / big;
-                        h_[q] = big * std::sqrt(ex * ex + ey * ey + ez * ez);
-                    }
-                    hmin = std::min(hmin, h_[q]);
-                }
-                S = 0.0f;
-                for (int j = 0; j < n; ++j) {
-                    const auto q = static_cast<std::size_t>(j);
-                    w_[q] = h_[q] == hmin ? 1.0f : std::pow(hmin / h_[q], POWER);
-                    S = S + w_[q];
-                }
-            }
+            const float S = raw_idp_weights(s, n, gx, gy, z0);
             for (int j = 0; j < n; ++j) {
                 const auto q = static_cast<std::size_t>(j);
                 a_[q] = a_[q] + w_[q] / S;
@@ -386,6 +392,41 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
         write_detail(line);
         sample_lines(s, a_, n, detail, E0, N0, Z0, angle, hole_channel, "Sample Info: ");
     }
+}
+
+void Estimator::INTP3D(float x0, float y0, float z0, float& est, float& err, std::span<const float> u0,
+                       std::int32_t& n, std::int32_t minimum) {
+    Samples& s = is_;
+    GETSAMP(s, n, 0);
+    if (n == -1) return;
+    if (n < minimum || n < 1) {
+        est = err = kMissing;
+        return;
+    }
+    const float S = raw_idp_weights(s, n, x0, y0, z0);
+    for (int j = 0; j < n; ++j) a_[static_cast<std::size_t>(j)] = 0.0f + w_[static_cast<std::size_t>(j)] / S;
+    const float e = Engine::WTMEAN(a_, s.V, n);
+
+    float second = err;
+    if (SECONDOUT == 2) {
+        float best = 1.0e38f;
+        for (int j = 0; j < n; ++j) {
+            const auto q = static_cast<std::size_t>(j);
+            const float ex = x0 - s.X[q], ey = y0 - s.Y[q], ez = z0 - s.Z[q];
+            best = std::min(best, ex * ex + ey * ey + ez * ez);
+        }
+        second = std::sqrt(best);
+    } else if (SECONDOUT != 0) {
+        const float uk0 = !u0.empty() ? u0[0] : 0.0f;
+        assemble(s, n, x0, y0, z0, uk0, 0, icache_);
+        second = engine_.WTERR(a_, B_, n, engine_.model.C0, A_);
+    }
+    if (!std::isfinite(e) || (SECONDOUT != 0 && !std::isfinite(second))) {
+        est = err = kMissing;
+        return;
+    }
+    est = e;
+    err = second;
 }
 
 }  // namespace kriging

@@ -134,6 +134,14 @@ public:
                 std::int32_t& n, std::int32_t minimum, std::int32_t mode, std::int32_t detail, double E0,
                 double N0, double Z0, float angle, int hole_channel, float rock);
 
+    // Inverse distance to the power POWER at a data point (cross-validation):
+    // the distances from the point itself; `err` gets the second output
+    // SECONDOUT asks for (1: the estimation variance of the weights against
+    // the point variance C0, 2: the distance to the nearest sample) and is
+    // left as it is for 0. An unsearched target (n = -1) changes nothing.
+    void INTP3D(float x0, float y0, float z0, float& est, float& err, std::span<const float> u0, std::int32_t& n,
+                std::int32_t minimum);
+
     // The weights of the last estimate (kriging or inverse distance).
     const KVector& kriging_weights() const { return W_; }
     const std::array<float, kMaxSamples>& idp_weights() const { return a_; }
@@ -153,6 +161,7 @@ private:
     void assemble(const Samples& s, int n, float x0, float y0, float z0, float u0, std::int32_t mode,
                   SystemCache& cache);
 
+    float raw_idp_weights(const Samples& s, int n, float gx, float gy, float gz);
     bool fetch(std::int64_t p, int nu, PointValues& out);
     std::int32_t next_entry_value() { return list_ != list_end_ ? *list_++ : stream_.Sortbuffer(); }
     HoleValues hole(int hole_channel, std::int64_t p);
