@@ -340,3 +340,75 @@ TEST(XvaldRun, ThreePairsGiveTheStatistics) {
     EXPECT_EQ(rep.back().substr(0, 27), " Date and time completed : ");
     EXPECT_TRUE(fs::exists("DONE.FLG"));
 }
+
+// Inverse distance at the data points: target (value 15) at x = 50.
+TEST(XvaldRun, InverseDistanceKnownAnswers) {
+    struct Case {
+        const char* what;
+        std::vector<support::PresortPoint> sources;
+        std::function<void(frame::AnswerRecord&)> set;
+        double est, err;
+    };
+    auto idp = [](int extra, float power) {
+        return [=](frame::AnswerRecord& r) {
+            r.set_int("INTERPL", 0);
+            r.set_int("IDPEXTRA", extra);
+            r.set_real("POWER", power);
+        };
+    };
+    const Case cases[] = {
+        {"distances 1 and 2, power 2", {{49, 50, 5, 10}, {52, 50, 5, 20}}, idp(0, 2), 12.0, -999.99},
+        {"distance to the nearest", {{49, 50, 5, 10}, {52, 50, 5, 20}}, idp(2, 2), 12.0, 1.0},
+        {"estimation variance", {{49, 50, 5, 10}, {52, 50, 5, 20}}, idp(1, 2), 12.0, 0.21792},
+        {"power 0: the plain mean", {{49, 50, 5, 10}, {52, 50, 5, 20}, {58, 50, 5, 30}}, idp(0, 0), 20.0, -999.99},
+        {"a source at the target dominates", {{50, 50, 5, 5}, {51, 50, 5, 7}}, idp(0, 2), 5.0, -999.99},
+        {"log transform undone", {{49, 50, 5, 10}, {52, 50, 5, 20}},
+         [&](frame::AnswerRecord& r) {
+             idp(0, 2)(r);
+             r.set_int("LOGFLAG", 1);
+             r.set_real("LOGCONST", 0.0f);
+         },
+         std::exp(0.8 * std::log(10.0) + 0.2 * std::log(20.0)), -999.99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::ProjectFolder folder(grade_project());
+        line_presort(c.sources);
+        frame::AnswerRecord a = kriging_answers();
+        c.set(a);
+        ASSERT_EQ(run(a).rc, 0);
+        const auto lines = pts();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0][1], c.est, 2e-5 * std::max(1.0, c.est));
+        EXPECT_NEAR(lines[0][3], c.err, 1e-5);
+        EXPECT_EQ(lines[0][2], 0.0);
+    }
+    // IDPEXTRA 0 prints the missing value and a zero weighted sum.
+    support::ProjectFolder folder(grade_project());
+    line_presort({{49, 50, 5, 10}, {52, 50, 5, 20}});
+    frame::AnswerRecord a = kriging_answers();
+    idp(0, 2)(a);
+    ASSERT_EQ(run(a).rc, 0);
+    EXPECT_EQ(support::read_lines("XVALD.PTS"),
+              (std::vector<std::string>{"      15.0000000     12.0000000      0.0000000   -999.9899902"}));
+}
+
+// A target the presort did not search keeps -999.99 and reads nothing more
+// of the stream: the next target gets its own entry.
+TEST(XvaldRun, UnsearchedTargetReadsOnlyItsMarker) {
+    support::ProjectFolder folder(grade_project());
+    std::vector<support::PresortPoint> p{{50, 50, 5, 15}, {49, 50, 5, 10}, {52, 50, 5, 20}};
+    support::SortEntries s;
+    s.not_searched().block({1, 3}).block({}).end();
+    support::write_point_presort(4, 1, p, s.values, 0);
+    for (int interpl : {0, 1}) {
+        frame::AnswerRecord a = kriging_answers();
+        a.set_int("INTERPL", interpl);
+        ASSERT_EQ(run(a).rc, 0);
+        const auto est = result_file("S801");
+        ASSERT_EQ(est.size(), 3u);
+        EXPECT_EQ(est[0], M);
+        EXPECT_NE(est[1], M);
+        EXPECT_EQ(est[2], M);
+    }
+}

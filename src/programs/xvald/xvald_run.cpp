@@ -301,7 +301,9 @@ void Validation::loop() {
         float est = kMissing, err = kMissing;
         std::int32_t npt = 0;
         if (a_.INTERPL == 0) {
-            fail("ERROR: Inverse distance point estimates are not available");
+            estimator_.INTP3D(x, y, z, est, err, uk, npt, a_.MINPT);
+            // The weighted mean of logarithms goes back to the data's units.
+            if (logs && est != kMissing) est = std::exp(est) - a_.LOGCONST;
         } else {
             est = measured;
             float rock_arg = -std::fabs(code);
