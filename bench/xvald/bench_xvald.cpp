@@ -1,6 +1,7 @@
 // Whole-program benchmark of the cross-validation.
 //
 //   bench_xvald [folder]
+//   bench_xvald --gstat-answers       (in an example project folder)
 //
 // Writes a project of 100 x 100 x 50 blocks of 20 x 20 x 10 into the folder
 // (a fresh temporary folder by default): 4,000 vertical holes of 50
@@ -8,6 +9,11 @@
 // every point and XVALD.ANS for ordinary point kriging. Then runs the
 // presort and the cross-validation unattended in this process and prints
 // the time of each and the points per second.
+//
+// --gstat-answers writes NBRPTS.ANS and XVALD.ANS into the working folder
+// for the comparison with R gstat (gstat_compare.sh): composites of label
+// 1, the nearest 12 within 200, RANMIN 0, ordinary point kriging with
+// nugget 0.02 and one spherical structure of sill 0.15 and range 85.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +98,39 @@ void write_project() {
     support::write_answer_set(xvald::kAnswerFile, {r});
 }
 
+void write_gstat_answers() {
+    nbrpts::Answers a;
+    a.ANSNAME = fortio::pad("Presort for the gstat comparison", 64);
+    a.RANGE = 200;
+    a.ITSORT = 4;
+    a.INPUTLABEL = 1;
+    a.IOPT = 1;
+    a.ISECTPT = 12;
+    a.IC1 = 1, a.IC2 = 999, a.IR1 = 1, a.IR2 = 999, a.IL1 = 1, a.IL2 = 999;
+    a.EXTEND = 1;
+    a.MAXPTHOLE = 99;
+    a.TILTTYPE = 1;
+    frame::AnswerRecord nr(nbrpts::answer_table());
+    nbrpts::write_answers(a, nr);
+    support::write_answer_set(nbrpts::kAnswerFile, {nr});
+
+    frame::AnswerRecord r(xvald::answer_table());
+    r.set_text("ANSNAME", "Cross-validation for the gstat comparison");
+    r.set_int("INTERPL", 1);
+    r.set_int("NUMVGMS", 1);
+    r.set_int("VMODEL", 1, 1);
+    r.set_int("ANISO", 1, 1);
+    r.set_real("SILL", 0.15f, 1);
+    r.set_real("RANGE", 85, 1);
+    r.set_real("NUGGET", 0.02f);
+    r.set_int("IACC", 0);
+    r.set_int("MINPT", 1);
+    r.set_int("TILTTYPE", 1);
+    r.set_int("DATATYPE", 4);
+    r.set_int("INPUTLABEL", 1);
+    support::write_answer_set(xvald::kAnswerFile, {r});
+}
+
 double timed(int (*program)(int, char**), const char* name) {
     std::string a0 = name, a1 = "TF=NONE", a2 = "BO=bench.log";
     char* argv[] = {a0.data(), a1.data(), a2.data()};
@@ -108,6 +147,10 @@ double timed(int (*program)(int, char**), const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--gstat-answers") {
+        write_gstat_answers();
+        return 0;
+    }
     fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "strativa-bench-xvald";
     fs::create_directories(dir);
     fs::current_path(dir);
