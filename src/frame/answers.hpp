@@ -221,6 +221,31 @@ private:
     std::vector<std::byte> bytes_;
 };
 
+// Movers between a record and a program's answers, so that one list of
+// the named answers serves both directions:
+//
+//     template <class Rec, class A, class F> void each_answer(Rec& r, A& a, F&& f) {
+//         f(r, "RANGE", a.RANGE);  f(r, "ICODE", a.ICODE[0], 1);  f(r, "AX", a.AX[1], 2, 1);
+//     }
+//     each_answer(rec, answers, frame::AnswerGet{});   // record to answers
+//     each_answer(rec, answers, frame::AnswerPut{});   // answers to record
+struct AnswerGet {
+    void operator()(const AnswerRecord& r, std::string_view n, std::int32_t& v, int i = 1, int j = 1) const {
+        v = r.get_int(n, i, j);
+    }
+    void operator()(const AnswerRecord& r, std::string_view n, float& v, int i = 1, int j = 1) const {
+        v = r.get_real(n, i, j);
+    }
+};
+struct AnswerPut {
+    void operator()(AnswerRecord& r, std::string_view n, const std::int32_t& v, int i = 1, int j = 1) const {
+        r.set_int(n, v, i, j);
+    }
+    void operator()(AnswerRecord& r, std::string_view n, const float& v, int i = 1, int j = 1) const {
+        r.set_real(n, v, i, j);
+    }
+};
+
 // ---------------------------------------------------------------------------
 // Opening and reading an answer set.
 

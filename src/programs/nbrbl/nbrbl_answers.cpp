@@ -94,70 +94,70 @@ namespace {
 // One list of the named answers, used in both directions so that reading
 // and writing can never disagree.
 template <class Rec, class A>
-void each_answer(Rec& rec, A& a, auto&& i32, auto&& f32) {
-    f32(rec, "RANGE", a.RANGE, 1, 1);
-    i32(rec, "ISO", a.ISO, 1);
-    for (int i = 1; i <= 3; ++i) f32(rec, "AX", a.AX[static_cast<std::size_t>(i - 1)], i, 1);
-    f32(rec, "AROT(1)", a.AROT[0], 1, 1);
-    f32(rec, "AROT(2)", a.AROT[1], 1, 1);
-    f32(rec, "AROT(3)", a.AROT[2], 1, 1);
-    i32(rec, "NCODE", a.NCODE, 1);
-    for (int i = 1; i <= 20; ++i) i32(rec, "ICODE", a.ICODE[static_cast<std::size_t>(i - 1)], i);
-    i32(rec, "MCODE", a.MCODE, 1);
-    for (int i = 1; i <= 20; ++i) i32(rec, "JCODE", a.JCODE[static_cast<std::size_t>(i - 1)], i);
-    i32(rec, "ITSORT", a.ITSORT, 1);
-    i32(rec, "IOPT", a.IOPT, 1);
-    i32(rec, "ISECTPT", a.ISECTPT, 1);
-    i32(rec, "IC1", a.IC1, 1);
-    i32(rec, "IC2", a.IC2, 1);
-    i32(rec, "IR1", a.IR1, 1);
-    i32(rec, "IR2", a.IR2, 1);
-    i32(rec, "IL1", a.IL1, 1);
-    i32(rec, "IL2", a.IL2, 1);
-    i32(rec, "MAXPTHOLE", a.MAXPTHOLE, 1);
-    i32(rec, "CHECKSTORENUMDH", a.CHECKSTORENUMDH, 1);
-    i32(rec, "LABELNUMDH", a.LABELNUMDH, 1);
-    i32(rec, "MODELNUMDH", a.MODELNUMDH, 1);
-    i32(rec, "INITNUMDH", a.INITNUMDH, 1);
-    i32(rec, "CHECKSTORENUMSAMP", a.CHECKSTORENUMSAMP, 1);
-    i32(rec, "LABELNUMSAMP", a.LABELNUMSAMP, 1);
-    i32(rec, "MODELNUMSAMP", a.MODELNUMSAMP, 1);
-    i32(rec, "INITNUMSAMP", a.INITNUMSAMP, 1);
-    i32(rec, "SQUARECHECK", a.SQUARECHECK, 1);
-    i32(rec, "UKMODTYPE", a.UKMODTYPE, 1);
-    i32(rec, "UKRIGE", a.UKRIGE, 1);
-    i32(rec, "NUMUKLAB", a.NUMUKLAB, 1);
-    i32(rec, "UKLABNUM", a.UKLABNUM, 1);
-    i32(rec, "UKSEARCH", a.UKSEARCH, 1);
-    f32(rec, "UKSLIM", a.UKSLIM, 1, 1);
-    i32(rec, "UKMODLAB", a.UKMODLAB, 1);
-    i32(rec, "TILTTYPE", a.TILTTYPE, 1);
-    i32(rec, "ROT1LAB", a.ROT1LAB, 1);
-    i32(rec, "ROT2LAB", a.ROT2LAB, 1);
-    i32(rec, "ROT3LAB", a.ROT3LAB, 1);
-    i32(rec, "AR2LAB", a.AR2LAB, 1);
-    i32(rec, "AR3LAB", a.AR3LAB, 1);
-    i32(rec, "ROT1MOD", a.ROT1MOD, 1);
-    i32(rec, "ROT2MOD", a.ROT2MOD, 1);
-    i32(rec, "ROT3MOD", a.ROT3MOD, 1);
-    i32(rec, "AR2MOD", a.AR2MOD, 1);
-    i32(rec, "AR3MOD", a.AR3MOD, 1);
-    i32(rec, "DOONTHEFLY", a.DOONTHEFLY, 1);
-    i32(rec, "USE_ROT1", a.USE_ROT1, 1);
-    i32(rec, "USE_ROT2", a.USE_ROT2, 1);
-    i32(rec, "USE_ROT3", a.USE_ROT3, 1);
-    i32(rec, "USE_AR2", a.USE_AR2, 1);
-    i32(rec, "USE_AR3", a.USE_AR3, 1);
-    f32(rec, "RANGEISOMAX", a.RANGEISOMAX, 1, 1);
-    f32(rec, "HICUT", a.HICUT, 1, 1);
-    for (int i = 1; i <= 3; ++i) f32(rec, "HIRANGE", a.HIRANGE[static_cast<std::size_t>(i - 1)], i, 1);
-    i32(rec, "INPUTROCKLABEL", a.INPUTROCKLABEL, 1);
-    i32(rec, "MODELROCKLABEL", a.MODELROCKLABEL, 1);
-    i32(rec, "MODELROCKTYPE", a.MODELROCKTYPE, 1);
-    i32(rec, "INPUTLABEL", a.INPUTLABEL, 1);
-    i32(rec, "ABOVE", a.ABOVE, 1);
-    i32(rec, "HICUTRANGE", a.HICUTRANGE, 1);
-    i32(rec, "DHBYNAME", a.DHBYNAME, 1);
+void each_answer(Rec& rec, A& a, auto&& f) {
+    f(rec, "RANGE", a.RANGE, 1, 1);
+    f(rec, "ISO", a.ISO, 1);
+    for (int i = 1; i <= 3; ++i) f(rec, "AX", a.AX[static_cast<std::size_t>(i - 1)], i, 1);
+    f(rec, "AROT(1)", a.AROT[0], 1, 1);
+    f(rec, "AROT(2)", a.AROT[1], 1, 1);
+    f(rec, "AROT(3)", a.AROT[2], 1, 1);
+    f(rec, "NCODE", a.NCODE, 1);
+    for (int i = 1; i <= 20; ++i) f(rec, "ICODE", a.ICODE[static_cast<std::size_t>(i - 1)], i);
+    f(rec, "MCODE", a.MCODE, 1);
+    for (int i = 1; i <= 20; ++i) f(rec, "JCODE", a.JCODE[static_cast<std::size_t>(i - 1)], i);
+    f(rec, "ITSORT", a.ITSORT, 1);
+    f(rec, "IOPT", a.IOPT, 1);
+    f(rec, "ISECTPT", a.ISECTPT, 1);
+    f(rec, "IC1", a.IC1, 1);
+    f(rec, "IC2", a.IC2, 1);
+    f(rec, "IR1", a.IR1, 1);
+    f(rec, "IR2", a.IR2, 1);
+    f(rec, "IL1", a.IL1, 1);
+    f(rec, "IL2", a.IL2, 1);
+    f(rec, "MAXPTHOLE", a.MAXPTHOLE, 1);
+    f(rec, "CHECKSTORENUMDH", a.CHECKSTORENUMDH, 1);
+    f(rec, "LABELNUMDH", a.LABELNUMDH, 1);
+    f(rec, "MODELNUMDH", a.MODELNUMDH, 1);
+    f(rec, "INITNUMDH", a.INITNUMDH, 1);
+    f(rec, "CHECKSTORENUMSAMP", a.CHECKSTORENUMSAMP, 1);
+    f(rec, "LABELNUMSAMP", a.LABELNUMSAMP, 1);
+    f(rec, "MODELNUMSAMP", a.MODELNUMSAMP, 1);
+    f(rec, "INITNUMSAMP", a.INITNUMSAMP, 1);
+    f(rec, "SQUARECHECK", a.SQUARECHECK, 1);
+    f(rec, "UKMODTYPE", a.UKMODTYPE, 1);
+    f(rec, "UKRIGE", a.UKRIGE, 1);
+    f(rec, "NUMUKLAB", a.NUMUKLAB, 1);
+    f(rec, "UKLABNUM", a.UKLABNUM, 1);
+    f(rec, "UKSEARCH", a.UKSEARCH, 1);
+    f(rec, "UKSLIM", a.UKSLIM, 1, 1);
+    f(rec, "UKMODLAB", a.UKMODLAB, 1);
+    f(rec, "TILTTYPE", a.TILTTYPE, 1);
+    f(rec, "ROT1LAB", a.ROT1LAB, 1);
+    f(rec, "ROT2LAB", a.ROT2LAB, 1);
+    f(rec, "ROT3LAB", a.ROT3LAB, 1);
+    f(rec, "AR2LAB", a.AR2LAB, 1);
+    f(rec, "AR3LAB", a.AR3LAB, 1);
+    f(rec, "ROT1MOD", a.ROT1MOD, 1);
+    f(rec, "ROT2MOD", a.ROT2MOD, 1);
+    f(rec, "ROT3MOD", a.ROT3MOD, 1);
+    f(rec, "AR2MOD", a.AR2MOD, 1);
+    f(rec, "AR3MOD", a.AR3MOD, 1);
+    f(rec, "DOONTHEFLY", a.DOONTHEFLY, 1);
+    f(rec, "USE_ROT1", a.USE_ROT1, 1);
+    f(rec, "USE_ROT2", a.USE_ROT2, 1);
+    f(rec, "USE_ROT3", a.USE_ROT3, 1);
+    f(rec, "USE_AR2", a.USE_AR2, 1);
+    f(rec, "USE_AR3", a.USE_AR3, 1);
+    f(rec, "RANGEISOMAX", a.RANGEISOMAX, 1, 1);
+    f(rec, "HICUT", a.HICUT, 1, 1);
+    for (int i = 1; i <= 3; ++i) f(rec, "HIRANGE", a.HIRANGE[static_cast<std::size_t>(i - 1)], i, 1);
+    f(rec, "INPUTROCKLABEL", a.INPUTROCKLABEL, 1);
+    f(rec, "MODELROCKLABEL", a.MODELROCKLABEL, 1);
+    f(rec, "MODELROCKTYPE", a.MODELROCKTYPE, 1);
+    f(rec, "INPUTLABEL", a.INPUTLABEL, 1);
+    f(rec, "ABOVE", a.ABOVE, 1);
+    f(rec, "HICUTRANGE", a.HICUTRANGE, 1);
+    f(rec, "DHBYNAME", a.DHBYNAME, 1);
 }
 
 }  // namespace
@@ -165,17 +165,13 @@ void each_answer(Rec& rec, A& a, auto&& i32, auto&& f32) {
 Answers read_answers(const frame::AnswerRecord& rec) {
     Answers a;
     a.ANSNAME = rec.get_text("ANSNAME");
-    each_answer(
-        rec, a, [](const frame::AnswerRecord& r, std::string_view n, std::int32_t& v, int i) { v = r.get_int(n, i); },
-        [](const frame::AnswerRecord& r, std::string_view n, float& v, int i, int j) { v = r.get_real(n, i, j); });
+    each_answer(rec, a, frame::AnswerGet{});
     return a;
 }
 
 void write_answers(const Answers& a, frame::AnswerRecord& rec) {
     rec.set_text("ANSNAME", a.ANSNAME);
-    each_answer(
-        rec, a, [](frame::AnswerRecord& r, std::string_view n, const std::int32_t& v, int i) { r.set_int(n, v, i); },
-        [](frame::AnswerRecord& r, std::string_view n, const float& v, int i, int j) { r.set_real(n, v, i, j); });
+    each_answer(rec, a, frame::AnswerPut{});
 }
 
 std::string check_answers(const Answers& a) {

@@ -75,48 +75,48 @@ namespace {
 // One list of the named answers, used in both directions so that reading
 // and writing can never disagree.
 template <class Rec, class A>
-void each_answer(Rec& rec, A& a, auto&& i32, auto&& f32) {
+void each_answer(Rec& rec, A& a, auto&& f) {
     auto at = [](int i) { return static_cast<std::size_t>(i - 1); };
-    f32(rec, "RANGE", a.RANGE, 1, 1);
-    i32(rec, "ISO", a.ISO, 1);
-    for (int i = 1; i <= 3; ++i) f32(rec, "AX", a.AX[at(i)], i, 1);
-    f32(rec, "AROT(1)", a.AROT[0], 1, 1);
-    f32(rec, "AROT(2)", a.AROT[1], 1, 1);
-    f32(rec, "AROT(3)", a.AROT[2], 1, 1);
-    i32(rec, "NCODE", a.NCODE, 1);
-    for (int i = 1; i <= kMaxCodes; ++i) i32(rec, "ICODE", a.ICODE[at(i)], i);
-    i32(rec, "MCODE", a.MCODE, 1);
-    for (int i = 1; i <= kMaxCodes; ++i) i32(rec, "JCODE", a.JCODE[at(i)], i);
-    i32(rec, "ITSORT", a.ITSORT, 1);
-    i32(rec, "IOPT", a.IOPT, 1);
-    i32(rec, "ISECTPT", a.ISECTPT, 1);
-    i32(rec, "IC1", a.IC1, 1);
-    i32(rec, "IC2", a.IC2, 1);
-    i32(rec, "IR1", a.IR1, 1);
-    i32(rec, "IR2", a.IR2, 1);
-    i32(rec, "IL1", a.IL1, 1);
-    i32(rec, "IL2", a.IL2, 1);
-    i32(rec, "MAXPTHOLE", a.MAXPTHOLE, 1);
-    i32(rec, "EXTEND", a.EXTEND, 1);
-    i32(rec, "UKRIGE", a.UKRIGE, 1);
-    i32(rec, "NUMUKLAB", a.NUMUKLAB, 1);
-    i32(rec, "UKLABNUM", a.UKLABNUM, 1);
-    i32(rec, "UKSEARCH", a.UKSEARCH, 1);
-    f32(rec, "UKSLIM", a.UKSLIM, 1, 1);
-    i32(rec, "UKMODLAB", a.UKMODLAB, 1);
-    f32(rec, "RANMIN", a.RANMIN, 1, 1);
-    i32(rec, "TILTTYPE", a.TILTTYPE, 1);
-    i32(rec, "NOSAMEDH", a.NOSAMEDH, 1);
-    i32(rec, "INPUTLABEL", a.INPUTLABEL, 1);
-    i32(rec, "ABOVE", a.ABOVE, 1);
-    i32(rec, "HICUTRANGE", a.HICUTRANGE, 1);
-    i32(rec, "ROCKLABEL", a.ROCKLABEL, 1);
-    f32(rec, "HICUT", a.HICUT, 1, 1);
-    for (int i = 1; i <= 3; ++i) f32(rec, "HIRANGE", a.HIRANGE[at(i)], i, 1);
-    for (int i = 1; i <= kMaxClasses; ++i) i32(rec, "INDHCLASS", a.INDHCLASS[at(i)], i);
-    for (int i = 1; i <= kMaxClasses; ++i) i32(rec, "MODDHCLASS", a.MODDHCLASS[at(i)], i);
-    i32(rec, "INUSECLASS", a.INUSECLASS, 1);
-    i32(rec, "MODUSECLASS", a.MODUSECLASS, 1);
+    f(rec, "RANGE", a.RANGE, 1, 1);
+    f(rec, "ISO", a.ISO, 1);
+    for (int i = 1; i <= 3; ++i) f(rec, "AX", a.AX[at(i)], i, 1);
+    f(rec, "AROT(1)", a.AROT[0], 1, 1);
+    f(rec, "AROT(2)", a.AROT[1], 1, 1);
+    f(rec, "AROT(3)", a.AROT[2], 1, 1);
+    f(rec, "NCODE", a.NCODE, 1);
+    for (int i = 1; i <= kMaxCodes; ++i) f(rec, "ICODE", a.ICODE[at(i)], i);
+    f(rec, "MCODE", a.MCODE, 1);
+    for (int i = 1; i <= kMaxCodes; ++i) f(rec, "JCODE", a.JCODE[at(i)], i);
+    f(rec, "ITSORT", a.ITSORT, 1);
+    f(rec, "IOPT", a.IOPT, 1);
+    f(rec, "ISECTPT", a.ISECTPT, 1);
+    f(rec, "IC1", a.IC1, 1);
+    f(rec, "IC2", a.IC2, 1);
+    f(rec, "IR1", a.IR1, 1);
+    f(rec, "IR2", a.IR2, 1);
+    f(rec, "IL1", a.IL1, 1);
+    f(rec, "IL2", a.IL2, 1);
+    f(rec, "MAXPTHOLE", a.MAXPTHOLE, 1);
+    f(rec, "EXTEND", a.EXTEND, 1);
+    f(rec, "UKRIGE", a.UKRIGE, 1);
+    f(rec, "NUMUKLAB", a.NUMUKLAB, 1);
+    f(rec, "UKLABNUM", a.UKLABNUM, 1);
+    f(rec, "UKSEARCH", a.UKSEARCH, 1);
+    f(rec, "UKSLIM", a.UKSLIM, 1, 1);
+    f(rec, "UKMODLAB", a.UKMODLAB, 1);
+    f(rec, "RANMIN", a.RANMIN, 1, 1);
+    f(rec, "TILTTYPE", a.TILTTYPE, 1);
+    f(rec, "NOSAMEDH", a.NOSAMEDH, 1);
+    f(rec, "INPUTLABEL", a.INPUTLABEL, 1);
+    f(rec, "ABOVE", a.ABOVE, 1);
+    f(rec, "HICUTRANGE", a.HICUTRANGE, 1);
+    f(rec, "ROCKLABEL", a.ROCKLABEL, 1);
+    f(rec, "HICUT", a.HICUT, 1, 1);
+    for (int i = 1; i <= 3; ++i) f(rec, "HIRANGE", a.HIRANGE[at(i)], i, 1);
+    for (int i = 1; i <= kMaxClasses; ++i) f(rec, "INDHCLASS", a.INDHCLASS[at(i)], i);
+    for (int i = 1; i <= kMaxClasses; ++i) f(rec, "MODDHCLASS", a.MODDHCLASS[at(i)], i);
+    f(rec, "INUSECLASS", a.INUSECLASS, 1);
+    f(rec, "MODUSECLASS", a.MODUSECLASS, 1);
 }
 
 }  // namespace
@@ -124,17 +124,13 @@ void each_answer(Rec& rec, A& a, auto&& i32, auto&& f32) {
 Answers read_answers(const frame::AnswerRecord& rec) {
     Answers a;
     a.ANSNAME = rec.get_text("ANSNAME");
-    each_answer(
-        rec, a, [](const frame::AnswerRecord& r, std::string_view n, std::int32_t& v, int i) { v = r.get_int(n, i); },
-        [](const frame::AnswerRecord& r, std::string_view n, float& v, int i, int j) { v = r.get_real(n, i, j); });
+    each_answer(rec, a, frame::AnswerGet{});
     return a;
 }
 
 void write_answers(const Answers& a, frame::AnswerRecord& rec) {
     rec.set_text("ANSNAME", a.ANSNAME);
-    each_answer(
-        rec, a, [](frame::AnswerRecord& r, std::string_view n, const std::int32_t& v, int i) { r.set_int(n, v, i); },
-        [](frame::AnswerRecord& r, std::string_view n, const float& v, int i, int j) { r.set_real(n, v, i, j); });
+    each_answer(rec, a, frame::AnswerPut{});
 }
 
 }  // namespace nbrpts
