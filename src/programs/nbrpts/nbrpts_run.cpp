@@ -17,6 +17,7 @@
 #include "platform/timetext.hpp"
 #include "presort/point_classes.hpp"
 #include "presort/point_files.hpp"
+#include "presort/stream_sink.hpp"
 #include "programs/nbrpts/nbrpts_report.hpp"
 #include "store/definitions.hpp"
 #include "store/drillhole.hpp"
@@ -26,19 +27,6 @@
 namespace nbrpts {
 
 namespace {
-
-// Writes each entry to the sort stream.
-class StreamSink : public presort::EntrySink {
-public:
-    explicit StreamSink(store::SortStream& s) : s_(s) {}
-    void entry(std::span<const std::int32_t> points) override {
-        s_.SORTOUT(static_cast<std::int32_t>(points.size()));
-        for (std::int32_t p : points) s_.SORTOUT(p);
-    }
-
-private:
-    store::SortStream& s_;
-};
 
 // Nearest integer, halves away from zero, of a rock code.
 std::int32_t nearest_code(float code) { return static_cast<std::int32_t>(std::lround(code)); }
@@ -263,7 +251,7 @@ void Presort::geometry() {
 
 void Presort::target_loop() {
     status("Starting Search");
-    StreamSink sink(stream_);
+    presort::StreamSink sink(stream_);
     auto& targets = fortio::channels().seq(kTargetUnit);
     std::array<std::byte, 4> rec{};
     for (std::int64_t L = 1; L <= npts_; ++L) {
