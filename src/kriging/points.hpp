@@ -20,6 +20,7 @@
 
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
+#include "fortio/record_layout.hpp"
 
 namespace kriging {
 
@@ -52,6 +53,43 @@ struct HoleLayout {
     std::size_t recl = 24;
     void (*decode)(fortio::CBytes rec, HoleValues& out) = nullptr;
 };
+
+// The layout of a point file whose records a program declares as `Rec`
+// (fields x, y, z, v through its record codec) with the U.K. value at byte
+// `UkOffset` when the records carry one.
+template <class Rec, std::size_t UkOffset>
+PointLayout point_layout_of(int nuk) {
+    PointLayout l;
+    l.nuk = nuk > 0 ? 1 : 0;
+    l.recl = UkOffset + 4 * static_cast<std::size_t>(l.nuk);
+    l.decode = [](fortio::CBytes rec, int n, PointValues& out) {
+        Rec r;
+        fortio::layout::decode(rec, r);
+        out.x = r.x;
+        out.y = r.y;
+        out.z = r.z;
+        out.v = r.v;
+        out.u = n > 0 ? fortio::get_f32(rec, UkOffset) : 0.0f;
+    };
+    return l;
+}
+
+// The layout of a hole file of `recl`-byte records that begin as `Rec`
+// (fields name, from, to, rock).
+template <class Rec>
+HoleLayout hole_layout_of(std::size_t recl) {
+    HoleLayout l;
+    l.recl = recl;
+    l.decode = [](fortio::CBytes rec, HoleValues& out) {
+        Rec r;
+        fortio::layout::decode(rec, r);
+        out.name = r.name;
+        out.from = r.from;
+        out.to = r.to;
+        out.rock = r.rock;
+    };
+    return l;
+}
 
 // The in-memory point tables: entry i - 1 is point i. U is filled only when
 // the layout carries a U.K. value.

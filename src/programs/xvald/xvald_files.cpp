@@ -1,37 +1,14 @@
 #include "programs/xvald/xvald_files.hpp"
 
-#include "fortio/record_layout.hpp"
 
 namespace xvald {
 
 kriging::PointLayout point_layout(int nuk) {
-    kriging::PointLayout l;
-    l.nuk = nuk > 0 ? 1 : 0;
-    l.recl = presort::validation_point_recl(l.nuk);
-    l.decode = [](fortio::CBytes rec, int n, kriging::PointValues& out) {
-        presort::ValidationPointRec r;
-        fortio::layout::decode(rec, r);
-        out.x = r.x;
-        out.y = r.y;
-        out.z = r.z;
-        out.v = r.v;
-        out.u = n > 0 ? fortio::get_f32(rec, presort::ValidationPointRec::kUkOffset) : 0.0f;
-    };
-    return l;
+    return kriging::point_layout_of<presort::ValidationPointRec, presort::ValidationPointRec::kUkOffset>(nuk);
 }
 
 kriging::HoleLayout hole_layout() {
-    kriging::HoleLayout l;
-    l.recl = presort::ValidationHoleRec::kSize;
-    l.decode = [](fortio::CBytes rec, kriging::HoleValues& out) {
-        presort::HoleRec r;
-        fortio::layout::decode(rec, r);
-        out.name = r.name;
-        out.from = r.from;
-        out.to = r.to;
-        out.rock = r.rock;
-    };
-    return l;
+    return kriging::hole_layout_of<presort::HoleRec>(presort::ValidationHoleRec::kSize);
 }
 
 std::int64_t presort_count(const PresortSizes& s, std::size_t point_recl) {
