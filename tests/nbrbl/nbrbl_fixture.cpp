@@ -9,19 +9,12 @@
 #include "frame/run.hpp"
 #include "store/sortstream.hpp"
 #include "support/answers_builder.hpp"
+#include "support/in_process.hpp"
 #include "support/project_builder.hpp"
-#include "support/run_main.hpp"
 
 namespace nbrbl_test {
 
-store::Project block_project(int ncol, int nrow, int nlev) {
-    store::Project p = support::grid_project(ncol, nrow, nlev);
-    p.ITYPE = 5;
-    support::set_labels(p.LABCNAM, p.n_composite_labels, {"AU", "CU", "ROCK"});
-    support::set_labels(p.LABSNAM, p.n_sample_labels, {"AU", "CU", "ROCK"});
-    support::set_labels(p.LABGNAM, p.n_grade_labels, {"AU", "CU"});
-    return p;
-}
+store::Project block_project(int ncol, int nrow, int nlev) { return support::grade_project(ncol, nrow, nlev); }
 
 nbrbl::Answers base_answers() {
     nbrbl::Answers a;
@@ -87,20 +80,16 @@ ParsedStream parse_stream(const std::vector<std::int32_t>& v, int blocks_per_lev
 
 InProcess run_nbrbl(const std::vector<std::string>& args, const nbrbl::Options& opt,
                     const std::function<void(platform::ScriptedBackend&)>& script) {
-    InProcess out;
-    support::BoxRecorder boxes;
-    if (script) script(boxes.script());
     frame::ProgramInfo info{"NBRBL"};
     info.hooks = true;
     bool lists = false;
-    out.rc = support::run_main("nbrbl", args, [&](int argc, char** argv) {
-        return frame::run_program(argc, argv, info, [&](frame::Run& r) { lists = nbrbl::run_presort(r, opt); });
-    });
-    if (out.rc == 0 && !lists) out.rc = nbrbl::kNoNeighbours;
-    out.errors = boxes.errors();
-    out.infos = boxes.infos();
-    out.transcript = boxes.script().transcript();
-    fortio::channels().close_all();
+    const support::InProcessRun r = support::run_in_process(
+        info, args, [&](frame::Run& run) { lists = nbrbl::run_presort(run, opt); }, script);
+    InProcess out;
+    out.rc = r.rc == 0 && !lists ? nbrbl::kNoNeighbours : r.rc;
+    out.errors = r.errors;
+    out.infos = r.infos;
+    out.transcript = r.transcript;
     return out;
 }
 

@@ -22,20 +22,13 @@
 
 namespace {
 
+using fortio::pad;
 using frame::AnswerRecord;
+using support::bytes_of;
 using nbrpts::answer_table;
-
-std::string bytes_of(const AnswerRecord& r) {
-    return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
-}
 
 AnswerRecord patterned(unsigned seed) {
     return AnswerRecord(answer_table(), support::patterned_bytes(nbrpts::kAnswerRecl, seed));
-}
-
-std::string pad(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
 }
 
 // The five lines of a refused value.

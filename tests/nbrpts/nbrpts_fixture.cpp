@@ -4,19 +4,12 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "support/answers_builder.hpp"
-#include "support/box_recorder.hpp"
+#include "support/in_process.hpp"
 #include "support/project_builder.hpp"
 
 namespace nbrpts_test {
 
-store::Project point_project(int ncol, int nrow, int nlev) {
-    store::Project p = support::grid_project(ncol, nrow, nlev);
-    p.ITYPE = 5;
-    support::set_labels(p.LABCNAM, p.n_composite_labels, {"AU", "CU", "ROCK"});
-    support::set_labels(p.LABSNAM, p.n_sample_labels, {"AU", "CU", "ROCK"});
-    support::set_labels(p.LABGNAM, p.n_grade_labels, {"AU", "CU"});
-    return p;
-}
+store::Project point_project(int ncol, int nrow, int nlev) { return support::grade_project(ncol, nrow, nlev); }
 
 nbrpts::Answers base_answers() {
     nbrpts::Answers a;
@@ -41,19 +34,9 @@ void write_answers(const nbrpts::Answers& a) {
 
 InProcess run_nbrpts(const std::vector<std::string>& args, const nbrpts::Options& opt,
                      const std::function<void(platform::ScriptedBackend&)>& script) {
-    InProcess out;
-    support::BoxRecorder boxes;
-    if (script) script(boxes.script());
-    std::vector<std::string> argv_s{"nbrpts"};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_s) argv.push_back(s.data());
-    out.rc = frame::run_program(static_cast<int>(argv.size()), argv.data(), frame::ProgramInfo{"NBRPTS"},
-                                [&](frame::Run& r) { nbrpts::run_presort(r, opt); });
-    out.errors = boxes.errors();
-    out.infos = boxes.infos();
-    fortio::channels().close_all();
-    return out;
+    const support::InProcessRun r = support::run_in_process(
+        frame::ProgramInfo{"NBRPTS"}, args, [&](frame::Run& run) { nbrpts::run_presort(run, opt); }, script);
+    return {r.rc, r.errors, r.infos};
 }
 
 }  // namespace nbrpts_test

@@ -16,6 +16,15 @@ store::Project grid_project(int ncol, int nrow, int nlev, float col_size, float 
     return p;
 }
 
+store::Project grade_project(int ncol, int nrow, int nlev) {
+    store::Project p = grid_project(ncol, nrow, nlev);
+    p.ITYPE = 5;
+    set_labels(p.LABCNAM, p.n_composite_labels, {"AU", "CU", "ROCK"});
+    set_labels(p.LABSNAM, p.n_sample_labels, {"AU", "CU", "ROCK"});
+    set_labels(p.LABGNAM, p.n_grade_labels, {"AU", "CU"});
+    return p;
+}
+
 void set_labels(store::LabelTable& names, std::int32_t& count, std::initializer_list<std::string_view> labels) {
     int i = 0;
     for (auto l : labels) {

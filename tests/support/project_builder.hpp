@@ -27,6 +27,10 @@ namespace support {
 store::Project grid_project(int ncol, int nrow, int nlev, float col_size = 20, float row_size = 20,
                             float lev_size = 10);
 
+// A grade project (type 5) of that grid with the labels AU, CU, ROCK for
+// samples and composites and the grade labels AU, CU.
+store::Project grade_project(int ncol, int nrow, int nlev);
+
 // Label names 1.. (6 characters, blank-padded) and their count.
 void set_labels(store::LabelTable& names, std::int32_t& count, std::initializer_list<std::string_view> labels);
 

@@ -29,6 +29,12 @@ inline std::vector<std::string> apply_lines(const ScratchDir& dir, const frame::
     return read_lines(dir.file("template.log"));
 }
 
+// The bytes of a record as a string, for comparisons that show where two
+// records differ.
+inline std::string bytes_of(const frame::AnswerRecord& r) {
+    return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
+}
+
 // A record of `length` bytes whose every byte differs from its neighbours.
 inline std::vector<std::byte> patterned_bytes(std::size_t length, unsigned seed) {
     std::vector<std::byte> b(length);

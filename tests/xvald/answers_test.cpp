@@ -9,6 +9,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
+#include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
 #include "platform/cmdline.hpp"
@@ -20,20 +21,13 @@
 
 namespace {
 
+using fortio::pad;
 using frame::AnswerRecord;
+using support::bytes_of;
 using xvald::answer_table;
-
-std::string bytes_of(const AnswerRecord& r) {
-    return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
-}
 
 AnswerRecord patterned(unsigned seed) {
     return AnswerRecord(answer_table(), support::patterned_bytes(xvald::kAnswerRecl, seed));
-}
-
-std::string pad(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
 }
 
 }  // namespace

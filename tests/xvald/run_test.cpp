@@ -22,7 +22,7 @@
 #include "programs/xvald/xvald_run.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
-#include "support/box_recorder.hpp"
+#include "support/in_process.hpp"
 #include "support/presort_builder.hpp"
 #include "support/project_builder.hpp"
 
@@ -32,13 +32,7 @@ namespace {
 
 constexpr float M = -999.99f;
 
-store::Project grade_project() {
-    store::Project p = support::grid_project(10, 10, 10);
-    p.ITYPE = 5;
-    support::set_labels(p.LABCNAM, p.n_composite_labels, {"AU", "CU", "ROCK"});
-    support::set_labels(p.LABSNAM, p.n_sample_labels, {"AU", "CU", "ROCK"});
-    return p;
-}
+store::Project grade_project() { return support::grade_project(10, 10, 10); }
 
 // Ordinary point kriging, spherical sill 1 range 10, no nugget.
 frame::AnswerRecord kriging_answers() {
@@ -68,18 +62,9 @@ struct Result {
 Result run(const frame::AnswerRecord& answers, const std::vector<std::string>& args = {},
            const std::function<void(platform::ScriptedBackend&)>& script = {}) {
     support::write_answer_set(xvald::kAnswerFile, {answers});
-    Result out;
-    support::BoxRecorder boxes;
-    if (script) script(boxes.script());
-    std::vector<std::string> argv_s{"xvald"};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_s) argv.push_back(s.data());
-    out.rc = frame::run_program(static_cast<int>(argv.size()), argv.data(), frame::ProgramInfo{"XVALD"},
-                                [](frame::Run& r) { xvald::run_validation(r, {}); });
-    out.errors = boxes.errors();
-    fortio::channels().close_all();
-    return out;
+    const support::InProcessRun r = support::run_in_process(
+        frame::ProgramInfo{"XVALD"}, args, [](frame::Run& run) { xvald::run_validation(run, {}); }, script);
+    return {r.rc, r.errors};
 }
 
 // The four numbers of each XVALD.PTS line.
@@ -259,14 +244,9 @@ TEST(XvaldRun, Errors) {
     }
     {
         support::ProjectFolder folder(grade_project());
-        Result out;
-        support::BoxRecorder boxes;
-        std::vector<std::string> argv_s{"xvald"};
-        std::vector<char*> argv{argv_s[0].data()};
-        out.rc = frame::run_program(1, argv.data(), frame::ProgramInfo{"XVALD"},
-                                    [](frame::Run& r) { xvald::run_validation(r, {}); });
-        EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: Answerfile XVALD.ANS does not exist"}));
-        fortio::channels().close_all();
+        const support::InProcessRun r = support::run_in_process(
+            frame::ProgramInfo{"XVALD"}, {}, [](frame::Run& run) { xvald::run_validation(run, {}); });
+        EXPECT_EQ(r.errors, (std::vector<std::string>{"ERROR: Answerfile XVALD.ANS does not exist"}));
     }
 }
 
