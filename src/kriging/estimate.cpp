@@ -328,6 +328,17 @@ float Estimator::raw_idp_weights(const Samples& s, int n, float gx, float gy, fl
     return S;
 }
 
+// Plain distance (no anisotropy) from (x0, y0, z0) to the nearest sample.
+float Estimator::nearest_distance(const Samples& s, int n, float x0, float y0, float z0) {
+    float best = 1.0e38f;
+    for (int j = 0; j < n; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        const float ex = x0 - s.X[q], ey = y0 - s.Y[q], ez = z0 - s.Z[q];
+        best = std::min(best, ex * ex + ey * ey + ez * ez);
+    }
+    return std::sqrt(best);
+}
+
 void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std::span<const float> u0,
                        std::int32_t& n, std::int32_t minimum, std::int32_t mode, std::int32_t detail, double E0,
                        double N0, double Z0, float angle, int hole_channel, float rock) {
@@ -365,13 +376,7 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
     float second = err;
     if (SECONDOUT == 2) {
         // Measured from the block centre, without the anisotropy.
-        float best = 1.0e38f;
-        for (int j = 0; j < n; ++j) {
-            const auto q = static_cast<std::size_t>(j);
-            const float ex = x0 - s.X[q], ey = y0 - s.Y[q], ez = z0 - s.Z[q];
-            best = std::min(best, ex * ex + ey * ey + ez * ez);
-        }
-        second = std::sqrt(best);
+        second = nearest_distance(s, n, x0, y0, z0);
     } else if (SECONDOUT != 0) {
         const float uk0 = engine_.run.NUK > 0 && !u0.empty() ? u0[0] : 0.0f;
         assemble(s, n, x0, y0, z0, uk0, mode, icache_);
@@ -409,13 +414,7 @@ void Estimator::INTP3D(float x0, float y0, float z0, float& est, float& err, std
 
     float second = err;
     if (SECONDOUT == 2) {
-        float best = 1.0e38f;
-        for (int j = 0; j < n; ++j) {
-            const auto q = static_cast<std::size_t>(j);
-            const float ex = x0 - s.X[q], ey = y0 - s.Y[q], ez = z0 - s.Z[q];
-            best = std::min(best, ex * ex + ey * ey + ez * ez);
-        }
-        second = std::sqrt(best);
+        second = nearest_distance(s, n, x0, y0, z0);
     } else if (SECONDOUT != 0) {
         const float uk0 = !u0.empty() ? u0[0] : 0.0f;
         assemble(s, n, x0, y0, z0, uk0, 0, icache_);

@@ -162,6 +162,7 @@ private:
                   SystemCache& cache);
 
     float raw_idp_weights(const Samples& s, int n, float gx, float gy, float gz);
+    static float nearest_distance(const Samples& s, int n, float x0, float y0, float z0);
     bool fetch(std::int64_t p, int nu, PointValues& out);
     std::int32_t next_entry_value() { return list_ != list_end_ ? *list_++ : stream_.Sortbuffer(); }
     HoleValues hole(int hole_channel, std::int64_t p);
