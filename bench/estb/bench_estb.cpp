@@ -24,6 +24,7 @@
 #include "programs/estb/estb_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
+#include "../common/timed_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/model_builder.hpp"
@@ -98,19 +99,6 @@ void write_estb_answers(int iacc) {
     support::write_answer_set("ESTB.ANS", {r});
 }
 
-double timed(int (*program)(int, char**), const char* name) {
-    std::string a0 = name, a1 = "TF=NONE", a2 = "BO=bench.log";
-    char* argv[] = {a0.data(), a1.data(), a2.data()};
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = program(3, argv);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", name, rc);
-        std::exit(1);
-    }
-    return s;
-}
-
 int estb_main(int argc, char** argv) { return estb::ESTB(argc, argv); }
 
 }  // namespace
@@ -126,11 +114,11 @@ int main(int argc, char** argv) {
     std::printf("threads      nbrbl  estb IACC 0  estb IACC 3\n");
     for (int threads : {1, 2, 4, 8}) {
         setenv("STRATIVA_THREADS", std::to_string(threads).c_str(), 1);
-        const double presort = timed(nbrbl::NBRBL, "nbrbl");
+        const double presort = bench::timed(nbrbl::NBRBL, "nbrbl");
         write_estb_answers(0);
-        const double point = timed(estb_main, "estb");
+        const double point = bench::timed(estb_main, "estb");
         write_estb_answers(3);
-        const double block = timed(estb_main, "estb");
+        const double block = bench::timed(estb_main, "estb");
         std::printf("%7d %10.0f %12.0f %12.0f\n", threads, blocks / presort, blocks / point, blocks / block);
     }
     return 0;

@@ -22,8 +22,7 @@
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
 #include "presort/search.hpp"
-#include "support/dh_builder.hpp"
-#include "support/scratch_dir.hpp"
+#include "../common/clustered_composites.hpp"
 
 namespace {
 
@@ -32,32 +31,8 @@ constexpr float kXs = 10, kYs = 10, kZs = 5;
 constexpr int kHoles = 10000, kPerHole = 100;  // 1,000,000 composites
 constexpr float kRange = 60;
 
-// A folder with CHED, COMP and DBINFO: holes gathered around 40 cluster
-// centres, each straight down through the model in 2.5 intervals.
-struct Database {
-    support::ScratchDir dir;
-    Database() {
-        std::mt19937 rng(42);
-        std::uniform_real_distribution<float> centre(100.0f, 1900.0f);
-        std::normal_distribution<float> spread(0.0f, 120.0f);
-        std::lognormal_distribution<float> grade(0.0f, 1.0f);
-        std::vector<std::array<float, 2>> clusters(40);
-        for (auto& c : clusters) c = {centre(rng), centre(rng)};
-        support::DhDatabase db;
-        for (int h = 0; h < kHoles; ++h) {
-            const auto& c = clusters[static_cast<std::size_t>(h) % clusters.size()];
-            const float east = std::clamp(c[0] + spread(rng), 0.0f, 2000.0f);
-            const float north = std::clamp(c[1] + spread(rng), 0.0f, 2000.0f);
-            auto& hole = db.hole("H" + std::to_string(h + 1), east, north, 250);
-            for (int k = 0; k < kPerHole; ++k)
-                hole.interval(2.5f * static_cast<float>(k), 2.5f * static_cast<float>(k) + 2.5f, 1, {grade(rng)});
-        }
-        db.write_composites();
-    }
-};
-
-Database& database() {
-    static Database db;
+bench::ClusteredComposites& database() {
+    static bench::ClusteredComposites db(kHoles, kPerHole);
     return db;
 }
 

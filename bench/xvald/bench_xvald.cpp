@@ -27,6 +27,7 @@
 #include "programs/nbrpts/nbrpts_run.hpp"
 #include "programs/xvald/xvald_answers.hpp"
 #include "programs/xvald/xvald_run.hpp"
+#include "../common/timed_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/project_builder.hpp"
@@ -131,19 +132,6 @@ void write_gstat_answers() {
     support::write_answer_set(xvald::kAnswerFile, {r});
 }
 
-double timed(int (*program)(int, char**), const char* name) {
-    std::string a0 = name, a1 = "TF=NONE", a2 = "BO=bench.log";
-    char* argv[] = {a0.data(), a1.data(), a2.data()};
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = program(3, argv);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", name, rc);
-        std::exit(1);
-    }
-    return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,8 +144,8 @@ int main(int argc, char** argv) {
     fs::current_path(dir);
     std::printf("project folder %s\n", dir.c_str());
     write_project();
-    const double presort = timed(nbrpts::NBRPTS, "nbrpts");
-    const double validate = timed(xvald::XVALD, "xvald");
+    const double presort = bench::timed(nbrpts::NBRPTS, "nbrpts");
+    const double validate = bench::timed(xvald::XVALD, "xvald");
     const double points = static_cast<double>(kHolesX) * kHolesY * kPerHole;
     std::printf("nbrpts: %.2f s (%.0f points/s, nearest 24)\n", presort, points / presort);
     std::printf("xvald:  %.2f s (%.0f points/s, ordinary point kriging)\n", validate, points / validate);
