@@ -24,6 +24,7 @@
 #include "programs/estb/estb_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrbl/nbrbl_driver.hpp"
+#include "../common/model_answers.hpp"
 #include "../common/timed_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/dh_builder.hpp"
@@ -74,25 +75,9 @@ void write_estb_answers(int iacc) {
     frame::AnswerRecord r(estb::estb_answers());
     r.set_text("ANSNAME", "Benchmark estimation");
     r.set_text("RUNTITLE", "Benchmark estimation");
-    r.set_int("INTERPL", 1);
-    r.set_int("NUMVGMS", 2);
-    r.set_int("VMODEL", 1, 1);
-    r.set_int("VMODEL", 3, 2);
-    r.set_int("ANISO", 1, 1);
-    r.set_int("ANISO", 2, 2);
-    r.set_real("SILL", 0.8f, 1);
-    r.set_real("SILL", 0.4f, 2);
-    r.set_real("RANGE", 150, 1);
-    r.set_real("RANGE", 60, 2);
-    r.set_real("NUGGET", 0.1f);
-    r.set_int("NUMANIS", 2);
-    r.set_real("AROT(1)", 35);
-    r.set_real("AROT(2)", 10);
-    r.set_real("AX", 150, 1, 1), r.set_real("AX", 90, 2, 1), r.set_real("AX", 40, 3, 1);
-    r.set_real("AX", 60, 1, 2), r.set_real("AX", 60, 2, 2), r.set_real("AX", 30, 3, 2);
+    bench::set_benchmark_model(r);
     r.set_int("IACC", iacc);
     r.set_int("MINPT", 3);
-    r.set_int("TILTTYPE", 1);
     r.set_int("ITSORT", 4);
     r.set_int("INPUTLABEL", 1);
     r.set_int("OUTPUTLABEL", 1);

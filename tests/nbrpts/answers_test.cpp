@@ -97,18 +97,9 @@ TEST(NbrptsAnswers, OverrideChangesTheCurrentRecord) {
     support::write_answer_set("NBRPTS.ANS", {r1, r2, r3}, 3);
     const AnswerRecord file_r1 = support::read_answer_record("NBRPTS.ANS", answer_table(), 1);
     std::ofstream("SET.TPL", std::ios::binary) << "IC2 = 7\r\nANSNAME = \"Override\"\r\n";
-    platform::set_arguments({"TF=SET.TPL"});
-    frame::run().interactive = false;
-    fortio::channels().open_text(1001, dir.file("run.log"), fortio::Status::Replace);
-    frame::open_answer_set(answer_table(), nbrpts::kAnswerChannel, nbrpts::kAnswerFile,
-                           "ERROR: Answerfile NBRPTS.ANS does not exist");
-    frame::apply_batch_override(answer_table(), nbrpts::kAnswerChannel);
     std::int32_t current = 0;
-    const AnswerRecord got = frame::read_current_answers(answer_table(), nbrpts::kAnswerChannel, &current);
-    fortio::channels().close(nbrpts::kAnswerChannel);
-    fortio::channels().close(1001);
-    platform::set_arguments({});
-    frame::run().interactive = true;
+    const AnswerRecord got = support::override_and_read(dir, answer_table(), nbrpts::kAnswerChannel,
+                                                        nbrpts::kAnswerFile, "SET.TPL", current);
     store::project() = store::Project();
 
     EXPECT_EQ(current, 3);

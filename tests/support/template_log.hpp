@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "frame/run.hpp"
+#include "platform/cmdline.hpp"
 #include "frame/answers.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
@@ -27,6 +29,25 @@ inline std::vector<std::string> apply_lines(const ScratchDir& dir, const frame::
     });
     fortio::channels().close(1001);
     return read_lines(dir.file("template.log"));
+}
+
+// The start of an unattended run over the answer set `file` (in `dir`) with
+// the template `tpl` named by TF=: open, the batch override, the current
+// record (its number in `current`), close. The log goes to run.log.
+inline frame::AnswerRecord override_and_read(const ScratchDir& dir, const frame::AnswerTable& table, int channel,
+                                             const std::string& file, const std::string& tpl,
+                                             std::int32_t& current) {
+    platform::set_arguments({"TF=" + tpl});
+    frame::run().interactive = false;
+    fortio::channels().open_text(1001, dir.file("run.log"), fortio::Status::Replace);
+    frame::open_answer_set(table, channel, file, "ERROR: Answerfile " + file + " does not exist");
+    frame::apply_batch_override(table, channel);
+    frame::AnswerRecord got = frame::read_current_answers(table, channel, &current);
+    fortio::channels().close(channel);
+    fortio::channels().close(1001);
+    platform::set_arguments({});
+    frame::run().interactive = true;
+    return got;
 }
 
 // The bytes of a record as a string, for comparisons that show where two

@@ -93,17 +93,10 @@ TEST(XvaldAnswers, OverrideChangesTheCurrentRecord) {
     support::write_answer_set("XVALD.ANS", {r1, patterned(2), r3}, 3);
     const std::string record1 = bytes_of(support::read_answer_record("XVALD.ANS", answer_table(), 1));
     std::ofstream("SET.TPL", std::ios::binary) << "NUGGET = 0.5\r\n";
-    platform::set_arguments({"TF=SET.TPL"});
-    frame::run().interactive = false;
-    fortio::channels().open_text(1001, dir.file("run.log"), fortio::Status::Replace);
-    frame::open_answer_set(answer_table(), xvald::kAnswerChannel, xvald::kAnswerFile,
-                           "ERROR: Answerfile XVALD.ANS does not exist");
-    frame::apply_batch_override(answer_table(), xvald::kAnswerChannel);
-    const AnswerRecord got = frame::read_current_answers(answer_table(), xvald::kAnswerChannel);
-    fortio::channels().close(xvald::kAnswerChannel);
-    fortio::channels().close(1001);
-    platform::set_arguments({});
-    frame::run().interactive = true;
+    std::int32_t current = 0;
+    const AnswerRecord got = support::override_and_read(dir, answer_table(), xvald::kAnswerChannel,
+                                                        xvald::kAnswerFile, "SET.TPL", current);
+    EXPECT_EQ(current, 3);
 
     EXPECT_EQ(got.get_real("NUGGET"), 0.5f);
     EXPECT_EQ(bytes_of(support::read_answer_record("XVALD.ANS", answer_table(), 1)), record1);
