@@ -23,7 +23,6 @@
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
 #include "presort/search.hpp"
-#include "presort/stream_sink.hpp"
 #include "store/dbprep.hpp"
 #include "store/definitions.hpp"
 #include "store/modelfile.hpp"
