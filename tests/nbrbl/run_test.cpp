@@ -29,6 +29,7 @@
 #include "support/dh_builder.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
+#include "support/seam_project.hpp"
 
 namespace fs = std::filesystem;
 
@@ -864,13 +865,14 @@ struct Seams : Folder {
               }()) {
         db.hole("P1", 50, 30, 30).interval(0, 5, 11, {1, 1, 11}).interval(5, 10, 12, {2, 1, 12});
         db.hole("P2", 70, 30, 30).interval(0, 5, 11.5f, {3, 1, 11});
-        make();
-        support::write_defs(store::defs::kSeamFile,
-                            std::vector{support::seam_hierarchy({{11, 1, "UPPER"}, {12, 0, "LOWER"}})});
-        support::write_constant("T200", 5, 4, 1, 30.0f);
-        support::write_surface("A0012", 5, 4, [](int c, int r) {
-            return r == 1 && c == 1 ? M : r == 1 && c == 2 ? 40.0f : 15.0f;
-        });
+        db.apply_composites(p);
+        auto prj = std::make_unique<support::SeamProject>(p, std::initializer_list<support::SeamSpec>{
+                                                                 {11, 1, "UPPER"}, {12, 0, "LOWER"}});
+        const support::SeamProject& seams = *prj;
+        folder = std::move(prj);
+        db.write_composites();
+        seams.topography([](int, int) { return 30.0f; });
+        seams.seam_top(12, [](int c, int r) { return r == 1 && c == 1 ? M : r == 1 && c == 2 ? 40.0f : 15.0f; });
     }
 };
 
