@@ -120,4 +120,11 @@ std::int64_t file_size(std::string_view name) {
     return static_cast<std::int64_t>(sb.st_size);
 }
 
+std::int64_t modified_time(std::string_view name) {
+    auto found = fortio::find_existing(name);
+    struct stat sb {};
+    if (!found || ::stat(found->c_str(), &sb) != 0) return -1;
+    return static_cast<std::int64_t>(sb.st_mtim.tv_sec) * 1000000000 + static_cast<std::int64_t>(sb.st_mtim.tv_nsec);
+}
+
 }  // namespace platform

@@ -1,4 +1,5 @@
-// File operations of the suite (delete, copy, rename, existence, size).
+// File operations of the suite (delete, copy, rename, existence, size,
+// modification time).
 // Names are found case-insensitively as fortio::resolve_path does.
 #pragma once
 
@@ -32,5 +33,8 @@ bool is_directory(std::string_view name);
 
 // Size in bytes, -1 when absent.
 std::int64_t file_size(std::string_view name);
+// Time of the last change of the file's contents, in nanoseconds since
+// 1970; -1 when absent.
+std::int64_t modified_time(std::string_view name);
 
 }  // namespace platform

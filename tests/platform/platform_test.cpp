@@ -1,6 +1,7 @@
 // Clock, file operations, the kit's dialog model and the unattended backend.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,18 @@ TEST(FileOps, DeleteTable) {
     EXPECT_TRUE(fs::exists("OPEN.PRN"));
     fortio::channels().close(3);
     EXPECT_EQ(platform::delete_file("OPEN.PRN"), platform::kOk);
+}
+
+TEST(FileOps, ModifiedTime) {
+    support::ScratchDir dir;
+    write_file("OLD.DAT", "a");
+    write_file("NEW.DAT", "b");
+    const auto t = std::filesystem::file_time_type::clock::now();
+    fs::last_write_time("OLD.DAT", t - std::chrono::seconds(10));
+    fs::last_write_time("NEW.DAT", t);
+    EXPECT_LT(platform::modified_time("old.dat"), platform::modified_time("NEW.DAT"));  // any case
+    EXPECT_GT(platform::modified_time("OLD.DAT"), 0);
+    EXPECT_EQ(platform::modified_time("MISSING"), -1);
 }
 
 TEST(FileOps, CopyRenameSize) {
