@@ -1,0 +1,18 @@
+#include "pitlimits/params.hpp"
+
+#include <cmath>
+
+#include "fortio/channels.hpp"
+#include "frame/report.hpp"
+
+namespace pitlimits {
+
+std::int32_t level_index(float height, float toprnd) {
+    return static_cast<std::int32_t>(std::lround(height / toprnd));
+}
+
+void ConeReport::out(std::string_view line) const { fortio::channels().text(channel).write_line(line); }
+
+void ConeReport::new_page() { frame::PRTHEAD(channel, page); }
+
+}  // namespace pitlimits

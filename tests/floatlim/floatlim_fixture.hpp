@@ -1,0 +1,92 @@
+// Fixtures of the FLOATLIM tests: cone answer records with plain defaults,
+// seam project folders, in-process runs with recorded boxes and a fixed
+// clock, golden-file comparison, and the checks of a written pit: an
+// independent valuation of the mined material from the money grids and the
+// slope check of the surface against the cone template.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fortio/files.hpp"
+#include "frame/answers.hpp"
+#include "pitlimits/engine.hpp"
+#include "platform/clock.hpp"
+#include "programs/floatlim/floatlim_answers.hpp"
+#include "programs/floatlim/floatlim_run.hpp"
+#include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
+#include "support/model_builder.hpp"
+#include "support/seam_project.hpp"
+
+namespace floatlimtest {
+
+// One slope pair (azimuth 0, 45 degrees), rounding unit 1, no bottom
+// radius, no minimum profit, pit 0 to pit 1 on money label 1, two scour
+// runs, no apex polygon.
+inline frame::AnswerRecord cone_record() {
+    frame::AnswerRecord r(floatlim::cone_answers());
+    r.set_pointer(1);
+    r.set_text("ANSNAME", "Cone test");
+    r.set_int("IPITST", 0);
+    r.set_int("IPITEN", 1);
+    r.set_real("TOPRND", 1.0f);
+    r.set_real("MINPRF", 0.0f);
+    r.set_real("BOTRAD", 0.0f);
+    r.set_int("LOWLEV", 1);
+    r.set_int("NPAIRS", 1);
+    r.set_int("ISLOPE", 1);
+    r.set_real("AZIMUTHS", 0.0f, 1);
+    r.set_real("SLOPES", 45.0f, 1);
+    r.set_int("MONLAB", 1);
+    r.set_int("MAXSCR", 2);
+    return r;
+}
+
+inline void write_cone_answers(const frame::AnswerRecord& r) { support::write_answer_set("CONE.ANS", {r}); }
+
+inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }
+
+// The file's bytes equal the golden file's; STRATIVA_UPDATE_GOLDEN rewrites
+// the golden file instead.
+inline void expect_golden(const std::filesystem::path& file, const std::string& name) {
+    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/floatlim/golden/" + name;
+    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
+        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    EXPECT_EQ(slurp(file), slurp(golden)) << file << " differs from " << name;
+}
+
+class FloatlimTest : public ::testing::Test {
+protected:
+    support::SeamProject& make_project(const store::Project& p, std::initializer_list<support::SeamSpec> seams) {
+        prj_.reset();
+        prj_ = std::make_unique<support::SeamProject>(p, seams);
+        return *prj_;
+    }
+    const std::filesystem::path& dir() const { return prj_->path(); }
+
+    int run(std::vector<std::string> args = {"FL=DONE.FLG"}) {
+        std::vector<std::string> argv_s{"floatlim"};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        return floatlim::MAIN__(static_cast<int>(argv.size()), argv.data());
+    }
+    std::vector<std::string> errors() const { return boxes_.errors(); }
+    std::vector<std::string> infos() const { return boxes_.infos(); }
+    platform::ScriptedBackend& script() { return boxes_.script(); }
+    bool flagged() const { return std::filesystem::exists("DONE.FLG"); }
+
+    std::unique_ptr<support::SeamProject> prj_;
+    support::BoxRecorder boxes_;
+    platform::ScopedClock clock_{std::make_unique<platform::FakeClock>()};
+};
+
+}  // namespace floatlimtest
