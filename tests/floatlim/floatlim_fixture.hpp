@@ -65,7 +65,7 @@ inline void expect_golden(const std::filesystem::path& file, const std::string& 
 
 class FloatlimTest : public ::testing::Test {
 protected:
-    support::SeamProject& make_project(const store::Project& p, std::initializer_list<support::SeamSpec> seams) {
+    support::SeamProject& make_project(const store::Project& p, const std::vector<support::SeamSpec>& seams) {
         prj_.reset();
         prj_ = std::make_unique<support::SeamProject>(p, seams);
         return *prj_;

@@ -866,7 +866,7 @@ struct Seams : Folder {
         db.hole("P1", 50, 30, 30).interval(0, 5, 11, {1, 1, 11}).interval(5, 10, 12, {2, 1, 12});
         db.hole("P2", 70, 30, 30).interval(0, 5, 11.5f, {3, 1, 11});
         db.apply_composites(p);
-        auto prj = std::make_unique<support::SeamProject>(p, std::initializer_list<support::SeamSpec>{
+        auto prj = std::make_unique<support::SeamProject>(p, std::vector<support::SeamSpec>{
                                                                  {11, 1, "UPPER"}, {12, 0, "LOWER"}});
         const support::SeamProject& seams = *prj;
         folder = std::move(prj);

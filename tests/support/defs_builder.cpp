@@ -8,6 +8,10 @@
 namespace support {
 
 store::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams) {
+    return seam_hierarchy(std::vector<SeamSpec>(seams));
+}
+
+store::defs::SeamDefRec seam_hierarchy(const std::vector<SeamSpec>& seams) {
     store::defs::SeamDefRec r;
     r.name.fill(std::string(16, ' '));
     std::size_t i = 0;

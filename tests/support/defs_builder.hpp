@@ -26,6 +26,7 @@ struct SeamSpec {
 
 // A seam hierarchy record holding the seams in order (codes after them 0).
 store::defs::SeamDefRec seam_hierarchy(std::initializer_list<SeamSpec> seams);
+store::defs::SeamDefRec seam_hierarchy(const std::vector<SeamSpec>& seams);
 
 // Writes (replaces) `path` with one record of Rec::kRecl bytes per entry
 // (bytes outside the layout are blanks), then `extra_bytes` more blanks.

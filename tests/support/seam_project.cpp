@@ -20,7 +20,7 @@ store::Project seam_project(int ncol, int nrow, int nlev, float col_size, float 
     return p;
 }
 
-SeamProject::SeamProject(const store::Project& p, std::initializer_list<SeamSpec> seams)
+SeamProject::SeamProject(const store::Project& p, const std::vector<SeamSpec>& seams)
     : ProjectFolder(p), ncol_(p.NCOL), nrow_(p.NROW) {
     write_defs(store::defs::kSeamFile, std::vector{seam_hierarchy(seams)});
 }

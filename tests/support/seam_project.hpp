@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/project.hpp"
 #include "support/defs_builder.hpp"
@@ -32,7 +33,7 @@ store::Project seam_project(int ncol, int nrow, int nlev, float col_size = 10, f
 
 class SeamProject : public ProjectFolder {
 public:
-    SeamProject(const store::Project& p, std::initializer_list<SeamSpec> seams);
+    SeamProject(const store::Project& p, const std::vector<SeamSpec>& seams);
 
     int ncol() const { return ncol_; }
     int nrow() const { return nrow_; }
