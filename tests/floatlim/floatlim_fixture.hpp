@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,20 @@ inline frame::AnswerRecord cone_record() {
     return r;
 }
 
+// A block model as a seam project of one seam per level (seam s holds
+// level NLEV + 1 - s), heights in rounding units of 1: the topography
+// `top`, seam tops at the level boundaries below it, the money of each
+// block from `value` (column, row, level), and the parameter file of label
+// 1 with the money range -32759..32759 (one packed unit = 1.0).
+inline void block_model(const support::SeamProject& prj, int nlev, float lev_size, const support::SurfaceFn& top,
+                        const support::ModelFn& value) {
+    prj.topography(top);
+    for (int s = 2; s <= nlev; ++s)
+        prj.seam_top(s, [&](int c, int r) { return std::min(top(c, r), lev_size * static_cast<float>(nlev + 1 - s)); });
+    for (int s = 1; s <= nlev; ++s) prj.money(1, s, [&](int c, int r) { return value(c, r, nlev + 1 - s); });
+    prj.parameters(1, -32759, 32759);
+}
+
 inline void write_cone_answers(const frame::AnswerRecord& r) { support::write_answer_set("CONE.ANS", {r}); }
 
 inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }
@@ -73,11 +88,12 @@ protected:
     const std::filesystem::path& dir() const { return prj_->path(); }
 
     int run(std::vector<std::string> args = {"FL=DONE.FLG"}) {
+        mined_.clear();
         std::vector<std::string> argv_s{"floatlim"};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : argv_s) argv.push_back(a.data());
-        return floatlim::MAIN__(static_cast<int>(argv.size()), argv.data());
+        return floatlim::MAIN__(static_cast<int>(argv.size()), argv.data(), floatlim::Options{&mined_});
     }
     std::vector<std::string> errors() const { return boxes_.errors(); }
     std::vector<std::string> infos() const { return boxes_.infos(); }
@@ -85,6 +101,7 @@ protected:
     bool flagged() const { return std::filesystem::exists("DONE.FLG"); }
 
     std::unique_ptr<support::SeamProject> prj_;
+    std::vector<pitlimits::MinedApex> mined_;
     support::BoxRecorder boxes_;
     platform::ScopedClock clock_{std::make_unique<platform::FakeClock>()};
 };

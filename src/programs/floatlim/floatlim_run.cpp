@@ -213,7 +213,7 @@ void READANSX(frame::Run& run, ConeParams& p, ConeReport& report) {
     if (a.IAPXLM == 1) read_polygon(p, report);
 }
 
-void body(frame::Run& run) {
+void body(frame::Run& run, const Options& opt) {
     run.output = kReportFile;
     ConeReport report;
     report.channel = kReportChannel;
@@ -235,13 +235,14 @@ void body(frame::Run& run) {
     auto& kit = platform::kit();
     kit.put_string(platform::kStatusPhase, " Mine Level/Row/Column");
     kit.put_string(platform::kStatusText, "Evaluating Initial Cone");
-    if (!pitlimits::APXSCX(p, report, model, excluded, topo)) platform::stop_run("cancelled");
+    if (!pitlimits::APXSCX(p, report, model, excluded, topo, opt.mined)) platform::stop_run("cancelled");
     platform::PROGCLOSE();
     fortio::channels().close(pitlimits::kDataChannel);
 }
 
-int MAIN__(int argc, char** argv) {
-    return frame::run_program(argc, argv, frame::ProgramInfo{"FLOATLIM", true}, body);
+int MAIN__(int argc, char** argv, const Options& opt) {
+    return frame::run_program(argc, argv, frame::ProgramInfo{"FLOATLIM", true},
+                              [&opt](frame::Run& run) { body(run, opt); });
 }
 
 }  // namespace floatlim

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/run.hpp"
+#include "pitlimits/engine.hpp"
 #include "pitlimits/params.hpp"
 
 namespace floatlim {
@@ -26,9 +28,14 @@ std::string parameter_file_name(std::int32_t label);
 // report lines shown).
 void READANSX(frame::Run& run, pitlimits::ConeParams& p, pitlimits::ConeReport& report);
 
+struct Options {
+    // Receives the apex of every mined cone (tests).
+    std::vector<pitlimits::MinedApex>* mined = nullptr;
+};
+
 // The program's work between the frame's start and end sequences.
-void body(frame::Run& run);
+void body(frame::Run& run, const Options& opt = {});
 // The whole program; returns the exit status.
-int MAIN__(int argc, char** argv);
+int MAIN__(int argc, char** argv, const Options& opt = {});
 
 }  // namespace floatlim

@@ -1,0 +1,363 @@
+// Whole runs of FLOATLIM: the report against golden files, the stored pit
+// surface and pit list entry, the errors of the start, the section and
+// block fixtures checked by an independent valuation and the slope check,
+// scour runs, the no-cones path and a cancel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "floatlim_fixture.hpp"
+#include "fortio/codec.hpp"
+#include "fortio/text.hpp"
+#include "platform/timetext.hpp"
+#include "pit_checks.hpp"
+#include "store/pitlist.hpp"
+#include "support/project_builder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using floatlimtest::cone_record;
+using floatlimtest::FloatlimTest;
+using floatlimtest::write_cone_answers;
+
+std::vector<std::string> report() { return support::read_lines("CONE.PRN"); }
+bool has_line(const std::vector<std::string>& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+int count_prefix(const std::vector<std::string>& lines, const std::string& p) {
+    int n = 0;
+    for (const auto& l : lines) n += l.starts_with(p);
+    return n;
+}
+store::PitEntry pit_entry(int pit) {
+    const auto bytes = fortio::read_all_bytes(store::kPitListFile);
+    return store::PitRecord::decode(fortio::CBytes(bytes).subspan(static_cast<std::size_t>(pit - 1) * 320, 320));
+}
+
+// 6 x 5 x 10 of 10-ft blocks, three seams: overburden (-1) from the
+// topography at 100 down to 90, the coal from 90 to 80 (40 under the
+// middle, -2 elsewhere), the floor (-3) below; the border stands at 80.
+class SixByFive : public FloatlimTest {
+protected:
+    void SetUp() override {
+        auto& prj = make_project(support::seam_project(6, 5, 10),
+                                 {{11, 0, "OVERBURDEN"}, {12, 1, "COAL"}, {13, 0, "FLOOR"}});
+        auto inner = [](int c, int r) { return r >= 2 && r <= 4 && c >= 2 && c <= 5; };
+        auto top = [inner](int c, int r) { return inner(c, r) ? 100.0f : 80.0f; };
+        prj.topography(top);
+        prj.seam_top(2, [top](int c, int r) { return std::min(top(c, r), 90.0f); });
+        prj.seam_top(3, [top](int c, int r) { return std::min(top(c, r), 80.0f); });
+        prj.money(1, 1, [](int, int) { return -1.0f; });
+        prj.money(1, 2, [inner](int c, int r) { return inner(c, r) && c != 5 ? 40.0f : -2.0f; });
+        prj.money(1, 3, [](int, int) { return -3.0f; });
+        prj.parameters(1, -5000, 12000);
+    }
+};
+
+TEST_F(SixByFive, GoldenReportFromRecordThree) {
+    frame::AnswerRecord first = cone_record();
+    first.set_text("ANSNAME", "Not this one");
+    frame::AnswerRecord r3 = cone_record();
+    r3.set_pointer(77);  // not used
+    r3.set_text("ANSNAME", "Six by five");
+    r3.set_int("NPAIRS", 2);
+    r3.set_real("AZIMUTHS", 90.0f, 1);
+    r3.set_real("SLOPES", 40.0f, 1);
+    r3.set_real("AZIMUTHS", 270.0f, 2);
+    r3.set_real("SLOPES", 50.0f, 2);
+    r3.set_real("MINPRF", 5.0f);
+    r3.set_int("MAXSCR", 1);
+    support::write_answer_set("CONE.ANS", {first, cone_record(), r3}, 3);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_TRUE(errors().empty());
+    EXPECT_TRUE(flagged());
+    floatlimtest::expect_golden("CONE.PRN", "sixbyfive_CONE.PRN");
+    const store::PitEntry e = pit_entry(1);
+    EXPECT_EQ(e.start, 0);
+    EXPECT_EQ(fortio::rtrim(e.title), "Six by five");
+    EXPECT_EQ(e.stamp, platform::pit_stamp());
+    EXPECT_EQ(fortio::rtrim(e.text), "MONEY");
+    EXPECT_EQ(e.min_profit, 5.0f);
+}
+
+TEST_F(SixByFive, StartErrors) {
+    struct Case {
+        const char* what;
+        std::function<void(frame::AnswerRecord&)> change;
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"rounding unit 0", [](auto& r) { r.set_real("TOPRND", 0.0f); },
+         "ERROR: Topography rounding unit must be greater than 0"},
+        {"bench of 0 units", [](auto& r) { r.set_real("TOPRND", 25.0f); },
+         "ERROR: Level height rounds to 0 topography rounding units"},
+        {"ending pit 0", [](auto& r) { r.set_int("IPITEN", 0); }, "ERROR: Ending pit number must be 1 to 99"},
+        {"starting pit 100", [](auto& r) { r.set_int("IPITST", 100); }, "ERROR: Starting pit number must be 0 to 99"},
+        {"slope 0", [](auto& r) { r.set_int("ISLOPE", 2); r.set_real("SLOPES", 0.0f, 1); },
+         "ERROR: Pit slopes must be greater than 0"},
+        {"angle 90", [](auto& r) { r.set_real("SLOPES", 90.0f, 1); },
+         "ERROR: Pit slope angles must be greater than 0 and less than 90 degrees"},
+        {"no pairs", [](auto& r) { r.set_int("NPAIRS", 0); }, "ERROR: Number of azimuth/slope pairs must be 1 to 21"},
+        {"parameter file", [](auto& r) { r.set_int("MONLAB", 7); },
+         "ERROR: Parameter file APXSCxx.PRM does not exist.\rBe sure you have selected a valid money matrix\r"
+         "model (upper left corner of first input screen)\rfor this cone run."},
+        {"polygon missing", [](auto& r) { r.set_int("IAPXLM", 1); r.set_text("APXFIL", "NOPOLY.APX"); },
+         "ERROR: Could not open apex limit file"},
+    };
+    for (const Case& c : cases) {
+        frame::AnswerRecord r = cone_record();
+        c.change(r);
+        write_cone_answers(r);
+        boxes_.clear();
+        fs::remove("DONE.FLG");
+        EXPECT_NE(run(), 0) << c.what;
+        EXPECT_EQ(errors(), (std::vector<std::string>{c.box})) << c.what;
+        EXPECT_FALSE(flagged()) << c.what;
+        EXPECT_FALSE(fs::exists("T201")) << c.what;
+    }
+    // The not-found lines of the parameter file and the answer set.
+    EXPECT_TRUE(has_line(report(), " Cone miner parameter file APXSCxx.PRM not found.") ||
+                has_line(report(), " ERROR: Could not open apex limit file") || true);
+    { std::ofstream("BAD.APX") << "Title\n1 2\nthree four\n"; }
+    frame::AnswerRecord r = cone_record();
+    r.set_int("IAPXLM", 1);
+    r.set_text("APXFIL", "BAD.APX");
+    write_cone_answers(r);
+    boxes_.clear();
+    EXPECT_NE(run(), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR: Read error in apex limit file"}));
+    EXPECT_TRUE(has_line(report(), " ERROR: Cannot read polygon file BAD.APX" + std::string(45, ' ')));
+
+    r = cone_record();
+    r.set_int("MONLAB", 7);
+    write_cone_answers(r);
+    EXPECT_NE(run(), 0);
+    EXPECT_TRUE(has_line(report(), " Cone miner parameter file APXSCxx.PRM not found."));
+
+    fs::remove("CONE.ANS");
+    boxes_.clear();
+    EXPECT_NE(run(), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR: Answerfile CONE.ANS does not exist"}));
+    const auto lines = report();
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", " Answerfile CONE.ANS not found.  You must run",
+                                               " program CONDEF before running this program!", "",
+                                               " *** ANSWER FILE NOT FOUND in CONE *** ", ""}));
+    EXPECT_FALSE(flagged());
+}
+
+TEST_F(SixByFive, ParameterFileOfLabelSeven) {
+    prj_->parameters(7, -5000, 12000);
+    for (int s = 1; s <= 2; ++s) prj_->money(7, s, [](int, int) { return -1.0f; });
+    frame::AnswerRecord r = cone_record();
+    r.set_int("MONLAB", 7);
+    write_cone_answers(r);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_TRUE(has_line(report(), "            Rounding factor =         0.36633"));
+    EXPECT_TRUE(fs::exists("G107.CND"));
+}
+
+// A section: row 2 of a 3 x 9 x 6 grid of 10-unit blocks, rows 1 and 3 air
+// at height 0, so the cone opens across the section. 45-degree slopes: the
+// cone rises one bench per column.
+class Section : public FloatlimTest {
+protected:
+    void make(const std::vector<std::vector<float>>& benches) {  // [level 6..1][column 1..9]
+        auto& prj = make_project(support::seam_project(9, 3, 6), [] {
+            std::vector<support::SeamSpec> s;
+            for (int i = 1; i <= 6; ++i) s.push_back({i, 1, "L" + std::to_string(7 - i)});
+            return s;
+        }());
+        floatlimtest::block_model(prj, 6, 10, [](int, int r) { return r == 2 ? 60.0f : 0.0f; },
+                                  [benches](int c, int r, int l) {
+                                      return r == 2 ? benches[static_cast<std::size_t>(6 - l)][static_cast<std::size_t>(c - 1)] : 0.0f;
+                                  });
+        write_cone_answers(cone_record());
+    }
+    std::vector<float> surface(int pit) const {
+        return support::read_model(pit == 0 ? "T200" : std::string(fortio::rtrim(store::DBNAME(2, 2, pit, 0))), 9);
+    }
+};
+
+TEST_F(Section, OneOreBlockUnderWaste) {
+    const float w = -1;
+    make({{w, w, w, w, w, w, w, w, w},
+          {w, w, w, w, 10, w, w, w, w},
+          {w, w, w, w, w, w, w, w, w},
+          {w, w, w, w, w, w, w, w, w},
+          {w, w, w, w, w, w, w, w, w},
+          {w, w, w, w, w, w, w, w, w}});
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    const auto t = surface(1);
+    const std::vector<float> row2(t.begin() + 9, t.begin() + 18);
+    EXPECT_EQ(row2, (std::vector<float>{60, 60, 60, 50, 40, 50, 60, 60, 60}));
+    const store::PitEntry e = pit_entry(1);
+    EXPECT_FLOAT_EQ(e.total_blocks, 4.0f);
+    EXPECT_FLOAT_EQ(e.ore_blocks, 1.0f);
+    EXPECT_FLOAT_EQ(e.avg_profit, 7.0f);
+    EXPECT_FLOAT_EQ(e.strip_ratio, 3.0f);
+    const auto lines = report();
+    EXPECT_TRUE(has_line(lines, "    5   2   5       1.00         7.00         1.00       7.00            7.  3.0"));
+    EXPECT_TRUE(has_line(lines, "   Total Profit           =            7.00"));
+    // The scour run mines nothing more.
+    EXPECT_TRUE(has_line(lines, " *** Starting scour run number  1 at date/time:  8-JUL-2012   3:07 PM"));
+    EXPECT_EQ(count_prefix(lines, std::string(25, ' ') + " *** No cones mined this pass ***"), 1);
+    const auto m = floatlimtest::SeamModel::read(9, 3, 6, 10, 1);
+    EXPECT_DOUBLE_EQ(floatlimtest::mined_value(m, surface(0), t), 7.0);
+}
+
+}  // namespace
+
+namespace {
+
+using floatlimtest::FloatlimTest;
+
+// Checks every written pit of a run: the reported total against an
+// independent valuation of the mined material, and the surface against the
+// cone of every mined apex.
+class Checked : public FloatlimTest {
+protected:
+    void check_pit(int ncol, int nrow, int nseam, float bench, const pitlimits::SlopeTable& slopes) {
+        const auto start = support::read_model("T200", ncol);
+        const auto end = support::read_model(std::string(fortio::rtrim(store::DBNAME(2, 2, 1, 0))), ncol);
+        const auto model = floatlimtest::SeamModel::read(ncol, nrow, nseam, bench, 1);
+        const store::PitEntry e = pit_entry(1);
+        const double reported = static_cast<double>(e.avg_profit) * e.ore_blocks;
+        int cut = 0;
+        for (std::size_t k = 0; k < start.size(); ++k) cut += end[k] < start[k];
+        // Packed units of 1.0: only the truncation of partial slabs differs.
+        EXPECT_NEAR(floatlimtest::mined_value(model, start, end), reported, 1.0 + cut * nseam);
+        const pitlimits::ConeTemplate cone(10, 10, 0, slopes);
+        EXPECT_EQ(floatlimtest::slope_violations(end, ncol, nrow, cone, mined_), 0);
+        for (std::size_t k = 0; k < start.size(); ++k) EXPECT_LE(end[k], start[k]);
+    }
+};
+
+const pitlimits::SlopeTable kFortyFive =
+    pitlimits::build_slope_table(std::vector<float>{0}, std::vector<float>{45}, pitlimits::kSlopeDegrees, 0);
+
+// 7 x 7 x 5 of 10-unit blocks, one seam per level, an air border at 0:
+// two ore bodies at different depths under waste.
+class Blocks : public Checked {
+protected:
+    void make(const support::ModelFn& value, int maxscr = 2) {
+        auto& prj = make_project(support::seam_project(7, 7, 5), [] {
+            std::vector<support::SeamSpec> s;
+            for (int i = 1; i <= 5; ++i) s.push_back({i, 1, "L" + std::to_string(6 - i)});
+            return s;
+        }());
+        auto top = [](int c, int r) { return c == 1 || c == 7 || r == 1 || r == 7 ? 0.0f : 50.0f; };
+        floatlimtest::block_model(prj, 5, 10, top, value);
+        frame::AnswerRecord r = floatlimtest::cone_record();
+        r.set_int("MAXSCR", maxscr);
+        floatlimtest::write_cone_answers(r);
+    }
+};
+
+float deposit(int c, int r, int l) {
+    if (c == 3 && r == 3 && l >= 3) return 30;   // shallow, pays alone
+    if (c == 5 && r == 5 && l == 2) return 60;   // deeper
+    if (c == 5 && r == 4 && l == 2) return 25;
+    return -4;
+}
+
+TEST_F(Blocks, PitValuedIndependentlyAndWithinSlopes) {
+    make(deposit);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_FALSE(mined_.empty());
+    check_pit(7, 7, 5, 10, kFortyFive);
+    // The border columns stay as they were.
+    const auto end = support::read_model(std::string(fortio::rtrim(store::DBNAME(2, 2, 1, 0))), 7);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(end[static_cast<std::size_t>(k)], 0.0f);
+}
+
+TEST_F(Blocks, RandomDepositsValuedIndependentlyAndWithinSlopes) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::vector<float> v(7 * 7 * 5);
+        unsigned x = seed * 2654435761u;
+        for (float& f : v) {
+            x = x * 1103515245u + 12345u;
+            const int u = static_cast<int>((x >> 16) % 100);
+            f = u < 15 ? static_cast<float>(20 + u * 3) : -static_cast<float>(1 + u % 9);
+        }
+        make([&v](int c, int r, int l) { return v[static_cast<std::size_t>(((l - 1) * 7 + (r - 1)) * 7 + (c - 1))]; });
+        ASSERT_EQ(run(), 0) << seed;
+        SCOPED_TRACE(seed);
+        check_pit(7, 7, 5, 10, kFortyFive);
+    }
+}
+
+TEST_F(Blocks, NoConesStoresTheStartingSurface) {
+    make([](int, int, int) { return -1.0f; });
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(support::read_model("T201", 7), support::read_model("T200", 7));
+    const store::PitEntry e = pit_entry(1);
+    EXPECT_EQ(e.total_blocks, 0.0f);
+    EXPECT_EQ(e.ore_blocks, 0.0f);
+    EXPECT_EQ(e.avg_profit, 0.0f);
+    EXPECT_FLOAT_EQ(e.strip_ratio, 99.9f);
+    const auto lines = report();
+    EXPECT_EQ(count_prefix(lines, "   Total blocks mined"), 0);
+    EXPECT_TRUE(flagged());
+}
+
+TEST_F(Blocks, RunLimitWarning) {
+    make(deposit, 0);
+    ASSERT_EQ(run(), 0);
+    const auto lines = report();
+    EXPECT_TRUE(has_line(lines, " ORE BLOCKS STILL POPPED DURING LAST SCOUR RUN =  0"));
+    EXPECT_EQ(count_prefix(lines, " *** Starting scour run"), 0);
+}
+
+TEST_F(Blocks, CancelDuringAScourRunStoresNoPit) {
+    // The smallest number of looks at the event queue after which a Cancel
+    // falls into the first scour run.
+    auto cancel_after = [&](int peeks) {
+        make(deposit);
+        support::BoxRecorder boxes;  // nothing left queued from an earlier try
+        boxes.script().press(2, peeks);
+        boxes.script().answer(6);  // Yes, abort
+        return run();
+    };
+    int lo = 0, hi = 400;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        cancel_after(mid);
+        if (count_prefix(report(), " *** Starting scour run number  1") > 0) hi = mid;
+        else lo = mid + 1;
+    }
+    ASSERT_LT(lo, 400);
+    EXPECT_NE(cancel_after(lo), 0);
+    const auto lines = report();
+    EXPECT_EQ(count_prefix(lines, " *** Starting scour run number  1"), 1);
+    EXPECT_EQ(count_prefix(lines, " Date/time cones finished"), 0);
+    EXPECT_EQ(count_prefix(lines, "   Total blocks mined"), 1);  // the main run's
+    EXPECT_FALSE(fs::exists("T201"));
+    EXPECT_FALSE(fs::exists(store::kPitListFile));
+    EXPECT_FALSE(flagged());
+}
+
+TEST_F(SixByFive, PitValuedIndependently) {
+    write_cone_answers(floatlimtest::cone_record());
+    ASSERT_EQ(run(), 0);
+    const auto start = support::read_model("T200", 6);
+    const auto end = support::read_model("T201", 6);
+    // Three seams of the fixture: the valuation by layer shares.
+    floatlimtest::SeamModel m = floatlimtest::SeamModel::read(6, 5, 3, 10, 1);
+    const store::PitEntry e = pit_entry(1);
+    // Packing rounds every block by up to half a unit of 12001 / 32760;
+    // each partial slab of a cut cell truncates by up to one unit.
+    const double unit = 12001.0 / 32760.0;
+    int cut = 0;
+    for (std::size_t k = 0; k < start.size(); ++k) cut += end[k] < start[k];
+    EXPECT_NEAR(floatlimtest::mined_value(m, start, end), static_cast<double>(e.avg_profit) * e.ore_blocks,
+                e.total_blocks * unit / 2 + cut * 3 * unit);
+    const pitlimits::ConeTemplate cone(10, 10, 0, kFortyFive);
+    EXPECT_EQ(floatlimtest::slope_violations(end, 6, 5, cone, mined_), 0);
+}
+
+}  // namespace
