@@ -8,6 +8,7 @@
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "frame/run.hpp"
+#include "pitlimits/apex_queue.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -196,24 +197,31 @@ void ConeEngine::profile_cut(std::int32_t row, std::int32_t col) {
     }
 }
 
-void ConeEngine::NEXTAPEXX(std::int32_t& row, std::int32_t& col) const {
-    row = col = 0;
-    std::int32_t best = 0, level = 0;
+bool ConeEngine::candidate(std::int32_t row, std::int32_t col, std::int32_t& level, std::int32_t& score) const {
+    const std::int32_t K = model_.INDEX(row, col);
+    if (K <= 0) return false;
+    const auto k = static_cast<std::size_t>(K);
+    if (USED[k] || MAXPRF[k] <= 0) return false;
     auto q = [&](std::int32_t r, std::int32_t c) {
         return MAXPRF[static_cast<std::size_t>(std::abs(model_.INDEX(r, c)))] / 4;
     };
+    level = LEVMAX[k];
+    score = MAXPRF[k] + q(row - 1, col) + q(row, col - 1) + q(row + 1, col) + q(row, col + 1);
+    return true;
+}
+
+void ConeEngine::NEXTAPEXX(std::int32_t& row, std::int32_t& col) const {
+    row = col = 0;
+    std::int32_t best = 0, level = 0;
     for (std::int32_t i = 2; i <= p_.NROW - 1; ++i)
         for (std::int32_t j = 2; j <= p_.NCOL - 1; ++j) {
-            const std::int32_t K = model_.INDEX(i, j);
-            if (K <= 0) continue;
-            const auto k = static_cast<std::size_t>(K);
-            if (USED[k] || LEVMAX[k] < level || MAXPRF[k] <= 0) continue;
-            const std::int32_t c = MAXPRF[k] + q(i - 1, j) + q(i, j - 1) + q(i + 1, j) + q(i, j + 1);
-            if (c > best || LEVMAX[k] > level) {
+            std::int32_t l = 0, c = 0;
+            if (!candidate(i, j, l, c) || l < level) continue;
+            if (c > best || l > level) {
                 row = i;
                 col = j;
                 best = c;
-                level = LEVMAX[k];
+                level = l;
             }
         }
 }
@@ -250,6 +258,8 @@ bool ConeEngine::cone(std::int32_t r0, std::int32_t c0) {
     const std::int32_t Z0 = p_.IZBLK;
     const float izblk = static_cast<float>(Z0);
     USED[K] = 1;
+    changed_.clear();
+    changed_.emplace_back(r0, c0);
     if (p_.LAPXLM) {
         const float x = (static_cast<float>(c0) - 0.5f) * p_.XBLK * p_.TOPRND;
         const float y = (static_cast<float>(r0) - 0.5f) * p_.YBLK * p_.TOPRND;
@@ -370,7 +380,10 @@ bool ConeEngine::cone(std::int32_t r0, std::int32_t c0) {
                     cut = true;
                     total_blocks = total_blocks + static_cast<float>(R - h) / p_.ZBLK;
                     R = h;
-                    if (model_.INDEX(i, j) > 0) profile_cut(i, j);
+                    if (model_.INDEX(i, j) > 0) {
+                        profile_cut(i, j);
+                        changed_.emplace_back(i, j);
+                    }
                 }
         }
         // Cutting goes on past the valued rings until the new surface
@@ -429,6 +442,7 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
     constexpr int P = ConeReport::kPageLines;
     auto& kit = platform::kit();
     ConeEngine engine(p, model, excluded, topo);
+    ApexQueue apexes(engine, model);
 
     report.new_page();
     report.out("");
@@ -450,12 +464,15 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
         }
         for (std::int32_t r = 1; r <= p.NROW; ++r)
             for (std::int32_t c = 1; c <= p.NCOL; ++c) engine.profile_start(r, c);
+        apexes.rebuild();
         for (;;) {
             if (frame::user_aborted()) return false;
             std::int32_t r0 = 0, c0 = 0;
-            engine.NEXTAPEXX(r0, c0);
+            apexes.top(r0, c0);
             if (r0 == 0) break;
-            if (!engine.cone(r0, c0)) continue;
+            const bool mined_now = engine.cone(r0, c0);
+            for (const auto& [i, j] : engine.changed()) apexes.touch(i, j);
+            if (!mined_now) continue;
             mined = true;
             if (report.lines > P) {
                 report.new_page();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "pitlimits/levels.hpp"
@@ -59,8 +60,13 @@ public:
     // The column profile at the start of a run, for the column at (row, col).
     void profile_start(std::int32_t row, std::int32_t col);
     // The next apex: the highest apex bench, then the best score, then the
-    // first in row and column order; (0, 0) when there is none.
+    // first in row and column order; (0, 0) when there is none. A scan of
+    // every cell (ApexQueue gives the same choice without one).
     void NEXTAPEXX(std::int32_t& row, std::int32_t& col) const;
+    // Whether the cell may be an apex now, with its bench and score.
+    bool candidate(std::int32_t row, std::int32_t col, std::int32_t& level, std::int32_t& score) const;
+    // Cells whose column state the last cone() changed.
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& changed() const { return changed_; }
     // Values the cone of the apex and mines it when its value is positive;
     // true when a cone was mined.
     bool cone(std::int32_t r0, std::int32_t c0);
@@ -92,6 +98,7 @@ private:
     float CUT_;
     std::vector<std::int32_t> CONE_VALUE;
     std::vector<float> CONE_ORE;
+    std::vector<std::pair<std::int32_t, std::int32_t>> changed_;
     std::int32_t mined_bench_ = 0, mined_value_ = 0;
     float mined_ore_ = 0;
 };
