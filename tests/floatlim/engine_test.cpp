@@ -60,7 +60,7 @@ struct EngineRig {
         auto top = [ncol, nrow, nlev](int c, int r) {
             return c == 1 || r == 1 || c == ncol || r == nrow ? 0.0f : 10.0f * static_cast<float>(nlev);
         };
-        floatlimtest::block_model(*prj, nlev, 10, top, value);
+        prj->block_model(nlev, 10, top, value);
         p.NROW = nrow;
         p.NCOL = ncol;
         p.NLEV = nlev;

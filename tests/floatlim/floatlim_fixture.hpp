@@ -49,20 +49,6 @@ inline frame::AnswerRecord cone_record() {
     return r;
 }
 
-// A block model as a seam project of one seam per level (seam s holds
-// level NLEV + 1 - s), heights in rounding units of 1: the topography
-// `top`, seam tops at the level boundaries below it, the money of each
-// block from `value` (column, row, level), and the parameter file of label
-// 1 with the money range -32759..32759 (one packed unit = 1.0).
-inline void block_model(const support::SeamProject& prj, int nlev, float lev_size, const support::SurfaceFn& top,
-                        const support::ModelFn& value) {
-    prj.topography(top);
-    for (int s = 2; s <= nlev; ++s)
-        prj.seam_top(s, [&](int c, int r) { return std::min(top(c, r), lev_size * static_cast<float>(nlev + 1 - s)); });
-    for (int s = 1; s <= nlev; ++s) prj.money(1, s, [&](int c, int r) { return value(c, r, nlev + 1 - s); });
-    prj.parameters(1, -32759, 32759);
-}
-
 inline void write_cone_answers(const frame::AnswerRecord& r) { support::write_answer_set("CONE.ANS", {r}); }
 
 inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }

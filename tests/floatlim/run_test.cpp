@@ -172,7 +172,7 @@ protected:
             for (int i = 1; i <= 6; ++i) s.push_back({i, 1, "L" + std::to_string(7 - i)});
             return s;
         }());
-        floatlimtest::block_model(prj, 6, 10, [](int, int r) { return r == 2 ? 60.0f : 0.0f; },
+        prj.block_model(6, 10, [](int, int r) { return r == 2 ? 60.0f : 0.0f; },
                                   [benches](int c, int r, int l) {
                                       return r == 2 ? benches[static_cast<std::size_t>(6 - l)][static_cast<std::size_t>(c - 1)] : 0.0f;
                                   });
@@ -251,7 +251,7 @@ protected:
             return s;
         }());
         auto top = [](int c, int r) { return c == 1 || c == 7 || r == 1 || r == 7 ? 0.0f : 50.0f; };
-        floatlimtest::block_model(prj, 5, 10, top, value);
+        prj.block_model(5, 10, top, value);
         frame::AnswerRecord r = floatlimtest::cone_record();
         r.set_int("MAXSCR", maxscr);
         floatlimtest::write_cone_answers(r);

@@ -1,5 +1,6 @@
 #include "support/seam_project.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -46,6 +47,14 @@ void SeamProject::parameters(int label, float minimum, float maximum, int third)
     std::ofstream f("APXSC" + fortio::fmt_i(label, 2, 2) + ".PRM", std::ios::binary);
     f << fortio::fmt_f(minimum, 15, 2) << ' ' << fortio::fmt_f(maximum, 15, 2) << ' ' << third << "\r\n";
     if (!f) throw std::runtime_error("parameters: cannot write the parameter file");
+}
+
+void SeamProject::block_model(int nlev, float lev_size, const SurfaceFn& top, const ModelFn& value) const {
+    topography(top);
+    for (int s = 2; s <= nlev; ++s)
+        seam_top(s, [&](int c, int r) { return std::min(top(c, r), lev_size * static_cast<float>(nlev + 1 - s)); });
+    for (int s = 1; s <= nlev; ++s) money(1, s, [&](int c, int r) { return value(c, r, nlev + 1 - s); });
+    parameters(1, -32759, 32759);
 }
 
 }  // namespace support
