@@ -1,0 +1,95 @@
+// The floating cone on generated deposits of n x n columns and 10 levels
+// (one seam per level): the main cone run with the apex chosen by the scan
+// of every cell against the priority structure, for n = 50 to 400; and a
+// whole FLOATLIM run (packing included) on 2048 x 2048 columns of 10 seams.
+//
+//   build/bin/bench_floatlim                     wall time
+//   bench/floatlim/callgrind.sh                  instruction counts
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+#include "pitlimits/apex_queue.hpp"
+#include "programs/floatlim/floatlim_run.hpp"
+#include "rig.hpp"
+
+namespace {
+
+using floatlim_bench::BlockModel;
+
+constexpr float kSlope = 45;
+
+struct Folder {
+    BlockModel model;
+    std::unique_ptr<support::SeamProject> prj;
+};
+Folder& folder(int n) {
+    static std::map<int, std::unique_ptr<Folder>> folders;
+    auto& f = folders[n];
+    if (!f) {
+        folders.clear();  // one project folder at a time: it is the working directory
+        auto made = std::make_unique<Folder>();
+        made->model = floatlim_bench::deposit(n, n, 10, 12345u + static_cast<unsigned>(n), n * n / 400 + 3);
+        made->prj = floatlim_bench::seam_project(made->model, kSlope);
+        return *(folders[n] = std::move(made));
+    }
+    return *f;
+}
+
+// One main cone run; `queue` chooses the apexes through the priority structure.
+int main_run(floatlim_bench::EngineRig& rig, bool queue) {
+    auto& e = *rig.engine;
+    for (int r = 1; r <= rig.p.NROW; ++r)
+        for (int c = 1; c <= rig.p.NCOL; ++c) e.profile_start(r, c);
+    pitlimits::ApexQueue q(e, rig.model);
+    if (queue) q.rebuild();
+    int mined = 0;
+    for (;;) {
+        std::int32_t r = 0, c = 0;
+        if (queue) q.top(r, c);
+        else e.NEXTAPEXX(r, c);
+        if (r == 0) break;
+        mined += e.cone(r, c);
+        if (queue)
+            for (const auto& [i, j] : e.changed()) q.touch(i, j);
+    }
+    return mined;
+}
+
+void BM_MainRun(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool queue = state.range(1) != 0;
+    Folder& f = folder(n);
+    int mined = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fortio::channels().close_all();
+        floatlim_bench::EngineRig rig(f.model, kSlope);
+        state.ResumeTiming();
+        mined = main_run(rig, queue);
+    }
+    state.counters["cones"] = mined;
+    state.SetLabel(queue ? "priority structure" : "scan");
+}
+BENCHMARK(BM_MainRun)
+    ->ArgsProduct({{50, 100, 200, 400}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_Program2048(benchmark::State& state) {
+    Folder& f = folder(2048);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove("G101.CND");
+        std::filesystem::remove("G101.CNP");
+        state.ResumeTiming();
+        std::string a0 = "floatlim", a1 = "TF=NONE";
+        char* argv[] = {a0.data(), a1.data()};
+        if (floatlim::MAIN__(2, argv) != 0) state.SkipWithError("floatlim did not complete");
+    }
+    (void)f;
+}
+BENCHMARK(BM_Program2048)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

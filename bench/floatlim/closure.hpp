@@ -1,0 +1,23 @@
+// The optimal pit of a block model under a cone template: the maximum
+// closure of the blocks (block value as weight) over the precedence that
+// every block requires the blocks whose top lies above the cone from its
+// own bottom, solved as a minimum cut (Dinic's algorithm).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pitlimits/slopes.hpp"
+#include "rig.hpp"
+
+namespace floatlim_bench {
+
+struct OptimalPit {
+    double value = 0;
+    long blocks = 0;                  // outside the air border
+    std::vector<std::uint8_t> mined;  // by block, BlockModel order
+};
+
+OptimalPit optimal_pit(const BlockModel& m, const pitlimits::ConeTemplate& cone);
+
+}  // namespace floatlim_bench
