@@ -111,14 +111,15 @@ private:
 
 using Offset = std::pair<int, int>;  // rows, columns
 
-// Offsets whose cell a block requires k levels above its own: the
-// template's surface from the block's bottom lies below that block's top.
+// Offsets whose cell a block requires k levels above its own: the centre
+// of that block lies on or above the template's surface from the centre of
+// the requiring block.
 std::set<Offset> required(const pitlimits::ConeTemplate& cone, int k, float size, int reach) {
     std::set<Offset> d;
-    const float top = size * static_cast<float>(k + 1);
+    const float rise = size * static_cast<float>(k);
     for (int i = -reach; i <= reach; ++i)
         for (int j = -reach; j <= reach; ++j)
-            if ((k > 0 || i != 0 || j != 0) && static_cast<float>(cone(i, j)) < top) d.insert({i, j});
+            if ((k > 0 || i != 0 || j != 0) && static_cast<float>(cone(i, j)) <= rise) d.insert({i, j});
     return d;
 }
 

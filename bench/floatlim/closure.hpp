@@ -1,7 +1,7 @@
 // The optimal pit of a block model under a cone template: the maximum
 // closure of the blocks (block value as weight) over the precedence that
-// every block requires the blocks whose top lies above the cone from its
-// own bottom, solved as a minimum cut (Dinic's algorithm).
+// every block requires the blocks whose centre lies on or above the cone
+// from its own centre, solved as a minimum cut (Dinic's algorithm).
 #pragma once
 
 #include <cstdint>

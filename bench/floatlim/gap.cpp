@@ -1,8 +1,8 @@
 // The value gap between FLOATLIM's pit and the optimal pit under the same
 // cone template: a block model is turned into a seam project, FLOATLIM's
 // engine finds its pit, and a maximum closure over the precedence that the
-// template gives every block (a block requires every block whose top lies
-// above the cone from its own bottom) gives the optimum.
+// template gives every block (a block requires every block whose centre
+// lies on or above the cone from its own centre) gives the optimum.
 //
 //   floatlim_gap --section            the hand-checked sections (exit 1 if the
 //                                     solver misses a known optimum)

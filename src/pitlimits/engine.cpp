@@ -74,6 +74,11 @@ ConeEngine::ConeEngine(const ConeParams& p, PackedModel& model, const ExcludedCe
     const auto benches = static_cast<std::size_t>(p.NLEV) + 2;
     CONE_VALUE.assign(benches, 0);
     CONE_ORE.assign(benches, 0.0f);
+    start_run();
+}
+
+void ConeEngine::start_run() {
+    top_max_ = topo_.height.empty() ? 0 : *std::max_element(topo_.height.begin(), topo_.height.end());
 }
 
 void ConeEngine::profile_start(std::int32_t row, std::int32_t col) {
@@ -322,7 +327,10 @@ bool ConeEngine::cone(std::int32_t r0, std::int32_t c0) {
                     value_cell(i, j, h, R, b, Et);
                 }
         }
-        if (above[0] && above[1] && above[2] && above[3]) last_ring = N;
+        // A ring wholly above the surface closes the cone only once no
+        // surface beyond it can reach the cone (an earlier pit can leave
+        // unmined ground further out).
+        if (above[0] && above[1] && above[2] && above[3] && clears(Z, N)) last_ring = N;
     }
     // A cone that does not close within the template cannot be mined
     // without leaving cells above its surface.
@@ -388,7 +396,7 @@ bool ConeEngine::cone(std::int32_t r0, std::int32_t c0) {
         }
         // Cutting goes on past the valued rings until the new surface
         // stands above the cone all round.
-        if (N >= last_ring && !cut) break;
+        if (N >= last_ring && !cut && clears(Z, N)) break;
     }
     return true;
 }
@@ -462,6 +470,7 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
             column_heading(report);
             report.lines = 8;
         }
+        engine.start_run();
         for (std::int32_t r = 1; r <= p.NROW; ++r)
             for (std::int32_t c = 1; c <= p.NCOL; ++c) engine.profile_start(r, c);
         apexes.rebuild();

@@ -57,6 +57,9 @@ public:
     std::int32_t total_value = 0;
     std::vector<MinedApex> mined;
 
+    // The highest surface height anywhere, taken anew at the start of a run:
+    // a cone is grown until its surface clears it.
+    void start_run();
     // The column profile at the start of a run, for the column at (row, col).
     void profile_start(std::int32_t row, std::int32_t col);
     // The next apex: the highest apex bench, then the best score, then the
@@ -98,7 +101,12 @@ private:
     float CUT_;
     std::vector<std::int32_t> CONE_VALUE;
     std::vector<float> CONE_ORE;
+    // Whether the cone from bottom Z, wholly above the surface on ring N,
+    // stands above every surface height beyond it.
+    bool clears(std::int32_t Z, std::int32_t N) const { return Z + cone_.floor_beyond(N + 1) >= top_max_; }
+
     std::vector<std::pair<std::int32_t, std::int32_t>> changed_;
+    std::int32_t top_max_ = 0;
     std::int32_t mined_bench_ = 0, mined_value_ = 0;
     float mined_ore_ = 0;
 };

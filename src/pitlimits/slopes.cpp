@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace pitlimits {
@@ -89,6 +90,14 @@ ConeTemplate::ConeTemplate(float xblk, float yblk, float botrdr, const SlopeTabl
             depth_[static_cast<std::size_t>((i + kConeRadius) * kSide + (j + kConeRadius))] =
                 static_cast<std::int16_t>(depth);
         }
+    floor_.assign(kConeRadius + 1, kMaxConeDepth);
+    for (int i = -kConeRadius; i <= kConeRadius; ++i)
+        for (int j = -kConeRadius; j <= kConeRadius; ++j) {
+            auto& f = floor_[static_cast<std::size_t>(std::max(std::abs(i), std::abs(j)))];
+            f = std::min(f, (*this)(i, j));
+        }
+    for (int n = kConeRadius - 1; n >= 0; --n)
+        floor_[static_cast<std::size_t>(n)] = std::min(floor_[static_cast<std::size_t>(n)], floor_[static_cast<std::size_t>(n) + 1]);
 }
 
 }  // namespace pitlimits

@@ -52,10 +52,16 @@ public:
     std::int32_t operator()(int i, int j) const {
         return depth_[static_cast<std::size_t>((i + kConeRadius) * kSide + (j + kConeRadius))];
     }
+    // The lowest depth of every cell n or more rings from the apex
+    // (kMaxConeDepth beyond the template).
+    std::int32_t floor_beyond(int n) const {
+        return n > kConeRadius ? kMaxConeDepth : floor_[static_cast<std::size_t>(n)];
+    }
 
 private:
     static constexpr int kSide = 2 * kConeRadius + 1;
     std::vector<std::int16_t> depth_;
+    std::vector<std::int32_t> floor_;
 };
 
 }  // namespace pitlimits
