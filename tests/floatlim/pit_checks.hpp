@@ -19,6 +19,10 @@
 
 namespace floatlimtest {
 
+// One slope of 45 degrees all round.
+inline const pitlimits::SlopeTable kFortyFive =
+    pitlimits::build_slope_table(std::vector<float>{0}, std::vector<float>{45}, pitlimits::kSlopeDegrees, 0);
+
 // A seam model in memory: heights of the layer tops (layer 1 the topmost,
 // the last layer down to 0) and the money of a full block of each layer.
 struct SeamModel {

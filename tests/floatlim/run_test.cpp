@@ -237,8 +237,6 @@ protected:
     }
 };
 
-const pitlimits::SlopeTable kFortyFive =
-    pitlimits::build_slope_table(std::vector<float>{0}, std::vector<float>{45}, pitlimits::kSlopeDegrees, 0);
 
 // 7 x 7 x 5 of 10-unit blocks, one seam per level, an air border at 0:
 // two ore bodies at different depths under waste.
@@ -269,7 +267,7 @@ TEST_F(Blocks, PitValuedIndependentlyAndWithinSlopes) {
     make(deposit);
     ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
     EXPECT_FALSE(mined_.empty());
-    check_pit(7, 7, 5, 10, kFortyFive);
+    check_pit(7, 7, 5, 10, floatlimtest::kFortyFive);
     // The border columns stay as they were.
     const auto end = support::read_model(std::string(fortio::rtrim(store::DBNAME(2, 2, 1, 0))), 7);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(end[static_cast<std::size_t>(k)], 0.0f);
@@ -287,7 +285,7 @@ TEST_F(Blocks, RandomDepositsValuedIndependentlyAndWithinSlopes) {
         make([&v](int c, int r, int l) { return v[static_cast<std::size_t>(((l - 1) * 7 + (r - 1)) * 7 + (c - 1))]; });
         ASSERT_EQ(run(), 0) << seed;
         SCOPED_TRACE(seed);
-        check_pit(7, 7, 5, 10, kFortyFive);
+        check_pit(7, 7, 5, 10, floatlimtest::kFortyFive);
     }
 }
 
@@ -356,8 +354,35 @@ TEST_F(SixByFive, PitValuedIndependently) {
     for (std::size_t k = 0; k < start.size(); ++k) cut += end[k] < start[k];
     EXPECT_NEAR(floatlimtest::mined_value(m, start, end), static_cast<double>(e.avg_profit) * e.ore_blocks,
                 e.total_blocks * unit / 2 + cut * 3 * unit);
-    const pitlimits::ConeTemplate cone(10, 10, 0, kFortyFive);
+    const pitlimits::ConeTemplate cone(10, 10, 0, floatlimtest::kFortyFive);
     EXPECT_EQ(floatlimtest::slope_violations(end, 6, 5, cone, mined_), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A starting pit with a depression around the apex: the cone clears the
+// depression's rim and must still cut the ground further out.
+TEST_F(FloatlimTest, ConeCutsGroundBeyondADepression) {
+    auto& prj = make_project(support::seam_project(15, 3, 6), [] {
+        std::vector<support::SeamSpec> s;
+        for (int i = 1; i <= 6; ++i) s.push_back({i, 1, "L" + std::to_string(7 - i)});
+        return s;
+    }());
+    prj.block_model(6, 10, [](int, int r) { return r == 2 ? 60.0f : 0.0f; },
+                    [](int c, int r, int l) { return r == 2 && c == 8 && l == 1 ? 1000.0f : r == 2 ? -1.0f : 0.0f; });
+    prj.pit_surface(2, [](int c, int r) { return r != 2 ? 0.0f : c >= 6 && c <= 10 ? 20.0f : 60.0f; });
+    frame::AnswerRecord a = floatlimtest::cone_record();
+    a.set_int("IPITST", 2);
+    a.set_int("IPITEN", 3);
+    write_cone_answers(a);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    const auto end = support::read_model("T203", 15);
+    const std::vector<float> row2(end.begin() + 15, end.begin() + 30);
+    EXPECT_EQ(row2, (std::vector<float>{60, 60, 50, 40, 30, 20, 10, 0, 10, 20, 30, 40, 50, 60, 60}));
+    const pitlimits::ConeTemplate cone(10, 10, 0, floatlimtest::kFortyFive);
+    EXPECT_EQ(floatlimtest::slope_violations(end, 15, 3, cone, mined_), 0);
 }
 
 }  // namespace
