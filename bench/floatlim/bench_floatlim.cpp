@@ -12,6 +12,8 @@
 
 #include "pitlimits/apex_queue.hpp"
 #include "programs/floatlim/floatlim_run.hpp"
+#include "platform/backends.hpp"
+#include "platform/kit.hpp"
 #include "rig.hpp"
 
 namespace {
@@ -84,9 +86,11 @@ void BM_Program2048(benchmark::State& state) {
         std::filesystem::remove("G101.CND");
         std::filesystem::remove("G101.CNP");
         state.ResumeTiming();
-        std::string a0 = "floatlim", a1 = "TF=NONE";
-        char* argv[] = {a0.data(), a1.data()};
-        if (floatlim::MAIN__(2, argv) != 0) state.SkipWithError("floatlim did not complete");
+        // Nobody to answer: the run needs no window of its own.
+        platform::kit().set_backend(platform::make_unattended_backend());
+        std::string a0 = "floatlim";
+        char* argv[] = {a0.data()};
+        if (floatlim::MAIN__(1, argv) != 0) state.SkipWithError("floatlim did not complete");
     }
     (void)f;
 }

@@ -15,6 +15,8 @@
 
 #include "closure.hpp"
 #include "programs/floatlim/floatlim_run.hpp"
+#include "platform/backends.hpp"
+#include "platform/kit.hpp"
 #include "rig.hpp"
 #include "store/modelfile.hpp"
 #include "support/model_builder.hpp"
@@ -46,9 +48,11 @@ Gap measure(const BlockModel& m, float slope) {
     Gap g;
     auto prj = floatlim_bench::seam_project(m, slope);
     std::vector<pitlimits::MinedApex> mined;
-    std::string a0 = "floatlim", a1 = "TF=NONE";
-    char* argv[] = {a0.data(), a1.data()};
-    if (floatlim::MAIN__(2, argv, floatlim::Options{&mined}) != 0) {
+    // Nobody to answer: the run needs no window of its own.
+    platform::kit().set_backend(platform::make_unattended_backend());
+    std::string a0 = "floatlim";
+    char* argv[] = {a0.data()};
+    if (floatlim::MAIN__(1, argv, floatlim::Options{&mined}) != 0) {
         std::fprintf(stderr, "floatlim did not complete\n");
         std::exit(2);
     }

@@ -1,6 +1,6 @@
 // Fixtures of the FLOATLIM tests: cone answer records with plain defaults,
 // seam project folders, in-process runs with recorded boxes and a fixed
-// clock, golden-file comparison, and the checks of a written pit: an
+// clock, and the checks of a written pit: an
 // independent valuation of the mined material from the money grids and the
 // slope check of the surface against the cone template.
 #pragma once
@@ -22,7 +22,9 @@
 #include "programs/floatlim/floatlim_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/golden.hpp"
 #include "support/model_builder.hpp"
+#include "support/run_main.hpp"
 #include "support/seam_project.hpp"
 
 namespace floatlimtest {
@@ -51,19 +53,6 @@ inline frame::AnswerRecord cone_record() {
 
 inline void write_cone_answers(const frame::AnswerRecord& r) { support::write_answer_set("CONE.ANS", {r}); }
 
-inline std::string slurp(const std::filesystem::path& p) { return fortio::read_all_text(p.string()); }
-
-// The file's bytes equal the golden file's; STRATIVA_UPDATE_GOLDEN rewrites
-// the golden file instead.
-inline void expect_golden(const std::filesystem::path& file, const std::string& name) {
-    const std::string golden = std::string(STRATIVA_SOURCE_DIR) + "/tests/floatlim/golden/" + name;
-    if (std::getenv("STRATIVA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(file, golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(slurp(file), slurp(golden)) << file << " differs from " << name;
-}
-
 class FloatlimTest : public ::testing::Test {
 protected:
     support::SeamProject& make_project(const store::Project& p, const std::vector<support::SeamSpec>& seams) {
@@ -75,11 +64,9 @@ protected:
 
     int run(std::vector<std::string> args = {"FL=DONE.FLG"}) {
         mined_.clear();
-        std::vector<std::string> argv_s{"floatlim"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        return floatlim::MAIN__(static_cast<int>(argv.size()), argv.data(), floatlim::Options{&mined_});
+        return support::run_main("floatlim", args, [this](int argc, char** argv) {
+            return floatlim::MAIN__(argc, argv, floatlim::Options{&mined_});
+        });
     }
     std::vector<std::string> errors() const { return boxes_.errors(); }
     std::vector<std::string> infos() const { return boxes_.infos(); }

@@ -76,7 +76,7 @@ TEST_F(SixByFive, GoldenReportFromRecordThree) {
     ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
     EXPECT_TRUE(errors().empty());
     EXPECT_TRUE(flagged());
-    floatlimtest::expect_golden("CONE.PRN", "sixbyfive_CONE.PRN");
+    support::expect_golden("CONE.PRN", "floatlim", "sixbyfive_CONE.PRN");
     const store::PitEntry e = pit_entry(1);
     EXPECT_EQ(e.start, 0);
     EXPECT_EQ(fortio::rtrim(e.title), "Six by five");

@@ -241,8 +241,9 @@ void body(frame::Run& run, const Options& opt) {
 }
 
 int MAIN__(int argc, char** argv, const Options& opt) {
-    return frame::run_program(argc, argv, frame::ProgramInfo{"FLOATLIM", true},
-                              [&opt](frame::Run& run) { body(run, opt); });
+    frame::ProgramInfo info{"FLOATLIM"};
+    info.batch_template = false;  // TF= is read and not used
+    return frame::run_program(argc, argv, info, [&opt](frame::Run& run) { body(run, opt); });
 }
 
 }  // namespace floatlim
