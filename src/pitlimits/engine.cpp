@@ -81,6 +81,52 @@ void ConeEngine::start_run() {
     top_max_ = topo_.height.empty() ? 0 : *std::max_element(topo_.height.begin(), topo_.height.end());
 }
 
+namespace {
+
+// A running profit W takes a value v as W + nearest(v) (run start) or as
+// trunc(W + v) (after a cut).
+std::int32_t add(std::int32_t W, float v, ConeEngine::Adding how) {
+    return how == ConeEngine::Adding::Nearest ? W + nearest(v) : trunc_sum(W, v);
+}
+
+}  // namespace
+
+ConeEngine::Profile ConeEngine::profile_top(std::size_t K, const LayerValue& v, Adding how) {
+    Profile f;
+    if (v.POSFR > 0.0f) {
+        f.W = add(0, v.POSVAL, how);
+        MAXPRF[K] = f.B = f.W;
+        f.O = v.POSFR;
+        f.W = trunc_sum(f.W, v.NEGVAL);
+    } else {
+        f.W = add(0, v.NEGVAL, how);
+        MAXPRF[K] = f.B = f.W;
+    }
+    return f;
+}
+
+template <bool Apex>
+void ConeEngine::profile_down(std::size_t K, std::int32_t S, std::int32_t row, std::int32_t col, std::int32_t from,
+                              std::int32_t to, Profile f, Adding how) {
+    for (std::int32_t b = from; b >= to; --b) {
+        const std::int32_t top = p_.IZBLK * b, bottom = p_.IZBLK * (b - 1);
+        const LayerValue v = Apex ? model_.GETMODAPEX(top, bottom, S, 1.0f, col, row)
+                                  : model_.GETMOD(top, bottom, S, 1.0f, col, row);
+        if (v.POSFR > 0.0f) {
+            f.W = add(f.W, v.POSVAL, how);
+            f.O = f.O + v.POSFR;
+            // The bench must pay CUT per ore block itself and on average,
+            // and a deeper bench wins only with a strictly higher profit.
+            if (v.POSVAL / v.POSFR >= CUT_ && static_cast<float>(f.W) >= f.O * CUT_ && f.W > f.B) {
+                f.B = f.W;
+                LEVMAX[K] = b;
+                MAXPRF[K] = f.W;
+            }
+        }
+        f.W = add(f.W, v.NEGVAL, how);
+    }
+}
+
 void ConeEngine::profile_start(std::int32_t row, std::int32_t col) {
     const std::int32_t p = model_.INDEX(row, col);
     const auto K = static_cast<std::size_t>(std::abs(p));
@@ -97,69 +143,26 @@ void ConeEngine::profile_start(std::int32_t row, std::int32_t col) {
         return;
     }
     const std::int32_t base = p_.IZBLK * (E - 1);
-    LayerValue v = model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row);
-    std::int32_t W = 0, B = 0;
-    float O = 0;
-    if (v.POSFR > 0.0f) {
-        W = nearest(v.POSVAL);
-        MAXPRF[K] = B = W;
-        O = v.POSFR;
-        W = trunc_sum(W, v.NEGVAL);
-    } else {
-        W = nearest(v.NEGVAL);
-        MAXPRF[K] = B = W;
-    }
+    const Profile f = profile_top(
+        K, model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row), Adding::Nearest);
     LEVMAX[K] = std::max(E, p_.LOWLEV);
-    for (std::int32_t b = E - 1; b >= p_.LOWLEV; --b) {
-        v = model_.GETMODAPEX(p_.IZBLK * b, p_.IZBLK * (b - 1), S, 1.0f, col, row);
-        if (v.POSFR > 0.0f) {
-            W = W + nearest(v.POSVAL);
-            O = O + v.POSFR;
-            if (v.POSVAL / v.POSFR >= CUT_ && static_cast<float>(W) >= O * CUT_ && W > B) {
-                B = W;
-                LEVMAX[K] = b;
-                MAXPRF[K] = W;
-            }
-        }
-        W = W + nearest(v.NEGVAL);
-    }
+    profile_down<true>(K, S, row, col, E - 1, p_.LOWLEV, f, Adding::Nearest);
 }
 
 void ConeEngine::profile_apex(std::int32_t K, std::int32_t S, std::int32_t a, std::int32_t F, std::int32_t r0,
                               std::int32_t c0) {
     const auto k = static_cast<std::size_t>(K);
     const std::int32_t base = p_.IZBLK * (a - 1);
-    std::int32_t W = 0, B = 0;
-    float O = 0;
+    Profile f;
     if (F > base) {
-        const LayerValue v = model_.GETMOD(F, base, S, static_cast<float>(F - base) / p_.ZBLK, c0, r0);
+        f = profile_top(k, model_.GETMOD(F, base, S, static_cast<float>(F - base) / p_.ZBLK, c0, r0),
+                        Adding::Nearest);
         LEVMAX[k] = a;
-        if (v.POSFR > 0.0f) {
-            W = nearest(v.POSVAL);
-            MAXPRF[k] = B = W;
-            O = v.POSFR;
-            W = trunc_sum(W, v.NEGVAL);
-        } else {
-            W = nearest(v.NEGVAL);
-            MAXPRF[k] = B = W;
-        }
     } else {
         LEVMAX[k] = std::max(a - 1, p_.LOWLEV);
         MAXPRF[k] = 0;
     }
-    for (std::int32_t b = a - 1; b >= p_.LOWLEV; --b) {
-        const LayerValue v = model_.GETMOD(p_.IZBLK * b, p_.IZBLK * (b - 1), S, 1.0f, c0, r0);
-        if (v.POSFR > 0.0f) {
-            W = trunc_sum(W, v.POSVAL);
-            O = O + v.POSFR;
-            if (v.POSVAL / v.POSFR >= CUT_ && static_cast<float>(W) >= O * CUT_ && W > B) {
-                B = W;
-                LEVMAX[k] = b;
-                MAXPRF[k] = W;
-            }
-        }
-        W = trunc_sum(W, v.NEGVAL);
-    }
+    profile_down<false>(k, S, r0, c0, a - 1, p_.LOWLEV, f, Adding::Truncated);
 }
 
 void ConeEngine::profile_cut(std::int32_t row, std::int32_t col) {
@@ -174,32 +177,10 @@ void ConeEngine::profile_cut(std::int32_t row, std::int32_t col) {
     const std::int32_t L0 = LEVMAX[K];
     const std::int32_t S = std::abs(model_.MINDEXX(row, col));
     const std::int32_t base = p_.IZBLK * (E - 1);
-    LayerValue v = model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row);
-    std::int32_t W = 0, B = 0;
-    float O = 0;
-    if (v.POSFR > 0.0f) {
-        W = static_cast<std::int32_t>(v.POSVAL);
-        MAXPRF[K] = B = W;
-        O = v.POSFR;
-        W = trunc_sum(W, v.NEGVAL);
-    } else {
-        W = static_cast<std::int32_t>(v.NEGVAL);
-        MAXPRF[K] = B = W;
-    }
+    const Profile f = profile_top(
+        K, model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row), Adding::Truncated);
     LEVMAX[K] = std::max(E, p_.LOWLEV);
-    for (std::int32_t b = E - 1; b >= L0; --b) {
-        v = model_.GETMODAPEX(p_.IZBLK * b, p_.IZBLK * (b - 1), S, 1.0f, col, row);
-        if (v.POSFR > 0.0f) {
-            W = trunc_sum(W, v.POSVAL);
-            O = O + v.POSFR;
-            if (v.POSVAL / v.POSFR >= CUT_ && static_cast<float>(W) >= O * CUT_ && W > B) {
-                B = W;
-                LEVMAX[K] = b;
-                MAXPRF[K] = W;
-            }
-        }
-        W = trunc_sum(W, v.NEGVAL);
-    }
+    profile_down<true>(K, S, row, col, E - 1, L0, f, Adding::Truncated);
 }
 
 bool ConeEngine::candidate(std::int32_t row, std::int32_t col, std::int32_t& level, std::int32_t& score) const {

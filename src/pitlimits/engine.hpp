@@ -83,7 +83,19 @@ public:
     std::vector<std::int32_t> MAXPRF;
     std::vector<std::int32_t> LEVMAX;
 
+    enum class Adding { Nearest, Truncated };
+
 private:
+    // The running profit, ore and best profit of a column profile.
+    struct Profile {
+        std::int32_t W = 0, B = 0;
+        float O = 0;
+    };
+    Profile profile_top(std::size_t K, const LayerValue& v, Adding how);
+    // Benches `from` down to `to`, valued as apex blocks or as slabs.
+    template <bool Apex>
+    void profile_down(std::size_t K, std::int32_t S, std::int32_t row, std::int32_t col, std::int32_t from,
+                      std::int32_t to, Profile f, Adding how);
     void profile_apex(std::int32_t K, std::int32_t S, std::int32_t a, std::int32_t F, std::int32_t r0,
                       std::int32_t c0);
     void profile_cut(std::int32_t row, std::int32_t col);
