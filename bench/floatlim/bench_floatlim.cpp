@@ -14,11 +14,11 @@
 #include "programs/floatlim/floatlim_run.hpp"
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
-#include "rig.hpp"
+#include "deposit.hpp"
 
 namespace {
 
-using floatlim_bench::BlockModel;
+using support::BlockModel;
 
 constexpr float kSlope = 45;
 
@@ -33,17 +33,16 @@ Folder& folder(int n) {
         folders.clear();  // one project folder at a time: it is the working directory
         auto made = std::make_unique<Folder>();
         made->model = floatlim_bench::deposit(n, n, 10, 12345u + static_cast<unsigned>(n), n * n / 400 + 3);
-        made->prj = floatlim_bench::seam_project(made->model, kSlope);
+        made->prj = support::block_project(made->model, support::cone_record(kSlope, 99, "Floating cone"));
         return *(folders[n] = std::move(made));
     }
     return *f;
 }
 
 // One main cone run; `queue` chooses the apexes through the priority structure.
-int main_run(floatlim_bench::EngineRig& rig, bool queue) {
+int main_run(support::ConeRig& rig, bool queue) {
     auto& e = *rig.engine;
-    for (int r = 1; r <= rig.p.NROW; ++r)
-        for (int c = 1; c <= rig.p.NCOL; ++c) e.profile_start(r, c);
+    rig.start_run();
     pitlimits::ApexQueue q(e, rig.model);
     if (queue) q.rebuild();
     int mined = 0;
@@ -67,7 +66,7 @@ void BM_MainRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fortio::channels().close_all();
-        floatlim_bench::EngineRig rig(f.model, kSlope);
+        support::ConeRig rig(f.model, kSlope);
         state.ResumeTiming();
         mined = main_run(rig, queue);
     }

@@ -125,7 +125,7 @@ std::set<Offset> required(const pitlimits::ConeTemplate& cone, int k, float size
 
 }  // namespace
 
-OptimalPit optimal_pit(const BlockModel& m, const pitlimits::ConeTemplate& cone) {
+OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTemplate& cone) {
     const int reach = std::min(pitlimits::kConeRadius, std::max(m.ncol, m.nrow));
     // Direct requirements by level offset, less those the next level up
     // already brings in through its own requirements (D1 + D(k-1)).

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pitlimits/slopes.hpp"
-#include "rig.hpp"
+#include "deposit.hpp"
 
 namespace floatlim_bench {
 
@@ -18,6 +18,6 @@ struct OptimalPit {
     std::vector<std::uint8_t> mined;  // by block, BlockModel order
 };
 
-OptimalPit optimal_pit(const BlockModel& m, const pitlimits::ConeTemplate& cone);
+OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTemplate& cone);
 
 }  // namespace floatlim_bench

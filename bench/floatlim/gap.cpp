@@ -17,13 +17,13 @@
 #include "programs/floatlim/floatlim_run.hpp"
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
-#include "rig.hpp"
+#include "deposit.hpp"
 #include "store/modelfile.hpp"
 #include "support/model_builder.hpp"
 
 namespace {
 
-using floatlim_bench::BlockModel;
+using support::BlockModel;
 
 struct Gap {
     double cone_value = 0, optimum = 0;
@@ -46,7 +46,7 @@ double column_value(const BlockModel& m, int c, int r, double lo, double hi) {
 
 Gap measure(const BlockModel& m, float slope) {
     Gap g;
-    auto prj = floatlim_bench::seam_project(m, slope);
+    auto prj = support::block_project(m, support::cone_record(slope, 99, "Floating cone"));
     std::vector<pitlimits::MinedApex> mined;
     // Nobody to answer: the run needs no window of its own.
     platform::kit().set_backend(platform::make_unattended_backend());
@@ -67,8 +67,9 @@ Gap measure(const BlockModel& m, float slope) {
             }
         }
     g.cones = static_cast<int>(mined.size());
-    const auto p = floatlim_bench::cone_params(m, slope);
-    const pitlimits::ConeTemplate cone(p.XBLK, p.YBLK, p.BOTRDR, p.slopes);
+    const pitlimits::ConeTemplate cone(
+        m.size, m.size, 0,
+        pitlimits::build_slope_table(std::vector<float>{0}, std::vector<float>{slope}, pitlimits::kSlopeDegrees, 0));
     for (const auto& a : mined)
         for (int r = 1; r <= m.nrow; ++r)
             for (int c = 1; c <= m.ncol; ++c) {

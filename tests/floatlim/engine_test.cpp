@@ -10,6 +10,7 @@
 #include "pitlimits/apex_queue.hpp"
 #include "pitlimits/engine.hpp"
 #include "pitlimits/levels.hpp"
+#include "support/cone_rig.hpp"
 #include "support/project_builder.hpp"
 
 namespace {
@@ -43,42 +44,27 @@ TEST(Rings, BenchOfAHeight) {
     EXPECT_LE(pitlimits::bench_of(-5, 10), 0);
 }
 
-// An engine over a block model of one seam per level, in memory.
+// An engine over a block model of one seam per level with an air border.
 struct EngineRig {
     std::unique_ptr<support::SeamProject> prj;
-    pitlimits::ConeParams p;
-    pitlimits::ConeReport report;
-    pitlimits::PackedModel model;
-    pitlimits::Surface topo;
-    pitlimits::ExcludedCells excluded;
-    std::unique_ptr<pitlimits::ConeEngine> engine;
+    std::unique_ptr<support::ConeRig> rig;
+    pitlimits::PackedModel& model;
+    std::unique_ptr<pitlimits::ConeEngine>& engine;
 
-    EngineRig(int ncol, int nrow, int nlev, const support::ModelFn& value) {
-        std::vector<support::SeamSpec> seams;
-        for (int i = 1; i <= nlev; ++i) seams.push_back({i, 1, "L"});
-        prj = std::make_unique<support::SeamProject>(support::seam_project(ncol, nrow, nlev), seams);
-        auto top = [ncol, nrow, nlev](int c, int r) {
-            return c == 1 || r == 1 || c == ncol || r == nrow ? 0.0f : 10.0f * static_cast<float>(nlev);
-        };
-        prj->block_model(nlev, 10, top, value);
-        p.NROW = nrow;
-        p.NCOL = ncol;
-        p.NLEV = nlev;
-        p.NSEAM = nlev;
-        p.MAXMEM = pitlimits::memory_slots(nlev);
-        p.MONSCL = 1;
-        p.XBLK = p.YBLK = p.ZBLK = 10;
-        p.IXBLK = p.IYBLK = p.IZBLK = 10;
-        p.slopes = pitlimits::build_slope_table(std::vector<float>{0}, std::vector<float>{45}, 1, 0);
-        fortio::channels().open_text(report.channel, "CONE.PRN", fortio::Status::Replace);
-        EXPECT_TRUE(model.READMODELX(p, report));
-        EXPECT_TRUE(pitlimits::READTOPOX(p, report, topo));
-        EXPECT_TRUE(pitlimits::READSEAM(p, model));
-        engine = std::make_unique<pitlimits::ConeEngine>(p, model, excluded, topo);
-        for (int r = 1; r <= nrow; ++r)
-            for (int c = 1; c <= ncol; ++c) engine->profile_start(r, c);
+    EngineRig(int ncol, int nrow, int nlev, const support::ModelFn& value)
+        : prj(support::block_project(blocks(ncol, nrow, nlev, value), support::cone_record())),
+          rig(std::make_unique<support::ConeRig>(blocks(ncol, nrow, nlev, value))), model(rig->model),
+          engine(rig->engine) {
+        rig->start_run();
     }
-    std::size_t key(int r, int c) const { return static_cast<std::size_t>(std::abs(model.INDEX(r, c))); }
+    static support::BlockModel blocks(int ncol, int nrow, int nlev, const support::ModelFn& value) {
+        support::BlockModel m{ncol, nrow, nlev, 10, std::vector<float>(static_cast<std::size_t>(ncol * nrow * nlev))};
+        for (int l = 1; l <= nlev; ++l)
+            for (int r = 1; r <= nrow; ++r)
+                for (int c = 1; c <= ncol; ++c) m.at(c, r, l) = value(c, r, l);
+        return m;
+    }
+    std::size_t key(int r, int c) const { return rig->key(r, c); }
 };
 
 TEST(ColumnProfile, EqualProfitsKeepTheShallowerBench) {
@@ -153,9 +139,7 @@ TEST(ApexChoice, PriorityStructureEqualsTheScan) {
         auto& e = *rig.engine;
         int steps = 0, mined = 0;
         for (int run = 0; run < 3; ++run) {
-            if (run > 0)
-                for (int r = 1; r <= 12; ++r)
-                    for (int c = 1; c <= 14; ++c) e.profile_start(r, c);
+            if (run > 0) rig.rig->start_run();
             pitlimits::ApexQueue q(e, rig.model);
             q.rebuild();
             for (;;) {

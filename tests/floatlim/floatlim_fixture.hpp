@@ -22,6 +22,7 @@
 #include "programs/floatlim/floatlim_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/cone_rig.hpp"
 #include "support/golden.hpp"
 #include "support/model_builder.hpp"
 #include "support/run_main.hpp"
@@ -29,27 +30,7 @@
 
 namespace floatlimtest {
 
-// One slope pair (azimuth 0, 45 degrees), rounding unit 1, no bottom
-// radius, no minimum profit, pit 0 to pit 1 on money label 1, two scour
-// runs, no apex polygon.
-inline frame::AnswerRecord cone_record() {
-    frame::AnswerRecord r(floatlim::cone_answers());
-    r.set_pointer(1);
-    r.set_text("ANSNAME", "Cone test");
-    r.set_int("IPITST", 0);
-    r.set_int("IPITEN", 1);
-    r.set_real("TOPRND", 1.0f);
-    r.set_real("MINPRF", 0.0f);
-    r.set_real("BOTRAD", 0.0f);
-    r.set_int("LOWLEV", 1);
-    r.set_int("NPAIRS", 1);
-    r.set_int("ISLOPE", 1);
-    r.set_real("AZIMUTHS", 0.0f, 1);
-    r.set_real("SLOPES", 45.0f, 1);
-    r.set_int("MONLAB", 1);
-    r.set_int("MAXSCR", 2);
-    return r;
-}
+using support::cone_record;
 
 inline void write_cone_answers(const frame::AnswerRecord& r) { support::write_answer_set("CONE.ANS", {r}); }
 

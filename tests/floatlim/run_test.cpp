@@ -167,11 +167,7 @@ TEST_F(SixByFive, ParameterFileOfLabelSeven) {
 class Section : public FloatlimTest {
 protected:
     void make(const std::vector<std::vector<float>>& benches) {  // [level 6..1][column 1..9]
-        auto& prj = make_project(support::seam_project(9, 3, 6), [] {
-            std::vector<support::SeamSpec> s;
-            for (int i = 1; i <= 6; ++i) s.push_back({i, 1, "L" + std::to_string(7 - i)});
-            return s;
-        }());
+        auto& prj = make_project(support::seam_project(9, 3, 6), support::level_seams(6));
         prj.block_model(6, 10, [](int, int r) { return r == 2 ? 60.0f : 0.0f; },
                                   [benches](int c, int r, int l) {
                                       return r == 2 ? benches[static_cast<std::size_t>(6 - l)][static_cast<std::size_t>(c - 1)] : 0.0f;
@@ -243,11 +239,7 @@ protected:
 class Blocks : public Checked {
 protected:
     void make(const support::ModelFn& value, int maxscr = 2) {
-        auto& prj = make_project(support::seam_project(7, 7, 5), [] {
-            std::vector<support::SeamSpec> s;
-            for (int i = 1; i <= 5; ++i) s.push_back({i, 1, "L" + std::to_string(6 - i)});
-            return s;
-        }());
+        auto& prj = make_project(support::seam_project(7, 7, 5), support::level_seams(5));
         auto top = [](int c, int r) { return c == 1 || c == 7 || r == 1 || r == 7 ? 0.0f : 50.0f; };
         prj.block_model(5, 10, top, value);
         frame::AnswerRecord r = floatlimtest::cone_record();
@@ -365,11 +357,7 @@ namespace {
 // A starting pit with a depression around the apex: the cone clears the
 // depression's rim and must still cut the ground further out.
 TEST_F(FloatlimTest, ConeCutsGroundBeyondADepression) {
-    auto& prj = make_project(support::seam_project(15, 3, 6), [] {
-        std::vector<support::SeamSpec> s;
-        for (int i = 1; i <= 6; ++i) s.push_back({i, 1, "L" + std::to_string(7 - i)});
-        return s;
-    }());
+    auto& prj = make_project(support::seam_project(15, 3, 6), support::level_seams(6));
     prj.block_model(6, 10, [](int, int r) { return r == 2 ? 60.0f : 0.0f; },
                     [](int c, int r, int l) { return r == 2 && c == 8 && l == 1 ? 1000.0f : r == 2 ? -1.0f : 0.0f; });
     prj.pit_surface(2, [](int c, int r) { return r != 2 ? 0.0f : c >= 6 && c <= 10 ? 20.0f : 60.0f; });

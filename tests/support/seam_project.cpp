@@ -21,6 +21,12 @@ store::Project seam_project(int ncol, int nrow, int nlev, float col_size, float 
     return p;
 }
 
+std::vector<SeamSpec> level_seams(int nlev) {
+    std::vector<SeamSpec> seams;
+    for (int i = 1; i <= nlev; ++i) seams.push_back({i, 1, "L" + std::to_string(nlev + 1 - i)});
+    return seams;
+}
+
 SeamProject::SeamProject(const store::Project& p, const std::vector<SeamSpec>& seams)
     : ProjectFolder(p), ncol_(p.NCOL), nrow_(p.NROW) {
     write_defs(store::defs::kSeamFile, std::vector{seam_hierarchy(seams)});

@@ -31,6 +31,9 @@ namespace support {
 store::Project seam_project(int ncol, int nrow, int nlev, float col_size = 10, float row_size = 10,
                             float lev_size = 10, std::initializer_list<std::string_view> grade_labels = {"MONEY"});
 
+// Seams of a block model: one per level, codes 1.. from the top.
+std::vector<SeamSpec> level_seams(int nlev);
+
 class SeamProject : public ProjectFolder {
 public:
     SeamProject(const store::Project& p, const std::vector<SeamSpec>& seams);
