@@ -482,19 +482,13 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
             report.lines += 1;
         }
         if (!mined) {
-            if (report.lines > P - 1) {
-                report.new_page();
-                report.lines = 3;
-            }
+            report.make_room(1);
             report.out(std::string(25, ' ') + " *** No cones mined this pass ***");
             report.out("");
             report.lines += 1;
             break;
         }
-        if (report.lines > P - 6) {
-            report.new_page();
-            report.lines = 3;
-        }
+        report.make_room(6);
         report.out("");
         report.out("");
         report.out("   Total blocks mined     = " + fmt_f(engine.total_blocks, 15, 1));
@@ -505,10 +499,7 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
         report.lines += 6;
         ++run;
         if (run > p.MAXSCR) {
-            if (report.lines > P - 4) {
-                report.new_page();
-                report.lines = 3;
-            }
+            report.make_room(4);
             report.out("");
             report.out("");
             report.out("        *** WARNING ***");
@@ -517,10 +508,7 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
             break;
         }
     }
-    if (report.lines > P - 2) {
-        report.new_page();
-        report.lines = 3;
-    }
+    report.make_room(2);
     report.out("");
     report.out(" Date/time cones finished: " + date_time());
     report.lines += 2;

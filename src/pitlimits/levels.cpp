@@ -29,10 +29,7 @@ bool READTOPOX(const ConeParams& p, ConeReport& report, Surface& topo) {
             report.lines = 8;
             reported = true;
         }
-        if (report.lines > ConeReport::kPageLines) {
-            report.new_page();
-            report.lines = 3;
-        }
+        report.make_room(0);
         report.out(fortio::FreeLine(fortio::FreeLine::Numbers::Listed)
                        .text(" IROW/ICOL/ELEV ")
                        .num(r)

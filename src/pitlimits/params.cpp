@@ -15,4 +15,10 @@ void ConeReport::out(std::string_view line) const { fortio::channels().text(chan
 
 void ConeReport::new_page() { frame::PRTHEAD(channel, page); }
 
+void ConeReport::make_room(int more) {
+    if (lines <= kPageLines - more) return;
+    new_page();
+    lines = 3;
+}
+
 }  // namespace pitlimits

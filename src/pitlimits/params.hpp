@@ -56,6 +56,9 @@ struct ConeReport {
     void out(std::string_view line) const;
     // A new page with its page line (PRTHEAD).
     void new_page();
+    // A new page (line count 3) unless `lines` more fit on this one, that is
+    // unless the line count exceeds kPageLines - lines.
+    void make_room(int more);
 };
 
 }  // namespace pitlimits
