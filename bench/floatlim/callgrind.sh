@@ -3,13 +3,14 @@
 # structure, for 50^2 to 400^2 columns (callgrind, one benchmark at a time).
 #
 #   bench/floatlim/callgrind.sh [BUILD_DIR]     (default: build)
+#   SIZES="50 100" bench/floatlim/callgrind.sh  (fewer sizes)
 set -euo pipefail
 build="${1:-build}"
 bench="$build/bin/bench_floatlim"
 [ -x "$bench" ] || { echo "callgrind.sh: no $bench" >&2; exit 2; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for n in 50 100 200 400; do
+for n in ${SIZES:-50 100 200 400}; do
   for q in 0 1; do
     valgrind --tool=callgrind --callgrind-out-file="$out/cg.$n.$q" --toggle-collect='*main_run*' \
       "$bench" --benchmark_filter="BM_MainRun/$n/$q\$" >/dev/null 2>&1

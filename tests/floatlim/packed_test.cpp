@@ -405,3 +405,23 @@ TEST(ExcludedCells, File) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackedModel, ValuesBeyondTheScaleAreClampedAndCounted) {
+    support::SeamProject prj(support::seam_project(3, 3, 2), {{11, 1, "A"}});
+    prj.money(1, 1, [](int c, int) { return c == 2 ? 40000.0f : c == 3 ? -50000.0f : 5.0f; });
+    prj.parameters(1, -100, 32759);  // the grid holds more than the file says
+    ConeParams p = params(store::project(), 1, 1.0f);
+    support::BoxRecorder boxes;
+    Report report;
+    PackedModel m;
+    ASSERT_TRUE(m.READMODELX(p, report));
+    EXPECT_EQ(m.slot(std::abs(m.MINDEXX(1, 2)))[0], 32760);
+    EXPECT_EQ(m.slot(std::abs(m.MINDEXX(1, 3)))[0], -32760);
+    const auto lines = report.lines_written();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], " WARNING:          6 money values beyond the packing range were set to +-32760 units");
+}
+
+}  // namespace
