@@ -374,3 +374,44 @@ TEST_F(FloatlimTest, ConeCutsGroundBeyondADepression) {
 }
 
 }  // namespace
+
+namespace {
+
+// The deposit of the block fixture with one apex limit or excluded cell.
+class Limits : public FloatlimTest {
+protected:
+    void make() {
+        auto& prj = make_project(support::seam_project(7, 7, 5), support::level_seams(5));
+        prj.block_model(5, 10, [](int c, int r) { return c == 1 || c == 7 || r == 1 || r == 7 ? 0.0f : 50.0f; },
+                        [](int c, int r, int l) { return (c == 3 && r == 3 && l == 4) || (c == 5 && r == 5 && l == 4) ? 30.0f : -1.0f; });
+    }
+    float pit_height(int c, int r) const { return support::model_value("T201", 7, 7, c, r); }
+};
+
+TEST_F(Limits, ApexPolygonLimitsTheApexes) {
+    make();
+    { std::ofstream("POLY.APX") << "Around the south-east pod\n35 35\n55 35\n55 55\n35 55\n35 35\n"; }
+    frame::AnswerRecord a = cone_record();
+    a.set_int("IAPXLM", 1);
+    a.set_text("APXFIL", "POLY.APX");
+    write_cone_answers(a);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_EQ(pit_height(3, 3), 50.0f);  // its apex lies outside
+    EXPECT_EQ(pit_height(5, 5), 30.0f);
+    const auto lines = report();
+    EXPECT_TRUE(has_line(lines, ">" + fortio::pad("Around the south-east pod", 64)));
+    EXPECT_TRUE(has_line(lines, " NOTE:  Polygon file POLY.APX was used to limit"));
+}
+
+TEST_F(Limits, ExcludedCellGivesUpTheCone) {
+    make();
+    { std::ofstream("POISON.DAT") << "5 4\n"; }  // column 5, row 4: cut by the cone of (5, 5)
+    write_cone_answers(cone_record());
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(pit_height(3, 3), 30.0f);
+    EXPECT_EQ(pit_height(5, 5), 50.0f);
+    EXPECT_EQ(pit_height(5, 4), 50.0f);
+    EXPECT_TRUE(has_line(report(), " Note:    1 poisoned blocks used from file POISON.DAT"));
+}
+
+}  // namespace
