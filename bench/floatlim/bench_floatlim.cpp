@@ -27,6 +27,8 @@ struct Folder {
     std::unique_ptr<support::SeamProject> prj;
 };
 Folder& folder(int n) {
+    // The channel table outlives the folders, whose removal closes channels.
+    fortio::channels();
     static std::map<int, std::unique_ptr<Folder>> folders;
     auto& f = folders[n];
     if (!f) {
@@ -40,7 +42,7 @@ Folder& folder(int n) {
 }
 
 // One main cone run; `queue` chooses the apexes through the priority structure.
-int main_run(support::ConeRig& rig, bool queue) {
+[[gnu::noinline]] int main_run(support::ConeRig& rig, bool queue) {
     auto& e = *rig.engine;
     rig.start_run();
     pitlimits::ApexQueue q(e, rig.model);

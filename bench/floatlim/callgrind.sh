@@ -13,7 +13,7 @@ trap 'rm -rf "$out"' EXIT
 for n in ${SIZES:-50 100 200 400}; do
   for q in 0 1; do
     valgrind --tool=callgrind --callgrind-out-file="$out/cg.$n.$q" --toggle-collect='*main_run*' \
-      "$bench" --benchmark_filter="BM_MainRun/$n/$q\$" >/dev/null 2>&1
+      "$bench" --benchmark_filter="BM_MainRun/$n/$q/" >/dev/null 2>&1
     ir=$(callgrind_annotate "$out/cg.$n.$q" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
     printf '%4d^2  %-20s %15s Ir\n' "$n" "$([ "$q" = 1 ] && echo 'priority structure' || echo scan)" "$ir"
   done

@@ -260,6 +260,7 @@ TEST_F(Blocks, PitValuedIndependentlyAndWithinSlopes) {
     ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
     EXPECT_FALSE(mined_.empty());
     check_pit(7, 7, 5, 10, floatlimtest::kFortyFive);
+    support::expect_golden("CONE.PRN", "floatlim", "blocks_CONE.PRN");
     // The border columns stay as they were.
     const auto end = support::read_model(std::string(fortio::rtrim(store::DBNAME(2, 2, 1, 0))), 7);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(end[static_cast<std::size_t>(k)], 0.0f);
