@@ -71,10 +71,12 @@ ConeEngine::ConeEngine(const ConeParams& p, PackedModel& model, const ExcludedCe
     USED.assign(keys, 0);
     MAXPRF.assign(keys, 0);
     LEVMAX.assign(keys, 0);
-    const auto benches = static_cast<std::size_t>(p.NLEV) + 2;
+    // Bench entries up to the bench of the highest surface, which a level
+    // height rounded down to whole units can put above NLEV.
+    start_run();
+    const auto benches = static_cast<std::size_t>(std::max(p.NLEV, bench_of(top_max_, p.IZBLK))) + 2;
     CONE_VALUE.assign(benches, 0);
     CONE_ORE.assign(benches, 0.0f);
-    start_run();
 }
 
 void ConeEngine::start_run() {

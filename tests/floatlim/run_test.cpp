@@ -416,3 +416,22 @@ TEST_F(Limits, ExcludedCellGivesUpTheCone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level height 14 in units of 10 rounds to benches of 1 unit: the surface
+// at 70 lies in bench 7 of a 5-level model.
+TEST_F(FloatlimTest, BenchesAboveTheLevelCountOfARoundedLevelHeight) {
+    auto& prj = make_project(support::seam_project(5, 5, 5, 10, 10, 14), {{11, 1, "ONE"}});
+    prj.topography([](int c, int r) { return c == 1 || c == 5 || r == 1 || r == 5 ? 0.0f : 70.0f; });
+    prj.money(1, 1, [](int c, int r) { return c == 3 && r == 3 ? 500.0f : -1.0f; });
+    prj.parameters(1, -100, 32759);
+    frame::AnswerRecord a = cone_record();
+    a.set_real("TOPRND", 10.0f);
+    write_cone_answers(a);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_LT(support::model_value("T201", 5, 5, 3, 3), 70.0f);
+    EXPECT_FALSE(mined_.empty());
+}
+
+}  // namespace
