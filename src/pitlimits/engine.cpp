@@ -129,6 +129,23 @@ void ConeEngine::profile_down(std::size_t K, std::int32_t S, std::int32_t row, s
     }
 }
 
+void ConeEngine::profile_surface(std::size_t K, std::int32_t row, std::int32_t col, std::int32_t lowest,
+                                 Adding how) {
+    USED[K] = 0;
+    const std::int32_t T = topo_(row, col);
+    const std::int32_t E = bench_of(T, p_.IZBLK);
+    if (E <= 0) {  // at or below the model base: never an apex
+        USED[K] = 1;
+        return;
+    }
+    const std::int32_t S = std::abs(model_.MINDEXX(row, col));
+    const std::int32_t base = p_.IZBLK * (E - 1);
+    const Profile f =
+        profile_top(K, model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row), how);
+    LEVMAX[K] = std::max(E, p_.LOWLEV);
+    profile_down<true>(K, S, row, col, E - 1, lowest, f, how);
+}
+
 void ConeEngine::profile_start(std::int32_t row, std::int32_t col) {
     const std::int32_t p = model_.INDEX(row, col);
     const auto K = static_cast<std::size_t>(std::abs(p));
@@ -136,19 +153,7 @@ void ConeEngine::profile_start(std::int32_t row, std::int32_t col) {
         MAXPRF[K] = 0;
         return;
     }
-    const std::int32_t S = std::abs(model_.MINDEXX(row, col));
-    USED[K] = 0;
-    const std::int32_t T = topo_(row, col);
-    const std::int32_t E = bench_of(T, p_.IZBLK);
-    if (E <= 0) {
-        USED[K] = 1;
-        return;
-    }
-    const std::int32_t base = p_.IZBLK * (E - 1);
-    const Profile f = profile_top(
-        K, model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row), Adding::Nearest);
-    LEVMAX[K] = std::max(E, p_.LOWLEV);
-    profile_down<true>(K, S, row, col, E - 1, p_.LOWLEV, f, Adding::Nearest);
+    profile_surface(K, row, col, p_.LOWLEV, Adding::Nearest);
 }
 
 void ConeEngine::profile_apex(std::int32_t K, std::int32_t S, std::int32_t a, std::int32_t F, std::int32_t r0,
@@ -169,20 +174,8 @@ void ConeEngine::profile_apex(std::int32_t K, std::int32_t S, std::int32_t a, st
 
 void ConeEngine::profile_cut(std::int32_t row, std::int32_t col) {
     const auto K = static_cast<std::size_t>(std::abs(model_.INDEX(row, col)));
-    USED[K] = 0;
-    const std::int32_t T = topo_(row, col);
-    const std::int32_t E = bench_of(T, p_.IZBLK);
-    if (E <= 0) {
-        USED[K] = 1;
-        return;
-    }
-    const std::int32_t L0 = LEVMAX[K];
-    const std::int32_t S = std::abs(model_.MINDEXX(row, col));
-    const std::int32_t base = p_.IZBLK * (E - 1);
-    const Profile f = profile_top(
-        K, model_.GETMODAPEX(T, base, S, static_cast<float>(T - base) / p_.ZBLK, col, row), Adding::Truncated);
-    LEVMAX[K] = std::max(E, p_.LOWLEV);
-    profile_down<true>(K, S, row, col, E - 1, L0, f, Adding::Truncated);
+    // Benches below the column's apex bench before the cut are not scanned.
+    profile_surface(K, row, col, LEVMAX[K], Adding::Truncated);
 }
 
 bool ConeEngine::candidate(std::int32_t row, std::int32_t col, std::int32_t& level, std::int32_t& score) const {

@@ -96,6 +96,8 @@ private:
     template <bool Apex>
     void profile_down(std::size_t K, std::int32_t S, std::int32_t row, std::int32_t col, std::int32_t from,
                       std::int32_t to, Profile f, Adding how);
+    // The profile from the column's surface down to bench `lowest`.
+    void profile_surface(std::size_t K, std::int32_t row, std::int32_t col, std::int32_t lowest, Adding how);
     void profile_apex(std::int32_t K, std::int32_t S, std::int32_t a, std::int32_t F, std::int32_t r0,
                       std::int32_t c0);
     void profile_cut(std::int32_t row, std::int32_t col);
