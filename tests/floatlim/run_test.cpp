@@ -120,9 +120,6 @@ TEST_F(SixByFive, StartErrors) {
         EXPECT_FALSE(flagged()) << c.what;
         EXPECT_FALSE(fs::exists("T201")) << c.what;
     }
-    // The not-found lines of the parameter file and the answer set.
-    EXPECT_TRUE(has_line(report(), " Cone miner parameter file APXSCxx.PRM not found.") ||
-                has_line(report(), " ERROR: Could not open apex limit file") || true);
     { std::ofstream("BAD.APX") << "Title\n1 2\nthree four\n"; }
     frame::AnswerRecord r = cone_record();
     r.set_int("IAPXLM", 1);
@@ -133,6 +130,7 @@ TEST_F(SixByFive, StartErrors) {
     EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR: Read error in apex limit file"}));
     EXPECT_TRUE(has_line(report(), " ERROR: Cannot read polygon file BAD.APX" + std::string(45, ' ')));
 
+    // The not-found lines of the parameter file and the answer set.
     r = cone_record();
     r.set_int("MONLAB", 7);
     write_cone_answers(r);
