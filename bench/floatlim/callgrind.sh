@@ -8,6 +8,7 @@ set -euo pipefail
 build="${1:-build}"
 bench="$build/bin/bench_floatlim"
 [ -x "$bench" ] || { echo "callgrind.sh: no $bench" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "callgrind.sh: needs valgrind (apt-get install valgrind)" >&2; exit 2; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for n in ${SIZES:-50 100 200 400}; do
