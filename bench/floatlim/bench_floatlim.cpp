@@ -14,6 +14,7 @@
 #include "programs/floatlim/floatlim_run.hpp"
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
+#include "../common/timed_run.hpp"
 #include "deposit.hpp"
 
 namespace {
@@ -86,12 +87,11 @@ void BM_Program2048(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove("G101.CND");
         std::filesystem::remove("G101.CNP");
-        state.ResumeTiming();
-        // Nobody to answer: the run needs no window of its own.
+        // Nobody to answer: the run needs no window of its own (the program
+        // takes TF= and stays interactive).
         platform::kit().set_backend(platform::make_unattended_backend());
-        std::string a0 = "floatlim";
-        char* argv[] = {a0.data()};
-        if (floatlim::MAIN__(1, argv) != 0) state.SkipWithError("floatlim did not complete");
+        state.ResumeTiming();
+        bench::timed(+[](int argc, char** argv) { return floatlim::MAIN__(argc, argv); }, "floatlim");
     }
     (void)f;
 }
