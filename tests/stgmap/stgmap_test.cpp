@@ -17,7 +17,9 @@
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
+#include "platform/boxes.hpp"
 #include "platform/clock.hpp"
+#include "platform/kit.hpp"
 #include "programs/stgmap/phase_blocks.hpp"
 #include "programs/stgmap/stgmap_answers.hpp"
 #include "programs/stgmap/stgmap_run.hpp"
@@ -336,6 +338,28 @@ TEST(StgmapLabels, ColumnNumbersReadDownwards) {
     EXPECT_EQ(big[0].substr(0, 2), "9*");
     EXPECT_EQ(big[1].substr(0, 2), "9*");
     EXPECT_EQ(big[2].substr(0, 2), "9*");
+}
+
+}  // namespace
+
+namespace {
+
+class StgmapAbortTest : public StgmapTest {};
+
+TEST_F(StgmapAbortTest, AConfirmedAbortEndsTheRunAfterTheHeadingAndARefusedOneGoesOn) {
+    make_model();
+    boxes_.script().press(platform::kCancel);
+    boxes_.script().answer(platform::kNo);
+    EXPECT_EQ(run(answers(1, 1)), 0);
+    EXPECT_TRUE(flagged());
+
+    fs::remove("STGMAP.FLG");
+    boxes_.script().press(platform::kCancel);
+    boxes_.script().answer(platform::kYes);
+    EXPECT_EQ(run(answers(1, 1)), 1);
+    EXPECT_FALSE(flagged());
+    EXPECT_NE(report().find("RUNTIME TITLE"), std::string::npos);
+    EXPECT_EQ(report().find("Character plot"), std::string::npos);
 }
 
 }  // namespace
