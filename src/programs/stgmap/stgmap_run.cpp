@@ -65,6 +65,7 @@ private:
     void out(std::string_view line) { fortio::channels().text(kReportChannel).write_line(line); }
     void page(const std::string& heading, bool blank_after, std::int64_t width);
     void map_line(std::int32_t number, std::span<char> chars);
+    void line_along_row(std::int32_t number, std::int32_t row, std::int32_t level);
     void plan_page(std::int32_t level);
     void row_page(std::int32_t row);
     void column_page(std::int32_t col);
@@ -175,42 +176,33 @@ void StgmapRun::map_line(std::int32_t number, std::span<char> chars) {
     out(line);
 }
 
-void StgmapRun::plan_page(std::int32_t level) {
+// A line along a model row (plans and row sections): the row's record of
+// the level gives the values from the window's first column on.
+void StgmapRun::line_along_row(std::int32_t number, std::int32_t row, std::int32_t level) {
     const std::int64_t n = std::int64_t{A_.ICOL2} - A_.ICOL1 + 1;
-    const double toe = P_.origin_elev + static_cast<double>(level - 1) * static_cast<double>(P_.lev_size);
-    page(" Character plot for level " + fmt_i(level, 4) + " Toe = " + fmt_f(toe, 8, 1), true, n);
+    const std::int64_t rec = store::model_record(level, row, P_.NROW);
+    auto values = [&](int channel, std::vector<float>& v) {
+        store::MODRREC(channel, v, P_.NCOL, rec, 1);
+        if (A_.ICOL1 > 1) std::copy_n(v.begin() + (A_.ICOL1 - 1), n, v.begin());
+    };
+    if (grades_used_) values(kGradeChannel, GRADE_);
+    if (rocks_used_) values(kRockChannel, ROCK_);
     std::span<char> chars(CHROUT_.data(), static_cast<std::size_t>(n));
-    for (std::int32_t r = A_.IROW2; r >= A_.IROW1; --r) {
-        const std::int64_t rec = store::model_record(level, r, P_.NROW);
-        if (grades_used_) store::MODRREC(kGradeChannel, GRADE_, P_.NCOL, rec, 1);
-        if (rocks_used_) store::MODRREC(kRockChannel, ROCK_, P_.NCOL, rec, 1);
-        // The values from the line's first column on.
-        if (A_.ICOL1 > 1) {
-            if (grades_used_) std::copy_n(GRADE_.begin() + (A_.ICOL1 - 1), n, GRADE_.begin());
-            if (rocks_used_) std::copy_n(ROCK_.begin() + (A_.ICOL1 - 1), n, ROCK_.begin());
-        }
-        for (std::int32_t c = A_.ICOL1; c <= A_.ICOL2; ++c)
-            chars[static_cast<std::size_t>(c - A_.ICOL1)] = phases_.GETPHASE(r, c, level);
-        map_line(r, chars);
-    }
+    for (std::int32_t c = A_.ICOL1; c <= A_.ICOL2; ++c)
+        chars[static_cast<std::size_t>(c - A_.ICOL1)] = phases_.GETPHASE(row, c, level);
+    map_line(number, chars);
+}
+
+void StgmapRun::plan_page(std::int32_t level) {
+    const double toe = P_.origin_elev + static_cast<double>(level - 1) * static_cast<double>(P_.lev_size);
+    page(" Character plot for level " + fmt_i(level, 4) + " Toe = " + fmt_f(toe, 8, 1), true,
+         std::int64_t{A_.ICOL2} - A_.ICOL1 + 1);
+    for (std::int32_t r = A_.IROW2; r >= A_.IROW1; --r) line_along_row(r, r, level);
 }
 
 void StgmapRun::row_page(std::int32_t row) {
-    const std::int64_t n = std::int64_t{A_.ICOL2} - A_.ICOL1 + 1;
-    page(" Character plot for Row " + fmt_i(row, 4), false, n);
-    std::span<char> chars(CHROUT_.data(), static_cast<std::size_t>(n));
-    for (std::int32_t L = A_.ILEV2; L >= A_.ILEV1; --L) {
-        const std::int64_t rec = store::model_record(L, row, P_.NROW);
-        if (grades_used_) store::MODRREC(kGradeChannel, GRADE_, P_.NCOL, rec, 1);
-        if (rocks_used_) store::MODRREC(kRockChannel, ROCK_, P_.NCOL, rec, 1);
-        if (A_.ICOL1 > 1) {
-            if (grades_used_) std::copy_n(GRADE_.begin() + (A_.ICOL1 - 1), n, GRADE_.begin());
-            if (rocks_used_) std::copy_n(ROCK_.begin() + (A_.ICOL1 - 1), n, ROCK_.begin());
-        }
-        for (std::int32_t c = A_.ICOL1; c <= A_.ICOL2; ++c)
-            chars[static_cast<std::size_t>(c - A_.ICOL1)] = phases_.GETPHASE(row, c, L);
-        map_line(L, chars);
-    }
+    page(" Character plot for Row " + fmt_i(row, 4), false, std::int64_t{A_.ICOL2} - A_.ICOL1 + 1);
+    for (std::int32_t L = A_.ILEV2; L >= A_.ILEV1; --L) line_along_row(L, row, L);
 }
 
 void StgmapRun::column_page(std::int32_t col) {
