@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
+#include "../common/timed_run.hpp"
 #include "frame/answers.hpp"
+#include "platform/backends.hpp"
+#include "platform/kit.hpp"
 #include "programs/stgmap/stgmap_answers.hpp"
 #include "programs/stgmap/stgmap_run.hpp"
 #include "store/modelfile.hpp"
@@ -49,9 +51,14 @@ void BM_Stgmap(benchmark::State& state) {
     a.set_int("NPHASE", kPits);
     for (int e = 1; e <= kPits; ++e) a.set_int("PHS", e, e);
     support::write_answer_set("STGMAP.ANS", {a});
-    std::string name = "stgmap";
-    std::vector<char*> argv{name.data()};
-    for (auto _ : state) benchmark::DoNotOptimize(stgmap::STGMAP(1, argv.data()));
+    for (auto _ : state) {
+        // Nobody to answer: the run needs no window of its own (the program
+        // takes TF= and stays interactive).
+        state.PauseTiming();
+        platform::kit().set_backend(platform::make_unattended_backend());
+        state.ResumeTiming();
+        bench::timed(stgmap::STGMAP, "stgmap");
+    }
     state.counters["blocks/s"] = benchmark::Counter(1.0e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Stgmap)->Unit(benchmark::kMillisecond)->Iterations(3);
