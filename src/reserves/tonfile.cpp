@@ -145,7 +145,8 @@ void TONOUT(const ReservePass& pass, const LevelStore& levels, std::string_view 
 // ---------------------------------------------------------------------------
 // Reader
 
-TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev)
+TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev,
+                             Outside outside)
     : channel_(channel), counts_(expected), nlev_(nlev), by_level_(static_cast<std::size_t>(nlev > 0 ? nlev : 0)),
       buf_(ton_record_length(expected)) {
     using Kind = TonFileError::Kind;
@@ -186,8 +187,11 @@ TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCo
             ch.close_quietly(channel_);
             throw TonFileError(k, rec, "ton file " + name + " record " + rec + ": " + what);
         };
-        if (e.head.level < 1 || e.head.level > nlev_) refuse(Kind::Level, "level " + std::to_string(e.head.level));
-        if (e.head.rock < 1 || e.head.rock > counts_.NRCKS) refuse(Kind::Rock, "rock " + std::to_string(e.head.rock));
+        const bool level_in = e.head.level >= 1 && e.head.level <= nlev_;
+        const bool rock_in = e.head.rock >= 1 && e.head.rock <= counts_.NRCKS;
+        if (outside == Outside::Skip && !(level_in && rock_in)) continue;
+        if (!level_in) refuse(Kind::Level, "level " + std::to_string(e.head.level));
+        if (!rock_in) refuse(Kind::Rock, "rock " + std::to_string(e.head.rock));
         if (e.head.level < last_level) refuse(Kind::Order, "level " + std::to_string(e.head.level) + " after " +
                                                                std::to_string(last_level));
         auto& span = by_level_[static_cast<std::size_t>(e.head.level - 1)];

@@ -106,14 +106,19 @@ public:
         TonRecordHead head;
     };
 
+    // What becomes of a record whose level or rock index lies outside
+    // 1..nlev or 1..NRCKS: refused, or left out of the index.
+    enum class Outside { Refuse, Skip };
+
     // Opens `path` on `channel` with the record length of `expected`, checks
     // the header's five counts (the marker is not checked) and indexes the
     // records from 2 up to the first that cannot be read. Throws
     // TonFileError: CannotOpen, Header (record 1 unreadable), Count (field =
     // the first count that differs), Level or Rock (a record outside
-    // 1..nlev or 1..NRCKS), Order (a level's records not consecutive or
-    // levels not ascending).
-    TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev);
+    // 1..nlev or 1..NRCKS, unless `outside` is Skip), Order (a level's
+    // records not consecutive or levels not ascending).
+    TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev,
+                  Outside outside = Outside::Refuse);
 
     const ReserveCounts& counts() const { return counts_; }
     const std::vector<Entry>& entries() const { return entries_; }

@@ -236,3 +236,21 @@ TEST(TonFileReader, RefusesFilesOfOtherCounts) {
         EXPECT_EQ(e.kind, Kind::Header);
     }
 }
+
+TEST(TonFileReader, SkipsRecordsOutsideTheModelWhenAsked) {
+    support::ScratchDir dir;
+    const ReserveCounts c{1, 2, 3, 0, 4};
+    support::TonFileBuilder b(c);
+    b.rock(1, 1, 10).fill(1.0);
+    b.rock(1, 9, 90).fill(2.0);  // rock index beyond NRCKS
+    b.rock(2, 2, 20).fill(3.0);
+    b.rock(7, 1, 10).fill(4.0);  // level beyond the model
+    b.write(dir.file("OUT.TON"));
+    reserves::TonFileReader r(30, "OUT.TON", c, 3, reserves::TonFileReader::Outside::Skip);
+    ASSERT_EQ(r.entries().size(), 2u);
+    EXPECT_EQ(r.level(1).size(), 1u);
+    EXPECT_EQ(r.level(1)[0].record, 2);
+    EXPECT_EQ(r.level(2)[0].record, 4);
+    EXPECT_TRUE(r.level(3).empty());
+    fortio::channels().close(30);
+}
