@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fortio/files.hpp"
 #include "fortio/text.hpp"
 
 namespace support {
