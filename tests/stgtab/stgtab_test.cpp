@@ -16,6 +16,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "platform/clock.hpp"
+#include "platform/kit.hpp"
 #include "programs/stgtab/stgtab_answers.hpp"
 #include "programs/stgtab/stgtab_run.hpp"
 #include "reserves/pit_design.hpp"
@@ -184,6 +185,68 @@ TEST_F(StgtabTest, TwoPhasesByLevelAndByThreeLevelsMatchHandTotals) {
         EXPECT_NE(rep.find(line + "\r\n"), std::string::npos) << line;
 }
 
+TEST_F(StgtabTest, AbortChecksOnlyWhereGroupsSumSeveralLevelsOrFiles) {
+    two_phases();
+    // One look at the event queue per level of a group that sums more than
+    // one file or level: a Cancel press after checks - 1 looks aborts at the
+    // last, one after `checks` looks comes too late.
+    struct Case {
+        int files, levinc, checks;
+    } cases[] = {{2, 1, 4}, {1, 3, 4}, {1, 1, 0}};
+    for (const Case& k : cases)
+        for (int late : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << k.files << " files, LEVINC " << k.levinc << ", late " << late);
+            boxes_.clear();
+            boxes_.script().clear();
+            boxes_.script().press(2, std::max(k.checks - 1 + late, 0));
+            boxes_.script().answer(6);  // Yes to "Abort Run?"
+            fs::remove("STGTAB.FLG");
+            fs::remove("STGTAB.PRN");
+            const bool aborts = k.checks > 0 && !late;
+            EXPECT_EQ(run(pit_design(), answers(k.files, k.levinc)), aborts ? 1 : 0);
+            EXPECT_EQ(boxes_.script().contains("Abort Run?"), aborts);
+            EXPECT_EQ(flagged(), !aborts);
+            EXPECT_EQ(fs::exists("STGTAB.PRN"), !aborts);
+            while (platform::kit().peek_event()) {
+            }
+        }
+}
+
+TEST_F(StgtabTest, AnswersOfTheCurrentRecord) {
+    two_phases();
+    frame::AnswerRecord stale = answers(2, 1);
+    stale.set_int("NCAT", 0);
+    support::write_answer_set("KVR.ANS", {pit_design()});
+    frame::AnswerRecord current = answers(2, 3);
+    current.set_pointer(7);  // not looked at outside record 1
+    support::write_answer_set("STGTAB.ANS", {stale, stale, current}, 3);
+    ASSERT_EQ(support::run_main("stgtab", {"FL=STGTAB.FLG"}, stgtab::STGTAB), 0)
+        << testing::PrintToString(boxes_.errors());
+    support::expect_golden("STGTAB.PRN", "stgtab", "levinc3_STGTAB.PRN");
+}
+
+TEST_F(StgtabTest, LevelTablesStartNewPages) {
+    // 120 levels with tonnage: 51 rows on the first page of the level table
+    // and 48 on each further one; 48 on every page of the cumulative table.
+    folder_.reset();
+    folder_ = std::make_unique<support::ProjectFolder>(support::grid_project(4, 4, 120, 20, 20, 10));
+    support::TonFileBuilder b(kCounts);
+    for (int l = 1; l <= 120; ++l) b.rock(l, 1, 10).set(1, 1, 4, 5.0);
+    b.write("PHASE1.TON");
+    ASSERT_EQ(run(pit_design(), answers(1, 1)), 0) << testing::PrintToString(boxes_.errors());
+    const auto lines = support::read_lines("STGTAB.PRN");
+    const auto cum = std::find(lines.begin(), lines.end(), "                               CUMULATIVE SUMMARY");
+    ASSERT_NE(cum, lines.end());
+    const std::string level_title = "                          LEVEL BY LEVEL SUMMARY";
+    EXPECT_EQ(std::count(lines.begin(), cum, level_title), 3);
+    EXPECT_EQ(std::count(cum, lines.end(), *cum), 3);
+    // The first page of the level table ends with level 70 (elevation 690).
+    const auto first = std::find(lines.begin(), lines.end(), level_title);
+    const auto page = std::find_if(first, lines.end(), [](const std::string& l) { return l.starts_with('\f'); });
+    ASSERT_NE(page, lines.end());
+    EXPECT_EQ((page - 1)->substr(0, 9), "     690.");
+}
+
 TEST_F(StgtabTest, HeaderOnlyFilesGiveAZeroTotalAndNoCumulativeRows) {
     support::TonFileBuilder(kCounts).write("PHASE1.TON");
     fs::create_directory("phases");
@@ -302,6 +365,12 @@ TEST_F(StgtabTest, AnswersTheSumsCannotUseAreRefused) {
     support::write_answer_set("STGTAB.ANS", {answers()});
     EXPECT_NE(support::run_main("stgtab", {"FL=STGTAB.FLG"}, stgtab::STGTAB), 0);
     EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: Answerfile KVR.ANS not found"}));
+    boxes_.clear();
+    support::write_answer_set("KVR.ANS", {pit_design()});
+    fs::remove("STGTAB.ANS");
+    EXPECT_NE(support::run_main("stgtab", {"FL=STGTAB.FLG"}, stgtab::STGTAB), 0);
+    EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: Could not open/read STGTAB.ANS"}));
+    EXPECT_FALSE(flagged());
 }
 
 TEST_F(StgtabTest, BatchNames) {
