@@ -27,6 +27,15 @@ struct Format::Item {
 namespace {
 
 constexpr int kMaxWidth = 500;  // keeps every conversion inside a stack buffer
+constexpr int kMaxDepth = 32;   // groups open at once
+
+// What one write or read may cost. Repeat counts multiply through nested
+// groups, so a short format could otherwise run for minutes or ask for
+// gigabytes; beyond these it is a format error.
+constexpr std::size_t kMaxSteps = std::size_t(1) << 24;         // items walked
+constexpr std::size_t kMaxRecords = std::size_t(1) << 20;       // records written
+constexpr std::size_t kMaxRecordLength = std::size_t(1) << 16;  // characters of one record
+constexpr std::size_t kMaxOutput = std::size_t(1) << 26;        // characters of all records
 
 using Item = Format::Item;
 using K = Format::Item::K;
@@ -383,6 +392,7 @@ struct Parser {
             ++p;
             switch (up(c)) {
                 case '(': {
+                    if (depth + 1 >= kMaxDepth) fail("groups nested too deeply");
                     std::size_t open = items.size();
                     if (depth == 0) reversion = open;
                     Item it{K::Open};
@@ -496,13 +506,13 @@ struct Groups {
         std::size_t open;
         int left;
     };
-    Level stack[32];
+    Level stack[kMaxDepth];
     int depth = 0;
     // Steps over the group bracket items[i] (repeating the group while its
     // count lasts); false, and i kept, when the item is no bracket.
     bool step(const Item& it, std::size_t& i) {
         if (it.k == K::Open) {
-            if (depth == 32) throw FormatError("format groups nested too deeply");
+            if (depth == kMaxDepth) throw FormatError("format groups nested too deeply");
             stack[depth++] = {i, it.rep};
             ++i;
             return true;
@@ -524,13 +534,32 @@ struct Record {
     std::string text;
     std::size_t pos = 0;
     void put(std::string_view s) {
-        if (pos > text.size()) text.resize(pos, ' ');
         std::size_t end = pos + s.size();
+        if (end > kMaxRecordLength)
+            throw FormatError("format makes a record longer than " + std::to_string(kMaxRecordLength) +
+                              " characters");
+        if (pos > text.size()) text.resize(pos, ' ');
         if (end > text.size()) text.resize(end);
         if (!s.empty()) std::memcpy(text.data() + pos, s.data(), s.size());
         pos = end;
     }
     void move(const Item& it) { pos = moved(pos, it); }
+};
+
+// Counts the work of one write or read against the limits above.
+struct Budget {
+    std::size_t steps = 0, records = 0, output = 0;
+    void step() {
+        if (++steps > kMaxSteps)
+            throw FormatError("format repeats too often: more than " + std::to_string(kMaxSteps) +
+                              " items in one operation");
+    }
+    void record(const std::string& text) {
+        output += text.size();
+        if (++records > kMaxRecords || output > kMaxOutput)
+            throw FormatError("format writes too much: more than " + std::to_string(kMaxRecords) + " records or " +
+                              std::to_string(kMaxOutput) + " characters in one operation");
+    }
 };
 
 const char* kind_name(const Value& v) {
@@ -579,13 +608,21 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
     Groups groups;
     std::size_t i = 0;
     std::size_t vi_at_end = SIZE_MAX;  // values used when the format last ran out
+    Budget budget;
+    auto end_record = [&] {
+        budget.record(rec.text);
+        out.push_back(std::move(rec.text));
+        rec = Record{};
+    };
     for (;;) {
+        budget.step();
         if (i >= items_.size()) {
             if (vi >= values.size()) break;
             // A pass that used no value (no data descriptor in the part the
             // format reverts to, or only zero repeats) would never end.
             if (!has_data_ || vi == vi_at_end) throw FormatError("format has no data descriptor for the values");
             vi_at_end = vi;
+            budget.record(rec.text);
             out.push_back(std::move(rec.text));
             rec = Record{};
             i = reversion_;
@@ -605,10 +642,7 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
                 rec.move(it);
                 break;
             case K::Slash:
-                for (int r = 0; r < it.rep; ++r) {
-                    out.push_back(std::move(rec.text));
-                    rec = Record{};
-                }
+                for (int r = 0; r < it.rep; ++r) end_record();
                 break;
             case K::Colon:
                 if (vi >= values.size()) goto done;
@@ -616,6 +650,7 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
             default:
                 for (int r = 0; r < it.rep; ++r) {
                     if (vi >= values.size()) goto done;
+                    if (r > 0) budget.step();
                     const Value& v = values[vi++];
                     field.clear();
                     bool ok = true;
@@ -648,7 +683,7 @@ std::vector<std::string> Format::write(std::span<const Value> values) const {
         ++i;
     }
 done:
-    out.push_back(std::move(rec.text));
+    end_record();
     return out;
 }
 
@@ -774,6 +809,7 @@ void Format::read(std::string_view record, std::initializer_list<Target> targets
     std::size_t pos = 0;
     Groups groups;
     std::size_t i = 0;
+    Budget budget;
     auto field_at = [&](std::size_t w) -> std::string_view {
         std::size_t at = pos;
         pos += w;
@@ -781,6 +817,7 @@ void Format::read(std::string_view record, std::initializer_list<Target> targets
         return record.substr(at, w);  // short line: the missing part reads as blanks
     };
     for (;;) {
+        budget.step();
         if (i >= items_.size()) {
             if (tv == tend) return;
             throw ReadError("more values than one record of the format holds");

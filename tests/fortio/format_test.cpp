@@ -176,6 +176,23 @@ TEST(Format, MalformedFormatsAndMismatchedValuesAreFormatErrors) {
     EXPECT_EQ(Format("(I5,(I3))").write(std::vector<Value>{1, 2, 3}), (std::vector<std::string>{"    1  2", "  3"}));
 }
 
+TEST(Format, RepeatsThatMultiplyBeyondTheLimitsAreFormatErrors) {
+    // Nested counts multiply: minutes of work, gigabytes of records or one
+    // endless record from a format of a few characters.
+    const std::vector<Value> one{1};
+    for (const char* costly : {"(15555((15555((:)):)),I1)", "(90908(0909/)8(0/))", "(9999(9999(9X)),'x')",
+                               "(60000(60000X),'x')"})
+        EXPECT_THROW(Format(costly).write(one), FormatError) << costly;
+    std::int32_t v = 0;
+    for (const char* costly : {"(15555((15555((:)):)),I1)", "(9999(9999(1X)),I1)"})
+        EXPECT_THROW(Format(costly).read("1", {&v}), FormatError) << costly;
+    EXPECT_THROW(Format(std::string(40, '(') + "I1" + std::string(40, ')')), FormatError);  // nested too deeply
+    // Within the limits the counts still work: a long record and many records.
+    EXPECT_EQ(Format("(100(100X),'x')").line({}).size(), 10001u);
+    EXPECT_EQ(Format("(100(100/))").write({}).size(), 10001u);
+    EXPECT_EQ(Format("(I1)").write(std::vector<Value>(100000, Value(7))).size(), 100000u);
+}
+
 }  // namespace
 
 namespace {
