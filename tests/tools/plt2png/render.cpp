@@ -16,6 +16,13 @@ constexpr int kMaxSide = 20000;
 
 // --- drawing on an image ---
 
+// A pixel index clamped to [lo, hi], whatever the double (even infinite).
+long clamp_index(double v, long lo, long hi) {
+    if (!(v >= static_cast<double>(lo))) return lo;
+    if (!(v <= static_cast<double>(hi))) return hi;
+    return static_cast<long>(v);
+}
+
 class Canvas {
 public:
     explicit Canvas(const Geometry& g) {
@@ -66,8 +73,8 @@ public:
             cx += q.first;
             cy += q.second;
         }
-        const long y0 = std::max<long>(0, static_cast<long>(std::ceil(ymin)));
-        const long y1 = std::min<long>(img.height - 1, static_cast<long>(std::floor(ymax)));
+        const long y0 = clamp_index(std::ceil(ymin), 0, img.height);
+        const long y1 = clamp_index(std::floor(ymax), -1, img.height - 1);
         bool any = false;
         std::vector<double> xs;
         for (long y = y0; y <= y1; ++y) {
@@ -81,8 +88,8 @@ public:
             }
             std::sort(xs.begin(), xs.end());
             for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-                const long xa = std::max<long>(0, static_cast<long>(std::ceil(xs[i])));
-                const long xb = std::min<long>(img.width - 1, static_cast<long>(std::floor(xs[i + 1])));
+                const long xa = clamp_index(std::ceil(xs[i]), 0, img.width);
+                const long xb = clamp_index(std::floor(xs[i + 1]), -1, img.width - 1);
                 for (long x = xa; x <= xb; ++x) {
                     pixel(x, y);
                     any = true;
@@ -174,7 +181,9 @@ public:
     bool integer(long& v, std::string& error) {
         std::vector<double> n;
         if (!numbers(1, n, error)) return false;
-        if (n[0] != std::floor(n[0])) return fail("not an integer", error);
+        // Whole numbers beyond the range of long (and infinities) are none.
+        if (n[0] != std::floor(n[0]) || !(n[0] >= -9223372036854775808.0 && n[0] < 9223372036854775808.0))
+            return fail("not an integer", error);
         v = static_cast<long>(n[0]);
         return true;
     }
