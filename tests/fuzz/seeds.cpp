@@ -1,0 +1,206 @@
+// fuzz_seeds FOLDER: writes the seed corpus of every fuzz target into
+// FOLDER/<target>/, each seed laid out as its target splits its input.
+// Files of the suite are made by the builders of tests/support and the
+// suite's own writers, so the seeds follow the layouts as they change.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "frame/answers.hpp"
+#include "programs/estb/estb_answers.hpp"
+#include "programs/gamvr/gamvr_answers.hpp"
+#include "programs/nbrbl/nbrbl_answers.hpp"
+#include "store/sortstream.hpp"
+#include "support/answers_builder.hpp"
+#include "support/map_builder.hpp"
+#include "support/presort_builder.hpp"
+#include "support/project_builder.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    fs::create_directories(g_out / target);
+    std::ofstream f(g_out / target / name, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The four bytes that fuzz::Input::range(lo, hi) reads as `v`.
+std::string range(std::int64_t v, std::int64_t lo) {
+    const auto u = static_cast<std::uint32_t>(v - lo);
+    return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
+}
+std::string byte(unsigned b) { return std::string(1, static_cast<char>(b)); }
+template <class T>
+std::string raw(T v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void format_seeds() {
+    const char* formats[] = {"(1X,I5,2F10.3,' label ',A,T40,E12.4)", "(I5,4E15.5,I10,E15.5)",
+                             "(1X,F15.5,'  -  ',5(F15.5,5X),I8)", "(A25,I4,1X,F15.3)", "(I6,3I5,1X,A24)",
+                             "(I5,(I3))", "(2(I3,:,'x'),/,3HABC,TL2,TR3,D12.3)"};
+    int n = 0;
+    for (const char* f : formats) {
+        std::string s = byte(0) + f + "\n";
+        s += byte(0) + range(1234, -2000000000) + byte(1) + raw(3.25) + byte(2) + "text|" + byte(1) + raw(-1.0e-7);
+        seed("format", "format-" + std::to_string(++n), s);
+    }
+    seed("format", "field-i", byte(1) + byte(0) + range(8, 0) + range(3, -1) + range(-77, INT32_MIN) + range(5, -1));
+    seed("format", "field-f", byte(1) + byte(1) + range(12, 0) + range(4, 0) + raw(1234.5));
+    seed("format", "field-e", byte(1) + byte(2) + range(15, 0) + range(7, 0) + raw(-6.02e23));
+    seed("format", "decode", byte(2) + range(4, 0) + "-12345D+2");
+}
+
+void listread_seeds() {
+    seed("listread", "values", byte(1) + "12, 2.5E3 'a ''quoted'' text'\n 3*7 , , 4.5D-2 /");
+    seed("listread", "words", byte(1) + "-5 1.0 NAME 2*\n\n 9 8 7");
+    seed("listread", "written-short", byte(0) + byte(0) + range(-42, INT32_MIN) + raw(3.5f) + range(7, INT32_MIN) +
+                                          raw(-1.0e-30f));
+    seed("listread", "written-listed", byte(0) + byte(1) + range(123456, INT32_MIN) + raw(0.15f) +
+                                           range(-1, INT32_MIN) + raw(1.0e9f));
+}
+
+// A template setting every batch name of a table to a value inside its
+// bounds (texts quoted), several numbers on the first line of each array.
+std::string template_of(const frame::AnswerTable& t) {
+    std::string s = "! every answer\r\n";
+    for (const auto& f : t.fields()) {
+        for (int e = 0; e < f.settable(); ++e) {
+            std::string name(f.name);
+            if (f.dim1 > 0) {
+                name += "(" + std::to_string(e % f.dim1 + 1);
+                if (f.dim2 > 0) name += "," + std::to_string(e / f.dim1 + 1);
+                name += ")";
+            }
+            std::string v = f.kind == frame::AnswerKind::Text ? "\"Fuzz run &COPY&\"" : "1";
+            if (f.kind == frame::AnswerKind::Real) v = "1.5";
+            s += name + " = " + v + (f.dim1 > 0 && f.dim2 == 0 && e == 0 ? " 1 1 ! more" : "") + "\r\n";
+        }
+    }
+    return s;
+}
+
+void template_seeds() {
+    const frame::AnswerTable* tables[] = {&nbrbl::answer_table(), &gamvr::gamvr_answers(), &estb::estb_answers()};
+    for (unsigned k = 0; k < 3; ++k) seed("template", "table-" + std::to_string(k), byte(k) + range(40, 1) + template_of(*tables[k]));
+    seed("template", "errors", byte(0) + range(10, 1) +
+                                   "ISO = 7\nRANGE =\nAX(1,1) = 1..2\nNOSUCH = 3\n\"x\" = 1\nANSNAME = 5\n" +
+                                   std::string(140, 'A') + "\n");
+}
+
+void answerset_seeds() {
+    const frame::AnswerTable* tables[] = {&nbrbl::answer_table(), &gamvr::gamvr_answers(), &estb::estb_answers()};
+    for (unsigned k = 0; k < 3; ++k) {
+        support::ScratchDir dir;
+        const frame::AnswerTable& t = *tables[k];
+        std::vector<frame::AnswerRecord> recs(3, frame::AnswerRecord(t));
+        for (int i = 0; i < 3; ++i) {
+            recs[static_cast<std::size_t>(i)].set_text("ANSNAME", "Set " + std::to_string(i + 1));
+            fortio::put_i32(recs[static_cast<std::size_t>(i)].bytes(), 68, static_cast<std::int32_t>(t.record_length()));
+        }
+        support::write_answer_set("SET.ANS", recs, 2);
+        const std::string file = slurp("SET.ANS");
+        seed("answerset", "read-" + std::to_string(k), byte(k) + byte(0) + "New title\n" + file);
+        seed("answerset", "pick-" + std::to_string(k), byte(k) + byte(1) + "Pick\n" + file);
+    }
+}
+
+void project_seeds() {
+    support::ScratchDir dir;
+    store::Project p = support::grid_project(40, 30, 12, 10, 10, 5);
+    p.rotation = 30;
+    p.origin_east = 12500.25;
+    p.origin_north = -300;
+    support::set_labels(p.LABCNAM, p.n_composite_labels, {"CU", "AU"});
+    p.INTYPE[0][5] = 1;
+    support::write_project(p, ".");
+    seed("project", "text", byte(0) + slurp("PROJINFO.DAT"));
+    support::write_old_project(p, ".");
+    seed("project", "binary", byte(1) + slurp("PROJINFO"));
+}
+
+void sortstream_seeds() {
+    support::ScratchDir dir;
+    support::SortEntries e;
+    e.level(1).not_searched(3).block({1, 2, 3}).block({}).block({}).block({}).level(2).not_searched(2000);
+    for (int b = 0; b < 600; ++b) e.block({b + 1, b + 2});
+    e.end();
+    support::write_sort_stream("S.SRT", e.values);
+    seed("sortstream", "stream", byte(0) + slurp("S.SRT"));
+    seed("sortstream", "values", byte(1) + byte(10) + range(3000, 1) + byte(130) + range(17, 1) + byte(100) +
+                                     range(-999, -1000) + byte(11) + range(2, 1));
+}
+
+void polygon_seeds() {
+    seed("polygon", "file", byte(1) + range(1000, -1000000) + range(-500, -1000000) + range(30, -720) +
+                                "Pit limit\r\n 1000 -500\n 1100.5, -500\n1100 -400\n 1000.0 -400.0\n1000 -500\n");
+    std::string v = byte(0);
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10.125, 0}, {10, 7.5}, {-3, 4}, {0, 0}})
+        v += raw(x) + raw(y);
+    seed("polygon", "vertices", v);
+}
+
+void mapfile_seeds() {
+    support::ScratchDir dir;
+    support::write_map_names(".", {"CONTOURS", "ROADS"});
+    support::write_map(".", 1,
+                       {support::trace("1250.0", {{1, 2}, {3, 4}, {5.5, -6.25}}), support::trace("ROAD", {{0, 0}}),
+                        support::trace("1260.0", {{100000.5, 2000000.25}})});
+    const std::string nms = slurp("TSRX0000.NMS"), tr1 = slurp("TSRX0001.TR1"), tr2 = slurp("TSRX0001.TR2");
+    const std::string tail = range(static_cast<std::int64_t>(nms.size()), 0) + nms +
+                             range(static_cast<std::int64_t>(tr1.size()), 0) + tr1 + tr2;
+    seed("mapfile", "copy", byte(0) + "\n" + tail);
+    seed("mapfile", "choose", byte(1) + "CONTOURS\n" + tail);
+}
+
+void plotfile_seeds(const fs::path& golden) {
+    const std::string opts = range(0, 0) + range(10, 1) + range(2, 0);
+    for (const char* name : {"DEMO", "FRAME", "SECLBL", "PLAN1"}) {
+        std::string scl = slurp(golden / (std::string(name) + ".SCL"));
+        if (scl.empty()) scl = slurp(golden / "FRAME.SCL");
+        seed("plotfile", name, scl + "\x01" + opts + byte(0) + slurp(golden / (std::string(name) + ".PLT")));
+    }
+    seed("plotfile", "palette", "0 100 0 100\n1.5\n\x01" + opts + byte(1) + "palette\n     1  255    0    0\n    -1\n\x01" +
+                                    "6\n1\n3\n0 0\n1\n50 50\n16\n3\n0 0\n10 0\n5 5\n4\n10 10\n0\nTEXT\n9\n");
+}
+
+void cmsort_seeds() {
+    seed("cmsort", "text-number", "/S=1,3 /N=5,6\n" + range(64, 64) + "abc  12.5\nabb   -3\nabc  1D2\nzz\n\nabc 12.50\n");
+    seed("cmsort", "crlf", "/N=1,4\n" + range(1 << 16, 64) + "  10 x\r\n   9 y\r\n1e3  z\r\n  10 w");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    g_out = fs::absolute(argv[1]);
+    fs::create_directories(g_out);
+    format_seeds();
+    listread_seeds();
+    template_seeds();
+    answerset_seeds();
+    project_seeds();
+    sortstream_seeds();
+    polygon_seeds();
+    mapfile_seeds();
+    plotfile_seeds(fs::path(STRATIVA_SOURCE_DIR) / "tests" / "plot" / "golden");
+    cmsort_seeds();
+    return 0;
+}
