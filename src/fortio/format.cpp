@@ -769,15 +769,13 @@ bool decode_real(std::string_view text, int implied, double* dv, float* fv) {
     if (!point) exp -= implied;
     o += static_cast<std::size_t>(std::snprintf(buf + o, sizeof buf - o, "e%ld", exp));
     buf[o] = 0;
-    // A value beyond the range of its target is a bad field, as in READ.
-    if (fv) {
-        *fv = std::strtof(buf, nullptr);
-        if (std::isinf(*fv)) return false;
-    }
-    if (dv) {
-        *dv = std::strtod(buf, nullptr);
-        if (std::isinf(*dv)) return false;
-    }
+    // A value beyond the range of its target is a bad field, as in READ;
+    // the targets keep what they held.
+    const float f = fv ? std::strtof(buf, nullptr) : 0.0f;
+    const double d = dv ? std::strtod(buf, nullptr) : 0.0;
+    if (std::isinf(f) || std::isinf(d)) return false;
+    if (fv) *fv = f;
+    if (dv) *dv = d;
     return true;
 }
 

@@ -98,7 +98,8 @@ std::string fmt_a(std::string_view s, int w);
 // [sign] digits [. digits] [exponent], the exponent being E, D or Q with an
 // optional sign, or a bare sign, followed by digits. Without a point the
 // last `implied` digits are decimals. Stores into *d and/or *f (each rounded
-// once from the decimal text). False when malformed or out of range.
+// once from the decimal text). False, nothing stored, when malformed or out
+// of range.
 bool decode_real(std::string_view text, int implied, double* d, float* f);
 
 // Decodes an integer without blanks: [sign] digits. False when malformed or

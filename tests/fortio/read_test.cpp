@@ -201,6 +201,18 @@ TEST(ListRead, ValuesThatDoNotFitTheirTargetsAreReadErrors) {
     }
     list_read("9223372036854775807", {&big});
     EXPECT_EQ(big, INT64_MAX);
+    // A real beyond the range of its target leaves the target as it was
+    // (it held infinity once the read had failed).
+    for (const char* beyond : {"2.5E303", "-1e39", "1D400"}) {
+        float f = 7.0f;
+        EXPECT_THROW(list_read(beyond, {&f}), ReadError) << beyond;
+        EXPECT_EQ(f, 7.0f) << beyond;
+    }
+    for (const char* beyond : {"1D400", "-2e309"}) {
+        double g = 8.0;
+        EXPECT_THROW(list_read(beyond, {&g}), ReadError) << beyond;
+        EXPECT_EQ(g, 8.0) << beyond;
+    }
     for (const char* text : {"", "1 2", "  \n\n", "'open"}) {
         int v[3];
         try {
