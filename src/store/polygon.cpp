@@ -1,5 +1,8 @@
 #include "store/polygon.hpp"
 
+#include <cfloat>
+#include <cmath>
+
 #include "fortio/channels.hpp"
 #include "fortio/listread.hpp"
 #include "fortio/path.hpp"
@@ -61,6 +64,12 @@ void PolygonStore::RDPOLY(std::int32_t channel, std::string_view name, double or
         }
         double vz = 0;
         geom::XFORM3(origin_x, origin_y, 0.0, a, vx, vy, vz);
+        // The box and the test points are 4-byte reals: a vertex beyond
+        // their range is damage, not a coordinate.
+        if (!(std::fabs(vx) <= FLT_MAX && std::fabs(vy) <= FLT_MAX)) {
+            fail();
+            return;
+        }
         if (!polygon_.add(vx, vy)) {
             platform::ERRBOX("MAX number of Polygon point exceeded");
             fail();

@@ -22,7 +22,8 @@ public:
 
     enum Status : std::int32_t {
         Missing = 0,     // no such file: nothing read
-        Unreadable = 1,  // open or read failure, too many or too few vertices
+        Unreadable = 1,  // open or read failure, too many or too few vertices, a vertex
+                         // beyond the range of 4-byte reals
         Read = 2,        // the polygon was read
     };
 

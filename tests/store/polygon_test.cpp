@@ -145,6 +145,9 @@ TEST(Rdpoly, StatusTable) {
         {"a word for a number", "T5.POL", "BAD\n0 0\n1 x\n1 1\n", 1, 0},
         {"20,000 vertices", "T6.POL", most, 2, 20000},
         {"20,001 vertices", "T7.POL", many, 1, 0},
+        // Its box would be infinite in 4-byte reals: no coordinate of a map.
+        {"a vertex beyond 4-byte reals", "T8.POL", "FAR\n0 0\n1+100 0\n1 1\n", 1, 0},
+        {"a vertex beyond, below", "T9.POL", "FAR\n0 0\n1 -4.0E38\n1 1\n", 1, 0},
     };
     support::BoxRecorder boxes;
     for (const auto& c : cases) {
