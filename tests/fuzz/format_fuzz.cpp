@@ -87,7 +87,8 @@ void one_field(fuzz::Input& in) {
     const double v = bits_to_double(in.take(8));
     const std::string s = kind == 1 ? fortio::fmt_f(v, w, d) : fortio::fmt_e(v, w, d);
     FUZZ_CHECK(w == 0 || static_cast<int>(s.size()) == w, "real field of the wrong width: \"" + s + "\"");
-    if (s.find('*') != std::string::npos || !std::isfinite(v)) return;
+    // Near the top of the 8-byte range a rounded-up E field lies beyond it.
+    if (s.find('*') != std::string::npos || !(std::fabs(v) <= 1e300)) return;
     double back = 0;
     Format(std::string(kind == 1 ? "(F" : "(E") + std::to_string(s.size()) + "." + std::to_string(d) + ")")
         .read(s, {&back});
