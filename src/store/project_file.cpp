@@ -1,6 +1,7 @@
 // PROJINFO.DAT (fixed-column text), the old binary PROJINFO and the
 // PROJINFO.V40 copy.
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -92,12 +93,15 @@ public:
         lines.emplace_back(" ");
         return *this;
     }
-    LineWriter& real(double v) { return number(put_real(v)); }
+    LineWriter& real(double v) {
+        too_wide = too_wide || !std::isfinite(v);  // "NaN" and "Infinity" read back as nothing
+        return number(put_real(v));
+    }
     LineWriter& i8(std::int32_t v) { return number(put_int(v, 8)); }
     LineWriter& i5(std::int32_t v) { return number(put_int(v, 5)); }
     LineWriter& text(const std::string& s, std::size_t w) { return add(fortio::pad(s, w)); }
     std::vector<std::string> lines;
-    bool too_wide = false;  // a number came out as asterisks: the file would not read back
+    bool too_wide = false;  // a number came out as asterisks or no number: the file would not read back
 
 private:
     LineWriter& number(const std::string& s) {
@@ -265,12 +269,13 @@ LineWriter lines_of(const Project& p) {
 // channel, renamed over the project file once it is complete.
 void write_project_dat(const Project& p) {
     const LineWriter w = lines_of(p);
-    // A number too large for its columns would be written as asterisks and
-    // no program could read the project again: the old file stays.
+    // A number too large for its columns would be written as asterisks (a
+    // value that is no number as "NaN") and no program could read the
+    // project again: the old file stays.
     if (w.too_wide)
         fail("ERROR writing project information file " + std::string(kProjectFile) +
-                 ": a value is too large for its field; the file was not changed",
-             "project value too large for its field");
+                 ": a value is too large for its field or not a number; the file was not changed",
+             "project value too large for its field or not a number");
     const std::string target = fortio::resolve_path(kProjectFile);
     const std::string temp = target + ".NEW";
     auto& ch = fortio::channels();

@@ -5,12 +5,14 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "fortio/codec.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "platform/stop.hpp"
 #include "store/project.hpp"
+#include "support/box_recorder.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -377,6 +379,27 @@ TEST(ProjectLoad, ShortOldRecordIsRefusedAndNothingMoves) {
     spill(dir.file("PROJINFO"), std::string(10, 'x'));
     EXPECT_THROW(store::PROJLOAD(), platform::ProgramStop);
     EXPECT_FALSE(fs::exists(dir.file("PROJINFO.DAT")));
+}
+
+// The old binary file holds 4-byte reals: a damaged one may hold NaN or an
+// infinity, which the text file could not hold (it was written as "NaN" and
+// then read no more, the old file already moved away).
+TEST(ProjectLoad, OldRecordWithAValueThatIsNoNumberIsRefusedAndNothingMoves) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        support::ScratchDir dir;
+        store::Project p = sample_project();
+        p.rotation = bad;
+        support::write_old_project(p, dir.path());
+        const std::string old_bytes = fortio::read_all_text(dir.file("PROJINFO"));
+        support::BoxRecorder boxes;
+        EXPECT_THROW(store::PROJLOAD(), platform::ProgramStop) << bad;
+        EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR writing project information file PROJINFO.DAT: a "
+                                                            "value is too large for its field or not a number; the "
+                                                            "file was not changed"}));
+        EXPECT_TRUE(same_text(fortio::read_all_text(dir.file("PROJINFO")), old_bytes));
+        EXPECT_FALSE(fs::exists(dir.file("PROJINFO.V40")));
+        EXPECT_FALSE(fs::exists(dir.file("PROJINFO.DAT")));
+    }
 }
 
 TEST(ProjectLoad, ConversionThatCannotWriteTheNewFileKeepsTheOldOne) {
