@@ -1,6 +1,8 @@
 // Map files of the sibling mapping product: a map copied to the polyline
 // form (MAPCOPY, MAPCHOOSE) reads back as headers whose counts match their
-// point lines, whatever the trace directory, point file and names file hold.
+// point lines, whatever the trace directory, point file and names file hold;
+// the trace reader (TRXGET, TRXREAD) takes every trace of any map.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "fortio/listread.hpp"
 #include "fuzz.hpp"
 #include "platform/stop.hpp"
+#include "plot/mapdata.hpp"
 #include "plot/mapfiles.hpp"
 #include "plot/maps.hpp"
 
@@ -52,12 +55,35 @@ void check_copy(fortio::TextFile& f) {
     }
 }
 
+// Every trace of the map through the trace reader, as the drawing programs
+// read maps (map type from the input, offsets of a project).
+void read_traces(std::int32_t mapt) {
+    plot::MapState m;
+    m.TR1CH[1] = 50;
+    m.TR2CH[1] = 51;
+    m.MAPT[1] = mapt;
+    m.XOFF = 1000;
+    m.YOFF = -5000;
+    m.DEFATTR = plot::empty_pattern();
+    m.OPNFIL("TSRX0001", 2, "TR");
+    m.RDSLOT = 1;
+    for (std::int32_t k = 1; k <= std::min(m.NTRACE[1], 64); ++k) {
+        m.ITRACE[1] = k;
+        float xmin, xmax, ymin, ymax;
+        if (m.TRXGET(xmin, xmax, ymin, ymax) != 0) break;
+        plot::Field16 header{};
+        m.TRXREAD(header);
+        FUZZ_CHECK(m.X.size() == m.Y.size() && m.X.size() >= static_cast<std::size_t>(plot::kTracePoints),
+                   "point arrays shrank");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Session& s = fuzz::session();
     fuzz::Input in(data, size);
-    const bool by_name = in.byte() & 1;
+    const unsigned mode = in.byte() % 3;
     const std::string wanted(in.until('\n').substr(0, 64));
     const auto nms_bytes = static_cast<std::size_t>(in.range(0, 1024));
     s.write(plot::kMapNamesFile, in.take(nms_bytes));
@@ -66,12 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.write("TSRX0001.TR2", in.rest());
     std::int32_t istat = 0;
     try {
-        if (by_name)
-            plot::MAPCHOOSE("@.@" + wanted, kUnit, istat);
-        else
-            plot::MAPCOPY(".", 1, kUnit, istat);
-        FUZZ_CHECK(istat == 1 || istat == -1, "copy status");
-        if (istat == 1) check_copy(fortio::channels().text(kUnit));
+        if (mode == 2) {
+            read_traces(static_cast<std::int32_t>(wanted.size() % 6 + 1));
+        } else {
+            if (mode == 1)
+                plot::MAPCHOOSE("@.@" + wanted, kUnit, istat);
+            else
+                plot::MAPCOPY(".", 1, kUnit, istat);
+            FUZZ_CHECK(istat == 1 || istat == -1, "copy status");
+            if (istat == 1) check_copy(fortio::channels().text(kUnit));
+        }
     } catch (const platform::ProgramStop&) {
     } catch (const fortio::FileError&) {
     }

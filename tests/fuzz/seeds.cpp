@@ -165,6 +165,7 @@ void mapfile_seeds() {
                              range(static_cast<std::int64_t>(tr1.size()), 0) + tr1 + tr2;
     seed("mapfile", "copy", byte(0) + "\n" + tail);
     seed("mapfile", "choose", byte(1) + "CONTOURS\n" + tail);
+    seed("mapfile", "traces", byte(2) + "type\n" + tail);
 }
 
 void plotfile_seeds(const fs::path& golden) {
