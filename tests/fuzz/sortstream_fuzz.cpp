@@ -21,8 +21,11 @@ void read_any(fuzz::Session& s, std::string_view bytes) {
     SortStream in;
     if (in.BUFFINIT(SortStream::Read, "ANY.SRT", kChannel) != 0) return;
     try {
-        for (std::size_t n = 0; n < kMaxRead; ++n)
-            if (in.Sortbuffer() == SortStream::kEnd) break;
+        for (std::size_t n = 0; n < kMaxRead; ++n) {
+            const std::int32_t v = in.Sortbuffer();
+            FUZZ_CHECK(v >= -SortStream::kRepeatBase, "a repeat code came out as a value");
+            if (v == SortStream::kEnd) break;
+        }
     } catch (const fortio::FileError&) {  // past the last record
     }
 }
