@@ -16,6 +16,8 @@
 //   }
 //
 // FUZZ_CHECK aborts with the message, so that the fuzzer keeps the input.
+// The first input moves the target into its scratch folder (under TMPDIR):
+// corpus folders and artifact prefixes given to libFuzzer must be absolute.
 #pragma once
 
 #include <cstddef>
