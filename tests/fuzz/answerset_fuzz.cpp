@@ -9,23 +9,14 @@
 #include "frame/anspick.hpp"
 #include "frame/answers.hpp"
 #include "fuzz.hpp"
+#include "tables.hpp"
 #include "platform/stop.hpp"
-#include "programs/estb/estb_answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
-#include "programs/nbrbl/nbrbl_answers.hpp"
 
 namespace {
 
 constexpr int kChannel = 4;
 const char* const kFile = "FUZZ.ANS";
 
-const frame::AnswerTable& table_of(unsigned pick) {
-    switch (pick % 3) {
-        case 0: return nbrbl::answer_table();
-        case 1: return gamvr::gamvr_answers();
-        default: return estb::estb_answers();
-    }
-}
 
 void read_and_write_back(const frame::AnswerTable& table, const std::string& file, std::string_view title) {
     frame::open_answer_set(table, kChannel, kFile, "ERROR: no answer set");
@@ -51,7 +42,7 @@ void read_and_write_back(const frame::AnswerTable& table, const std::string& fil
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Session& s = fuzz::session();
     fuzz::Input in(data, size);
-    const frame::AnswerTable& table = table_of(in.byte());
+    const frame::AnswerTable& table = fuzz::table_of(in.byte());
     const bool pick = in.byte() & 1;
     const std::string title(in.until('\n').substr(0, 80));
     const std::string file(in.rest());

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,6 @@ using fortio::FormatError;
 using fortio::ReadError;
 using fortio::Value;
 
-double bits_to_double(std::string_view b) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, b.data(), std::min<std::size_t>(b.size(), 8));
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
-
 // A whole format and its values: the records stay inside the limits, and
 // reading the first record back with the same format does not fail in
 // any other way than a read or format error.
@@ -37,7 +28,7 @@ void any_format(fuzz::Input& in) {
     while (!in.empty() && values.size() < 64) {
         switch (in.byte() % 3) {
             case 0: values.emplace_back(static_cast<long long>(in.range(-2000000000, 2000000000))); break;
-            case 1: values.emplace_back(bits_to_double(in.take(8))); break;
+            case 1: values.emplace_back(in.f64()); break;
             default: texts.emplace_back(in.until('|')); values.emplace_back(texts.back()); break;
         }
     }
@@ -84,7 +75,7 @@ void one_field(fuzz::Input& in) {
         FUZZ_CHECK(back == v, "I field \"" + s + "\" reads back as " + std::to_string(back));
         return;
     }
-    const double v = bits_to_double(in.take(8));
+    const double v = in.f64();
     const std::string s = kind == 1 ? fortio::fmt_f(v, w, d) : fortio::fmt_e(v, w, d);
     FUZZ_CHECK(w == 0 || static_cast<int>(s.size()) == w, "real field of the wrong width: \"" + s + "\"");
     // Near the top of the 8-byte range a rounded-up E field lies beyond it.

@@ -20,8 +20,10 @@
 // corpus folders and artifact prefixes given to libFuzzer must be absolute.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -77,6 +79,20 @@ public:
         std::string_view t = s_.substr(0, k);
         s_.remove_prefix(k == std::string_view::npos ? s_.size() : k + 1);
         return t;
+    }
+    // The bits of the next eight or four bytes (zeros past the end) as a
+    // real: any value, NaN and infinities included.
+    double f64() {
+        std::uint64_t u = 0;
+        const std::string_view b = take(8);
+        std::memcpy(&u, b.data(), b.size());
+        return std::bit_cast<double>(u);
+    }
+    float f32() {
+        std::uint32_t u = 0;
+        const std::string_view b = take(4);
+        std::memcpy(&u, b.data(), b.size());
+        return std::bit_cast<float>(u);
     }
     std::string_view take(std::size_t n) {
         std::string_view t = s_.substr(0, n);

@@ -1,7 +1,6 @@
 // List-directed reading: any text into a row of targets, and numbers
 // written by the free-format line writer read back.
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,7 @@ void written(fuzz::Input& in) {
     FreeLine line(listed ? FreeLine::Numbers::Listed : FreeLine::Numbers::Short);
     while (!in.empty() && ints.size() < 3) {
         const auto v = static_cast<std::int32_t>(in.range(INT32_MIN, INT32_MAX));
-        float r;
-        const std::string_view b = in.take(4);
-        std::uint32_t u = 0;
-        std::memcpy(&u, b.data(), b.size());
-        std::memcpy(&r, &u, 4);
+        float r = in.f32();
         if (!std::isfinite(r)) r = 0;
         ints.push_back(v);
         reals.push_back(r);

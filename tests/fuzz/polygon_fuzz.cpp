@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,14 +21,6 @@ void check_read(const store::PolygonStore& poly, const std::array<float, 4>& box
     for (float b : box) FUZZ_CHECK(std::isfinite(b), "polygon box not finite");
     FUZZ_CHECK(box[0] <= box[1] && box[2] <= box[3], "polygon box upside down");
     (void)poly.INPOLY(0.5f * box[0] + 0.5f * box[1], 0.5f * box[2] + 0.5f * box[3]);
-}
-
-double to_double(std::string_view b) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, b.data(), std::min<std::size_t>(b.size(), 8));
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::pair<double, double>> v;
             std::string text = "Fuzz polygon\r\n";
             while (in.size() >= 16 && v.size() < 500) {
-                double x = to_double(in.take(8)), y = to_double(in.take(8));
+                double x = in.f64(), y = in.f64();
                 if (!std::isfinite(x) || std::fabs(x) > 1e7) x = std::fmod(std::isfinite(x) ? x : 1, 1e7);
                 if (!std::isfinite(y) || std::fabs(y) > 1e7) y = std::fmod(std::isfinite(y) ? y : 1, 1e7);
                 v.emplace_back(x, y);

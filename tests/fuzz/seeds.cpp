@@ -11,15 +11,13 @@
 
 #include "fortio/channels.hpp"
 #include "frame/answers.hpp"
-#include "programs/estb/estb_answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
-#include "programs/nbrbl/nbrbl_answers.hpp"
 #include "store/sortstream.hpp"
 #include "support/answers_builder.hpp"
 #include "support/map_builder.hpp"
 #include "support/presort_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
+#include "tables.hpp"
 
 namespace fs = std::filesystem;
 
@@ -95,7 +93,7 @@ std::string template_of(const frame::AnswerTable& t) {
 }
 
 void template_seeds() {
-    const frame::AnswerTable* tables[] = {&nbrbl::answer_table(), &gamvr::gamvr_answers(), &estb::estb_answers()};
+    const auto tables = fuzz::program_tables();
     for (unsigned k = 0; k < 3; ++k) seed("template", "table-" + std::to_string(k), byte(k) + range(40, 1) + template_of(*tables[k]));
     seed("template", "errors", byte(0) + range(10, 1) +
                                    "ISO = 7\nRANGE =\nAX(1,1) = 1..2\nNOSUCH = 3\n\"x\" = 1\nANSNAME = 5\n" +
@@ -103,7 +101,7 @@ void template_seeds() {
 }
 
 void answerset_seeds() {
-    const frame::AnswerTable* tables[] = {&nbrbl::answer_table(), &gamvr::gamvr_answers(), &estb::estb_answers()};
+    const auto tables = fuzz::program_tables();
     for (unsigned k = 0; k < 3; ++k) {
         support::ScratchDir dir;
         const frame::AnswerTable& t = *tables[k];

@@ -8,21 +8,13 @@
 #include "fortio/codec.hpp"
 #include "frame/answers.hpp"
 #include "fuzz.hpp"
-#include "programs/estb/estb_answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
-#include "programs/nbrbl/nbrbl_answers.hpp"
 #include "store/project.hpp"
+#include "tables.hpp"
 
 namespace {
 
-const frame::AnswerTable& table_of(unsigned pick) {
-    switch (pick % 3) {
-        case 0: return nbrbl::answer_table();
-        case 1: return gamvr::gamvr_answers();
-        default: return estb::estb_answers();
-    }
-}
-
+// The bounds as the table declares them, worked out here again so that the
+// check does not lean on the setter it checks.
 double bound(const frame::AnswerBound& b, bool integer, bool is_max) {
     using S = frame::AnswerBound::Source;
     switch (b.source) {
@@ -41,7 +33,7 @@ double bound(const frame::AnswerBound& b, bool integer, bool is_max) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::session();
     fuzz::Input in(data, size);
-    const frame::AnswerTable& table = table_of(in.byte());
+    const frame::AnswerTable& table = fuzz::table_of(in.byte());
     store::project().NCOL = static_cast<std::int32_t>(in.range(1, 2048));
 
     // A record of recognisable bytes: every byte its offset's pattern.
