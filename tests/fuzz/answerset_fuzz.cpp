@@ -9,8 +9,8 @@
 #include "frame/anspick.hpp"
 #include "frame/answers.hpp"
 #include "fuzz.hpp"
-#include "tables.hpp"
 #include "platform/stop.hpp"
+#include "tables.hpp"
 
 namespace {
 
