@@ -99,7 +99,14 @@ public:
     }
     LineWriter& i8(std::int32_t v) { return number(put_int(v, 8)); }
     LineWriter& i5(std::int32_t v) { return number(put_int(v, 5)); }
-    LineWriter& text(const std::string& s, std::size_t w) { return add(fortio::pad(s, w)); }
+    // A line end inside a text (an old binary file may hold any bytes)
+    // would split its line and shift every later field: written as a blank.
+    LineWriter& text(const std::string& s, std::size_t w) {
+        std::string t = fortio::pad(s, w);
+        for (char& c : t)
+            if (c == '\r' || c == '\n') c = ' ';
+        return add(t);
+    }
     std::vector<std::string> lines;
     bool too_wide = false;  // a number came out as asterisks or no number: the file would not read back
 

@@ -402,6 +402,25 @@ TEST(ProjectLoad, OldRecordWithAValueThatIsNoNumberIsRefusedAndNothingMoves) {
     }
 }
 
+// Texts of the old binary file may hold any bytes: a line end among them
+// split its line of the text file, which then read no more.
+TEST(ProjectLoad, LineEndsInOldTextsAreWrittenAsBlanks) {
+    support::ScratchDir dir;
+    store::Project p = sample_project();
+    p.title = fortio::pad("Pit\r\nDesign\n", 64);
+    p.unit = "ME\rTRE";
+    p.LABSNAM[0] = "\nCU   ";
+    support::write_old_project(p, dir.path());
+    store::PROJLOAD();
+    store::Project back;
+    store::read_project_file(dir.file("PROJINFO.DAT"), back);
+    EXPECT_EQ(back.title, fortio::pad("Pit  Design", 64));
+    EXPECT_EQ(back.unit, "ME TRE");
+    EXPECT_EQ(back.LABSNAM[0], " CU   ");
+    EXPECT_EQ(back.NCOL, p.NCOL);
+    EXPECT_EQ(back.INTYPE, p.INTYPE);
+}
+
 TEST(ProjectLoad, ConversionThatCannotWriteTheNewFileKeepsTheOldOne) {
     support::ScratchDir dir;
     support::write_old_project(sample_project(), dir.path());
