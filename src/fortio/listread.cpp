@@ -169,9 +169,8 @@ void list_read(TextFile& file, std::initializer_list<Target> targets) {
     list_read(src, targets);
 }
 
-void list_read(std::string_view text, std::initializer_list<Target> targets) {
-    std::size_t p = 0;
-    LineSource src = [&](std::string& line) {
+LineSource lines_of(std::string_view text) {
+    return [text, p = std::size_t(0)](std::string& line) mutable {
         if (p >= text.size()) return false;
         std::size_t e = text.find('\n', p);
         if (e == std::string_view::npos) e = text.size();
@@ -180,7 +179,8 @@ void list_read(std::string_view text, std::initializer_list<Target> targets) {
         p = e + 1;
         return true;
     };
-    list_read(src, targets);
 }
+
+void list_read(std::string_view text, std::initializer_list<Target> targets) { list_read(lines_of(text), targets); }
 
 }  // namespace fortio

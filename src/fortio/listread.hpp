@@ -22,6 +22,9 @@ class TextFile;
 
 // Source of lines: returns false at the end of the input.
 using LineSource = std::function<bool(std::string&)>;
+// The lines of a text in memory (LF or CRLF ends; a last line without one
+// counts); the text must outlive the source.
+LineSource lines_of(std::string_view text);
 
 // Reads one statement's worth of values into the targets. Throws ReadError
 // (end_of_file set) when the input ends before the targets are satisfied,

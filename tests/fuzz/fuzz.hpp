@@ -109,16 +109,4 @@ private:
     std::string_view s_;
 };
 
-// The lines of a text (LF or CRLF ends; the last line may lack one).
-template <class F>
-void for_each_line(std::string_view text, F&& f) {
-    while (!text.empty()) {
-        std::size_t e = text.find('\n');
-        std::string_view l = text.substr(0, e);
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        f(l);
-        text.remove_prefix(e == std::string_view::npos ? text.size() : e + 1);
-    }
-}
-
 }  // namespace fuzz

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fortio/codec.hpp"
+#include "fortio/listread.hpp"
 #include "frame/answers.hpp"
 #include "fuzz.hpp"
 #include "store/project.hpp"
@@ -42,17 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::byte>((k * 7 + 3) & 0xFF);
     const std::vector<std::byte> before(bytes.begin(), bytes.end());
 
-    const std::string_view text = in.rest();
-    std::size_t p = 0;
-    const int errors = frame::apply_template(table, rec, [&](std::string& line) {
-        if (p >= text.size()) return false;
-        std::size_t e = text.find('\n', p);
-        if (e == std::string_view::npos) e = text.size();
-        line.assign(text.substr(p, e - p));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        p = e + 1;
-        return true;
-    });
+    const int errors = frame::apply_template(table, rec, fortio::lines_of(in.rest()));
     FUZZ_CHECK(errors >= 0, "negative error count");
 
     // Which bytes a batch name may change; every value changed is in bounds.
