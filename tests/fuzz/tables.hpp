@@ -6,13 +6,13 @@
 
 #include "frame/answers.hpp"
 #include "programs/estb/estb_answers.hpp"
-#include "programs/gamvr/gamvr_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace fuzz {
 
 inline std::array<const frame::AnswerTable*, 3> program_tables() {
-    return {&nbrbl::answer_table(), &gamvr::gamvr_answers(), &estb::estb_answers()};
+    return {&nbrbl::answer_table(), &variogram::gamvr_answers(), &estb::estb_answers()};
 }
 // The table an input's byte picks.
 inline const frame::AnswerTable& table_of(unsigned pick) { return *program_tables()[pick % 3]; }
