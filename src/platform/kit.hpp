@@ -218,6 +218,16 @@ struct MessageBox {
 };
 
 // What the user did. The numbers are the kit's event codes.
+// A change to a field, carried by an Event (outside it: a class nested in
+// the one whose member holds it in std::optional is not yet default
+// constructible there for clang).
+struct FieldEdit {
+    std::optional<std::string> text;
+    int selected = -1;  // list or combo, 1-based
+    int checked = -1;   // check box, radio button or grid cell: 0 or 1
+    int column = 0, row = 0;  // grid cell
+};
+
 struct Event {
     enum class Type {
         Menu = 1,          // value: the menu number (also toolbar buttons)
@@ -242,12 +252,7 @@ struct Event {
     int left = 0, top = 0, width = 0, height = 0;
     // What the user changed in field `value` (applied by the kit to its
     // record before the event is delivered).
-    struct Edit {
-        std::optional<std::string> text;
-        int selected = -1;  // list or combo, 1-based
-        int checked = -1;   // check box, radio button or grid cell: 0 or 1
-        int column = 0, row = 0;  // grid cell
-    };
+    using Edit = FieldEdit;
     std::optional<Edit> edit;
 };
 
