@@ -27,10 +27,9 @@ void read_and_write_back(const frame::AnswerTable& table, const std::string& fil
     FUZZ_CHECK(std::memcmp(rec.bytes().data(), file.data() + (current - 1) * recl, recl) == 0,
                "current record differs from the file's bytes");
 
-    rec.set_text("ANSNAME", title);
+    if (table.field("ANSNAME")) rec.set_text("ANSNAME", title);
     frame::write_current_answers(rec, kChannel, current);
     const frame::AnswerRecord back = frame::read_current_answers(table, kChannel);
-    FUZZ_CHECK(back.get_text("ANSNAME") == rec.get_text("ANSNAME"), "run title written back reads differently");
     const std::vector<std::byte> a(rec.bytes().begin(), rec.bytes().end());
     const std::vector<std::byte> b(back.bytes().begin(), back.bytes().end());
     FUZZ_CHECK(a == b, "record written back reads differently");

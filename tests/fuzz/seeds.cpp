@@ -94,7 +94,7 @@ std::string template_of(const frame::AnswerTable& t) {
 
 void template_seeds() {
     const auto tables = fuzz::program_tables();
-    for (unsigned k = 0; k < 3; ++k) seed("template", "table-" + std::to_string(k), byte(k) + range(40, 1) + template_of(*tables[k]));
+    for (unsigned k = 0; k < tables.size(); ++k) seed("template", "table-" + std::to_string(k), byte(k) + range(40, 1) + template_of(*tables[k]));
     seed("template", "errors", byte(0) + range(10, 1) +
                                    "ISO = 7\nRANGE =\nAX(1,1) = 1..2\nNOSUCH = 3\n\"x\" = 1\nANSNAME = 5\n" +
                                    std::string(140, 'A') + "\n");
@@ -102,13 +102,14 @@ void template_seeds() {
 
 void answerset_seeds() {
     const auto tables = fuzz::program_tables();
-    for (unsigned k = 0; k < 3; ++k) {
+    for (unsigned k = 0; k < tables.size(); ++k) {
         support::ScratchDir dir;
         const frame::AnswerTable& t = *tables[k];
         std::vector<frame::AnswerRecord> recs(3, frame::AnswerRecord(t));
         for (int i = 0; i < 3; ++i) {
-            recs[static_cast<std::size_t>(i)].set_text("ANSNAME", "Set " + std::to_string(i + 1));
-            fortio::put_i32(recs[static_cast<std::size_t>(i)].bytes(), 68, static_cast<std::int32_t>(t.record_length()));
+            auto& r = recs[static_cast<std::size_t>(i)];
+            if (t.field("ANSNAME")) r.set_text("ANSNAME", "Set " + std::to_string(i + 1));
+            if (t.record_length() >= 72) fortio::put_i32(r.bytes(), 68, static_cast<std::int32_t>(t.record_length()));
         }
         support::write_answer_set("SET.ANS", recs, 2);
         const std::string file = slurp("SET.ANS");

@@ -6,15 +6,32 @@
 
 #include "frame/answers.hpp"
 #include "programs/estb/estb_answers.hpp"
+#include "programs/holmrk/holmrk_run.hpp"
+#include "programs/ltlist/ltlist_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
+#include "programs/nbrgd/nbrgd_answers.hpp"
+#include "programs/nbrpts/nbrpts_answers.hpp"
+#include "programs/shlton/shlton_answers.hpp"
+#include "programs/talycd/talycd_answers.hpp"
+#include "programs/txdump/txdump_answers.hpp"
+#include "programs/xvald/xvald_answers.hpp"
+#include "reserves/pit_design.hpp"
 #include "variogram/gamvr_answers.hpp"
+#include "variogram/plot_answers.hpp"
 
 namespace fuzz {
 
-inline std::array<const frame::AnswerTable*, 3> program_tables() {
-    return {&nbrbl::answer_table(), &variogram::gamvr_answers(), &estb::estb_answers()};
+inline std::array<const frame::AnswerTable*, 14> program_tables() {
+    return {&nbrbl::answer_table(),   &variogram::gamvr_answers(), &estb::estb_answers(),
+            &nbrpts::answer_table(),  &xvald::answer_table(),      &nbrgd::nbrgd_answers(),
+            &talycd::talycd_answers(), &txdump::txdump_answers(),   &shlton::shlton_answers(),
+            &ltlist::ltlist_answers(), &holmrk::holmrk_answers(),   &variogram::gamdrw_answers(),
+            &variogram::gamprt_answers(), &reserves::pit_design_answers()};
 }
 // The table an input's byte picks.
-inline const frame::AnswerTable& table_of(unsigned pick) { return *program_tables()[pick % 3]; }
+inline const frame::AnswerTable& table_of(unsigned pick) {
+    const auto t = program_tables();
+    return *t[pick % t.size()];
+}
 
 }  // namespace fuzz
