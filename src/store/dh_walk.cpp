@@ -30,7 +30,7 @@ HoleWalk::HoleWalk(int header_unit, int interval_unit, int nlabels)
 
 bool HoleWalk::next_hole(HoleHeader& h) {
     if (read_hole_header(st_, header_unit_, h) != HeadRead::Ok) return false;
-    next_record_ = h.first_interval;
+    first_record_ = next_record_ = h.first_interval;
     return true;
 }
 

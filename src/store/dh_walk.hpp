@@ -37,6 +37,8 @@ public:
     // Reads the next interval record of the current hole's chain (the first
     // one after next_hole); false when it cannot be read.
     bool next_interval();
+    // Starts the current hole's chain again from its first interval record.
+    void restart_chain() { next_record_ = first_record_; }
     dh::IntervalRec& interval() { return rec_; }
     std::span<float> values() { return values_; }
     // The number of the record read last.
@@ -54,7 +56,7 @@ public:
 private:
     int header_unit_, interval_unit_;
     DhReadState st_;
-    std::int32_t next_record_ = 0, record_ = 0;
+    std::int32_t first_record_ = 0, next_record_ = 0, record_ = 0;
     dh::IntervalRec rec_;
     std::vector<float> values_;
     std::vector<std::byte> bytes_;
