@@ -15,6 +15,7 @@
 #include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/stop.hpp"
+#include "store/modelfile.hpp"
 #include "store/project.hpp"
 
 namespace frame {
@@ -528,6 +529,17 @@ void CHECKFLXX(int& errors, int channel, const AnswerTable& table) {
     errors = apply_template(table, block, [tpl](std::string& l) { return tpl->read_line(l); });
     ch.close_range(kTemplateChannel, kTemplateChannel);
     if (errors == 0) write_current_answers(block, channel, current);
+}
+
+AnswerRecord read_sized_answers(const AnswerTable& table, int channel, std::string_view file) {
+    const std::string size_error = "ERROR: Answerfile size error " + fortio::pad(file, 15);
+    const store::OpenOldResult probe = store::OPENOLD(file, channel);
+    if (probe.result != 0 || probe.third != static_cast<std::int32_t>(table.record_length()))
+        platform::stop_with_error(size_error);
+    open_answer_set(table, channel, file, size_error);
+    AnswerRecord a = read_current_answers(table, channel);
+    fortio::channels().close(channel);
+    return a;
 }
 
 }  // namespace frame

@@ -257,6 +257,12 @@ void open_answer_set(const AnswerTable& table, int channel, std::string_view fil
 // open channel; `current` receives the number of the record read. A record
 // that does not exist is an error box and the end of the run.
 AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::int32_t* current = nullptr);
+// Answer sets whose record 1 states the record length (bytes 68-71):
+// OPENOLD, then open_answer_set and read_current_answers. A set that is
+// missing or unreadable, or states a length other than the table's, is the
+// error box "ERROR: Answerfile size error " + the name in 15 characters and
+// the end of the run. The set is closed again.
+AnswerRecord read_sized_answers(const AnswerTable& table, int channel, std::string_view file);
 // In an unattended run: CHECKFLXX on the open answer set, then the log line
 // of its result; errors stop the program at once (stop_now). Nothing in an
 // interactive run.

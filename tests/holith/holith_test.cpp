@@ -75,7 +75,8 @@ protected:
         SCOPED_TRACE(c.what);
         std::vector<std::string> names;
         for (std::size_t j = 0; j < c.bottoms.size(); ++j) names.push_back(fortio::pad("DH00" + std::to_string(j + 1), 12));
-        write_text("ROCK.TXT", c.file);
+        fs::remove("ROCK.TXT");
+        if (!c.file.empty()) write_text("ROCK.TXT", c.file);
         auto& report = fortio::channels().open_text(13, "CHECK.PRN", fortio::Status::Replace);
         auto& work = fortio::channels().open_seq(22, holith::kWorkFile, fortio::Status::Replace);
         holith::CheckInput in;
@@ -158,6 +159,7 @@ TEST_F(CheckTest, MessagesGapsAndWorkFile) {
         {"a delimited line that does not convert ends the check without a message", 1, 0, 0, {5},
          "DH001\n0;5;1\n***\nDH009\n***\n", true, {}, {}},
         {"a field after the code is a read error", 2, 0, 0, {5}, "DH001\n0\t5\t1\t2\n", true, {}, {}},
+        {"no file", 1, 0, 0, {5}, "", true, {" Could not open data file ROCK.TXT" + std::string(44, ' ')}, {}},
         {"a default code outside the code list", 1, 0, 10000.4f, {5}, "DH001\n0,5,1\n*\n", true,
          {" FATAL ERROR:  Default rock code  10000. is outside 0 to 9999", "",
           "", "", kCodesUsed, "", "         1"},

@@ -1,6 +1,5 @@
 #include "programs/holith/holith_run.hpp"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -62,14 +61,7 @@ void run_holith(frame::Run& run) {
     const store::Project P = store::project();
     platform::PROGOPEN(' ', "Add Rock Interval Information");
 
-    const std::string size_error = "ERROR: Answerfile size error " + fortio::pad(kAnswerSet, 15);
-    const store::OpenOldResult probe = store::OPENOLD(kAnswerSet, kAnswerChannel);
-    if (probe.result != 0 || probe.third != static_cast<std::int32_t>(kAnswerRecordLength))
-        platform::stop_with_error(size_error);
-    const frame::AnswerTable& table = holith_answers();
-    frame::open_answer_set(table, kAnswerChannel, kAnswerSet, size_error);
-    const frame::AnswerRecord a = frame::read_current_answers(table, kAnswerChannel);
-    fortio::channels().close(kAnswerChannel);
+    const frame::AnswerRecord a = frame::read_sized_answers(holith_answers(), kAnswerChannel, kAnswerSet);
     run.title = a.get_text("ANSNAME");
     const bool samples = a.get_int("DBTYPE") == 1;
     const std::int32_t valtype = a.get_int("VALTYPE");

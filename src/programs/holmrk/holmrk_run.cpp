@@ -65,13 +65,7 @@ void run_holmrk(frame::Run& run) {
     const store::Project P = store::project();
     platform::PROGOPEN(' ', "Backmarked from 3-D Model");
 
-    const store::OpenOldResult probe = store::OPENOLD(kAnswerSet, kAnswerChannel);
-    if (probe.result != 0 || probe.third != static_cast<std::int32_t>(kAnswerRecordLength))
-        platform::stop_with_error("ERROR: Answerfile size error " + fortio::pad(kAnswerSet, 15));
-    const frame::AnswerTable& table = holmrk_answers();
-    frame::open_answer_set(table, kAnswerChannel, kAnswerSet, "ERROR: Answerfile size error " + fortio::pad(kAnswerSet, 15));
-    const frame::AnswerRecord a = frame::read_current_answers(table, kAnswerChannel);
-    fortio::channels().close(kAnswerChannel);
+    const frame::AnswerRecord a = frame::read_sized_answers(holmrk_answers(), kAnswerChannel, kAnswerSet);
     run.title = a.get_text("ANSNAME");
     const bool samples = a.get_int("IDATA") == 1;
     const int kind = samples ? 1 : 4;

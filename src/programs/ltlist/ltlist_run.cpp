@@ -68,12 +68,7 @@ void run_ltlist(frame::Run& run) {
     const store::Project P = store::project();
     platform::PROGOPEN(' ', "Dump Rock Code Intervals");
 
-    const store::OpenOldResult probe = store::OPENOLD(kAnswerSet, kAnswerChannel);
-    if (probe.result != 0 || probe.third != static_cast<std::int32_t>(kAnswerRecordLength))
-        platform::stop_with_error("ERROR: Answerfile size error " + fortio::pad(kAnswerSet, 15));
-    const frame::AnswerTable& table = ltlist_answers();
-    frame::open_answer_set(table, kAnswerChannel, kAnswerSet, "ERROR: Answerfile size error " + fortio::pad(kAnswerSet, 15));
-    const frame::AnswerRecord a = frame::read_current_answers(table, kAnswerChannel);
+    const frame::AnswerRecord a = frame::read_sized_answers(ltlist_answers(), kAnswerChannel, kAnswerSet);
     run.title = a.get_text("ANSNAME");
     const std::int32_t data = a.get_int("IDATA");
     if (data != 1 && data != 2)
