@@ -69,7 +69,7 @@ struct CheckCase {
     std::int32_t seam_mode = 0;
 };
 
-class CheckTest : public Base {
+class HolithCheck : public Base {
 protected:
     void run(const CheckCase& c) {
         SCOPED_TRACE(c.what);
@@ -107,7 +107,7 @@ protected:
 
 const std::string kCodesUsed = " The following rock codes were used: ";
 
-TEST_F(CheckTest, MessagesGapsAndWorkFile) {
+TEST_F(HolithCheck, MessagesGapsAndWorkFile) {
     const std::vector<CheckCase> cases{
         {"comma: the gap 30-31 and the bottom", 1, 0, 9, {45},
          "DH001\r\n0,12.5,3\r\n12.5,30,4\r\n31,40.2,3\r\n***\r\n", false,
@@ -168,7 +168,7 @@ TEST_F(CheckTest, MessagesGapsAndWorkFile) {
     for (const CheckCase& c : cases) run(c);
 }
 
-TEST_F(CheckTest, SeamCodesMayRepeatButNotDecrease) {
+TEST_F(HolithCheck, SeamCodesMayRepeatButNotDecrease) {
     support::write_defs("SEAMDEF.ANS", std::vector<store::defs::SeamDefRec>{support::seam_hierarchy({{11, 1, "MAIN"}, {12, 0, "PARTING"}})});
     run({"seams", 1, 0, 0, {10},
          "DH001\n0,2,12\n2,4,12\n4,6,11\n6,8,5\n***\n", true,
@@ -181,7 +181,7 @@ TEST_F(CheckTest, SeamCodesMayRepeatButNotDecrease) {
          {}, 1});
 }
 
-TEST(StripQuotes, NamesOfLtlistReadBack) {
+TEST(HolithNames, NamesOfLtlistReadBack) {
     EXPECT_EQ(holith::STRIPQUOTES("  \"DH-000000001\"  "), "DH-000000001");  // 12 characters in quotes
     EXPECT_EQ(holith::STRIPQUOTES("\"A\""), fortio::pad("A", 12));
     EXPECT_EQ(holith::STRIPQUOTES("ABCDEFGHIJKLMN"), "ABCDEFGHIJKL");
@@ -196,9 +196,9 @@ struct OverlayCase {
     bool error = false;
 };
 
-class OverlayTest : public Base {};
+class HolithOverlay : public Base {};
 
-TEST_F(OverlayTest, LongestCoverFirstMetOnTies) {
+TEST_F(HolithOverlay, LongestCoverFirstMetOnTies) {
     const std::vector<OverlayCase> cases{
         {"majority by length", {0, 5, 10}, {1, 2}, {0, 4, 8, 10}, {1, 2, 2}},
         {"a tie to the code met first", {0, 5, 10}, {5, 3}, {0, 10}, {5}},
@@ -226,7 +226,7 @@ TEST_F(OverlayTest, LongestCoverFirstMetOnTies) {
     }
 }
 
-TEST_F(OverlayTest, WarningsAndTheIntervalDump) {
+TEST_F(HolithOverlay, WarningsAndTheIntervalDump) {
     auto& report = fortio::channels().open_text(13, "OVER.PRN", fortio::Status::Replace);
     holith::Overlay overlay;
     std::vector<float> v(2);
@@ -243,7 +243,7 @@ TEST_F(OverlayTest, WarningsAndTheIntervalDump) {
 
 // ---- whole runs -------------------------------------------------------------
 
-class RunTest : public Base {
+class HolithRun : public Base {
 protected:
     support::DhDatabase database() {
         support::DhDatabase db({"AU", "ZONE"});
@@ -314,7 +314,7 @@ protected:
     }
 };
 
-TEST_F(RunTest, ACleanFileRewritesOnlyTheChosenSlot) {
+TEST_F(HolithRun, ACleanFileRewritesOnlyTheChosenSlot) {
     const support::DhDatabase db = database();
     make(db);
     const support::DhLayoutInfo l = db.layout();
@@ -339,7 +339,7 @@ TEST_F(RunTest, ACleanFileRewritesOnlyTheChosenSlot) {
     EXPECT_NE(std::find(body.begin(), body.end(), " NOTE:  No rock data entered for hole: EMPTY       "), body.end());
 }
 
-TEST_F(RunTest, OneFatalErrorChangesNothing) {
+TEST_F(HolithRun, OneFatalErrorChangesNothing) {
     const support::DhDatabase db = database();
     make(db);
     write_text("ROCK.TXT", "DH001\n0,5,21\n***\nDH002\n0,3,7\n2,12,8\n***\n");
@@ -355,7 +355,7 @@ TEST_F(RunTest, OneFatalErrorChangesNothing) {
     EXPECT_FALSE(fs::exists(holith::kWorkFile));
 }
 
-TEST_F(RunTest, CompositesAndTheOverlayError) {
+TEST_F(HolithRun, CompositesAndTheOverlayError) {
     support::DhDatabase db = database();
     db.hole("BAD", 1030, 2000, 300).interval(10, 20, 1, {0, 0}).interval(0, 5, 1, {0, 0});
     make(db);
@@ -373,7 +373,7 @@ TEST_F(RunTest, CompositesAndTheOverlayError) {
     EXPECT_FALSE(fs::exists(holith::kWorkFile));
 }
 
-TEST_F(RunTest, RefusedBeforeAnyUpdate) {
+TEST_F(HolithRun, RefusedBeforeAnyUpdate) {
     struct Case {
         const char* what;
         frame::AnswerRecord a;
@@ -399,7 +399,7 @@ TEST_F(RunTest, RefusedBeforeAnyUpdate) {
     }
 }
 
-TEST_F(RunTest, LtlistListingsReadBackUnchanged) {
+TEST_F(HolithRun, LtlistListingsReadBackUnchanged) {
     std::mt19937 gen(74);
     support::DhDatabase db({"AU", "ZONE"});
     const std::vector<std::string> names{"A", "DH-00000011", "DH-000000012", "H 4"};
