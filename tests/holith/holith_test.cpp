@@ -27,6 +27,7 @@
 #include "support/box_recorder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/dh_builder.hpp"
+#include "support/golden.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
 
@@ -351,6 +352,7 @@ TEST_F(HolithRun, OneFatalErrorChangesNothing) {
     const Lines body = report_body();
     ASSERT_GE(body.size(), 3u);
     EXPECT_EQ(Lines(body.end() - 3, body.end()), (Lines{"  ***", "  DUE TO FATAL ERRORS, NO UPDATES WERE MADE!", "  ***"}));
+    support::expect_golden("HOLITH.PRN", "holith", "HOLITH_fatal.PRN");
     EXPECT_EQ(slurp("H.FLG"), " HOLITH.PRN\r\n");
     EXPECT_FALSE(fs::exists(holith::kWorkFile));
 }
