@@ -237,6 +237,11 @@ TEST(NbrblAnswers, StoredAnswersThatWouldCorruptTheRunAreRefused) {
         {"UKRIGE 5", [](nbrbl::Answers& a) { a.UKRIGE = 5; }, false},
         {"AX(2) 0 anisotropic", [](nbrbl::Answers& a) { a.ISO = 1; a.AX = {10, 0, 5}; }, false},
         {"AX(1) 0 isotropic", [](nbrbl::Answers& a) { a.ISO = 0; a.AX = {0, 0, 0}; }, true},
+        // The inside-block search is isotropic whatever ISO says.
+        {"AX(1) 0 inside the block",
+         [](nbrbl::Answers& a) { a.IOPT = 1; a.SQUARECHECK = 3; a.ISO = 1; a.AX = {0, 0, 0}; }, true},
+        {"AX(1) 0 in a sector search with SQUARECHECK 3",
+         [](nbrbl::Answers& a) { a.IOPT = 2; a.SQUARECHECK = 3; a.ISO = 1; a.AX = {0, 5, 5}; }, false},
         {"count model type 11", [](nbrbl::Answers& a) { a.CHECKSTORENUMDH = 1; a.MODELNUMDH = 11; }, false},
         {"count model type 11 unused", [](nbrbl::Answers& a) { a.MODELNUMDH = 11; }, true},
         {"rock model type 0", [](nbrbl::Answers& a) { a.MODELROCKLABEL = 4; a.MODELROCKTYPE = 0; }, false},

@@ -257,6 +257,12 @@ TEST(Run, InsideBlockSearchAndNormalisedAnswers) {
     // Only the block that holds the point finds it.
     auto s = parse_stream(read_stream("NBRBL401S.DAT"), 20);
     EXPECT_EQ(row_of(s.levels[0], 2, 5), (Blocks{X, {0}, {1, 1}, {0}, X}));
+    // Lengths that an anisotropic search could not use do not matter here.
+    a.AX = {0, 0, 0};
+    write_answers(a);
+    ASSERT_EQ(run_nbrbl().rc, 0);
+    s = parse_stream(read_stream("NBRBL401S.DAT"), 20);
+    EXPECT_EQ(row_of(s.levels[0], 2, 5), (Blocks{X, {0}, {1, 1}, {0}, X}));
 
     // Out-of-range variants fall back: SQUARECHECK 7 is the sphere, ABOVE 5
     // is 0; a huge range fills its field with asterisks.

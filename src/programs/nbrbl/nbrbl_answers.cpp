@@ -187,7 +187,10 @@ std::string check_answers(const Answers& a) {
     if (a.NCODE > 20) return bad("NCODE", a.NCODE);
     if (a.MCODE > 20) return bad("MCODE", a.MCODE);
     if (a.UKRIGE < 0 || a.UKRIGE > 4) return bad("UKRIGE", a.UKRIGE);
-    if (a.ISO != 0)
+    // The search inside the block is isotropic whatever ISO says (the run
+    // sets it so): its lengths are not used.
+    const bool inside_block = a.IOPT == 1 && a.SQUARECHECK == 3;
+    if (a.ISO != 0 && !inside_block)
         for (int i = 0; i < 3; ++i)
             if (!(a.AX[static_cast<std::size_t>(i)] > 0.0f))
                 return std::string("ERROR: Answer AX(") + std::to_string(i + 1) +
