@@ -135,6 +135,27 @@ TEST_F(EstbRunTest, TooFewSamplesAndThePassModel) {
     EXPECT_EQ(model("G503"), (Values{3, 3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0}));
 }
 
+// A pass model without its label or type is reported and left alone; the
+// estimate goes on.
+TEST_F(EstbRunTest, IllegalPassModelIsNeitherOpenedNorWritten) {
+    for (const auto& [label, type] : {std::pair{0, 5}, std::pair{3, 0}}) {
+        SCOPED_TRACE(label);
+        four_blocks();
+        answers->set_int("STOREPASS", 1);
+        answers->set_int("PASSLABEL", label);
+        answers->set_int("PASSMODEL", type);
+        answers->set_int("PASSNUMBER", 3);
+        answers->set_int("INITPASS", 1);
+        ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0) << report_text();
+        EXPECT_NE(report_text().find("\r\n  ILLEGAL Pass Model Label or Type!\r\n"), std::string::npos);
+        EXPECT_EQ(model("G101"), (Values{4, 0, M, M, M, M, M, M, M, 6, M, M}));
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "G101" || name == "G201" || name.find('.') != std::string::npos) << name;
+        }
+    }
+}
+
 TEST_F(EstbRunTest, DetailLinesOfTheDebugBlock) {
     four_blocks();
     support::write_model("R200", 3, 2, 2, [](int c, int, int) { return -float(c + 3); });

@@ -494,6 +494,8 @@ void EstbRun::summary() {
                 line(" Pass Model " + t + " was initialized to " + fmt_i(a_.INITPASSVALUE, 12) + " prior to this run");
         } else {
             line(fortio::FreeLine().text(" ILLEGAL Pass Model Label or Type!").str());
+            // No model is named: none is opened or written.
+            a_.STOREPASS = 0;
         }
     }
     if (a_.DOONTHEFLY == 1) {
