@@ -207,8 +207,9 @@ void Plot::SECLBL(double x1, double y1, double x2, double y2, float zint, float 
     const float l = section_length(x1, y1, x2, y2);
     const float y0 = 8.0f * h + w;
     const float ytop = y0 + section.S * (section.ZTOP - section.ZBOT);
-    const auto first = static_cast<std::int64_t>(std::trunc(section.ZBOT / zint + 1.0f));
-    const auto last = static_cast<std::int64_t>(std::trunc(section.ZTOP / zint + 1.0f));
+    // The lines above the bottom edge, also below elevation 0.
+    const auto first = static_cast<std::int64_t>(std::floor(section.ZBOT / zint + 1.0f));
+    const auto last = static_cast<std::int64_t>(std::floor(section.ZTOP / zint + 1.0f));
     const float cw = CHRRAT;
     for (std::int64_t i = first; i <= last; ++i) {
         float z = static_cast<float>(i) * zint;

@@ -95,18 +95,24 @@ TEST(SectionLabels, FirstElevationLine) {
     struct Case {
         float zbot, ztop;
         Lines labels;
+        float zint = 10;
     };
     const Case cases[] = {
         {95, 130, {"100", "110", "120"}},
         {100, 130, {"110", "120"}},  // nothing on the bottom edge, nor on the top
-        {-95, -60, {"-80", "-70"}},
+        {-95, -60, {"-90", "-80", "-70"}},
+        {-100, -60, {"-90", "-80", "-70"}},
+        {-310, -90, {"-300", "-250", "-200", "-150", "-100"}, 50},
+        {-25, 30, {"-20", "-10", "0", "10", "20"}},
         {130, 100, {}},              // bottom above top
         {0, 5, {}},                  // band lower than the interval
     };
     for (const auto& c : cases) {
         plot::Plot p;
         p.section = {c.zbot, c.ztop, 1};
-        const auto t = only(commands(drawn([](plot::Plot& q) { q.SECLBL(0, 0, 300, 400, 10, 2, 20, 2); }, p)), 4);
+        const float zint = c.zint;
+        const auto t =
+            only(commands(drawn([zint](plot::Plot& q) { q.SECLBL(0, 0, 300, 400, zint, 2, 20, 2); }, p)), 4);
         Lines labels;
         for (std::size_t i = 0; i < t.size(); i += 2) {
             labels.push_back(t[i].ops[2]);
