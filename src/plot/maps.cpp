@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -88,10 +89,15 @@ void copy_traces(fortio::DirectFile& tr1, fortio::DirectFile& tr2, fortio::TextF
         if (npts < 0 || static_cast<std::int64_t>(t.last) - t.first - (TracePointRecord::kHeaderRecords - 1) != npts)
             continue;
         points.clear();
+        bool finite = true;
         for (std::int64_t r = static_cast<std::int64_t>(t.first) + TracePointRecord::kHeaderRecords; r <= t.last; ++r) {
             if (!tr2.read(r, r2)) break;
-            points.push_back({fortio::get_f64(r2, TracePointRecord::kX), fortio::get_f64(r2, TracePointRecord::kY)});
+            const double x = fortio::get_f64(r2, TracePointRecord::kX), y = fortio::get_f64(r2, TracePointRecord::kY);
+            // A coordinate written as "nan" or "inf" would stop every reader.
+            finite = finite && std::isfinite(x) && std::isfinite(y);
+            points.push_back({x, y});
         }
+        if (!finite) continue;
         out.write_line(widened_f(value, 8, 1) + " 0.0  0.0  " +
                        widened_i(static_cast<std::int64_t>(points.size()), 5));
         for (const auto& p : points) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,25 @@ TEST(Mapcopy, DamagedTracesAndWideNumbers) {
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << i;
     plot::MAPCOPY(dir.path().string(), 13, kUnit, istat);
     EXPECT_EQ(istat, -1);
+}
+
+// A trace with a coordinate no reader takes is skipped whole; the map is
+// still copied.
+TEST(Mapcopy, TracesWithNonFiniteCoordinatesAreSkipped) {
+    MapFolder m;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    support::write_map(m.maps, 5,
+                       {trace("10", {{1, 2}, {nan, 4}}), trace("20", line_points(2, 5, 5)),
+                        trace("30", {{1, inf}}), trace("40", {{-inf, 0}, {1, 1}})});
+    std::int32_t istat = 0;
+    plot::MAPCOPY(m.maps.string(), 5, kUnit, istat);
+    ASSERT_EQ(istat, 1);
+    EXPECT_EQ(lines_on(kUnit), polyline("    20.0 0.0  0.0      2", line_points(2, 5, 5)));
+    // MAPCHOOSE copies through the same steps.
+    support::write_map(m.maps, 3, {trace("10", {{nan, nan}}), trace("1250.0", m.first)});
+    plot::MAPCHOOSE(fortio::pad(m.ref("TOPOGRAPHY"), 512), kUnit, istat);
+    ASSERT_EQ(istat, 1);
+    EXPECT_EQ(lines_on(kUnit), polyline("  1250.0 0.0  0.0     12", m.first));
 }
 
 TEST(Mapcopy, PointsAreWrittenAtFullPrecision) {
