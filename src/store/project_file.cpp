@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <system_error>
 
 #include "fortio/channels.hpp"
@@ -15,6 +16,7 @@
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
 #include "platform/stop.hpp"
+#include "store/modelfile.hpp"
 #include "store/project.hpp"
 
 namespace store {
@@ -186,6 +188,9 @@ void check_bounds(const Project& p) {
     if (p.NCOL < 1 || p.NCOL > kMaxCols || p.NROW < 1 || p.NLEV < 1 || !label_count(p.n_sample_labels) ||
         !label_count(p.n_composite_labels) || !label_count(p.n_grade_labels))
         throw ProjectReadError{"count out of range"};
+    // Every model size (NCOL x NROW x NLEV x 4 bytes) must be a number.
+    const std::int64_t per_row = model_bytes(p.NCOL, 1, p.NLEV);
+    if (p.NROW > std::numeric_limits<std::int64_t>::max() / per_row) throw ProjectReadError{"model size too large"};
 }
 
 // ---------------------------------------------------------------------------

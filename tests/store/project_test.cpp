@@ -290,6 +290,8 @@ TEST(ProjectLoad, UnreadableFileEndsTheRunWithoutWritingBack) {
         {"NCOL 0", edit(3, "        0      80      30       1       0")},
         {"NROW 0", edit(3, "      100       0      30       1       0")},
         {"NLEV -1", edit(3, "      100      80      -1       1       0")},
+        // 2048 x 99999999 x 99999999 blocks of 4 bytes: no 64-bit size.
+        {"model size beyond 64 bits", edit(3, "     2048999999999999999999       1       0")},
         {"sample label count 101", edit(6, "      101")},
         {"composite label count 200", edit(110, "      200")},
         {"grade label count -1", edit(211, "      400      -1")},
