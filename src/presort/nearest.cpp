@@ -122,7 +122,8 @@ SearchResult CLOSE_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, En
         if (q.UKRIGE == 1 && std::fabs(ctx.bu[j] - q.u) > q.UKSLIM) return;
         float dx, dy, dz;
         detail::offset(ctx, set, j, cx, cy, cz, dx, dy, dz);
-        if (set.seam == 1 && std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
+        // The seam test compares grid-frame levels: the block's as passed.
+        if (set.seam == 1 && std::fabs(ctx.bfz[j] - q.z) > 0.01f) return;
 
         float d2;
         switch (shape) {

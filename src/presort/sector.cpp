@@ -151,7 +151,8 @@ SearchResult SECT3_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, En
         float dx, dy, dz;
         detail::offset(ctx, set, j, cx, cy, cz, dx, dy, dz);
         if (set.seam == 1) {
-            if (std::fabs(ctx.bfz[j] - cz) > 0.01f) return;
+            // Grid-frame levels: the point's and the block's as passed.
+            if (std::fabs(ctx.bfz[j] - q.z) > 0.01f) return;
             dz = 0.0f;
         }
         const float d2 = dx * dx + dy * dy + dz * dz;

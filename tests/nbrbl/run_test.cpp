@@ -928,6 +928,55 @@ TEST(Run, SeamProject) {
     }
 }
 
+// Per-block rotation in a seam project: a block keeps its seam's points.
+// The dip, the third angle and the Z/X ratio would lift the block off its
+// seam; they are left out (with a warning), the azimuth is applied.
+TEST(Run, SeamProjectWithPerBlockRotation) {
+    Seams prj;
+    support::write_constant("G107", 5, 4, 2, 2.0f);   // Z/X ratio
+    support::write_constant("G108", 5, 4, 2, 30.0f);  // dip
+    support::write_constant("G109", 5, 4, 2, 40.0f);  // third angle
+    support::write_constant("G110", 5, 4, 2, 90.0f);  // azimuth
+    const char* const warning =
+        "  WARNING: A seam project applies no per-block dip, third angle or Z/X ratio";
+    struct Case {
+        const char* what;
+        std::function<void(nbrbl::Answers&)> set;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Z/X ratio", [](nbrbl::Answers& a) { a.USE_AR3 = 1, a.AR3MOD = 1, a.AR3LAB = 7; }, true},
+        {"dip", [](nbrbl::Answers& a) { a.USE_ROT2 = 1, a.ROT2MOD = 1, a.ROT2LAB = 8; }, true},
+        {"third angle", [](nbrbl::Answers& a) { a.USE_ROT3 = 1, a.ROT3MOD = 1, a.ROT3LAB = 9; }, true},
+        {"azimuth", [](nbrbl::Answers& a) { a.USE_ROT1 = 1, a.ROT1MOD = 1, a.ROT1LAB = 10; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = base_answers();
+        a.IC1 = 1;
+        a.IC2 = 5;
+        a.IR1 = 1;
+        a.IR2 = 4;
+        a.IL1 = 1;
+        a.IL2 = 2;
+        a.RANGE = 30;
+        a.DOONTHEFLY = 1;
+        a.RANGEISOMAX = 30;
+        c.set(a);
+        for (int iopt : {1, 2}) {
+            a.IOPT = iopt;
+            write_answers(a);
+            const auto r = run_nbrbl();
+            ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
+            auto s = parse_stream(read_stream("NBRBL401S.DAT"), 20);
+            ASSERT_EQ(s.levels.size(), 2u);
+            EXPECT_EQ(s.levels[0].blocks[7], (V{2, 1, 3})) << iopt;
+            EXPECT_EQ(s.levels[1].blocks[7], (V{1, 2})) << iopt;
+            EXPECT_EQ(has_line(report(), warning), c.warned);
+        }
+    }
+}
+
 // Count models of a seam project: one model per seam, named with the
 // seam's code, of NROW records.
 TEST(Run, SeamProjectCountModelsPerSeam) {

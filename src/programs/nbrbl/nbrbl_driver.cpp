@@ -226,6 +226,12 @@ void Driver::start() {
     if (!write_summary(out, sum, a_)) platform::stop_with_error("ERROR: Current label same as U.K. label");
     if (a_.DOONTHEFLY == 1 && a_.RANGEISOMAX < a_.RANGE)
         out.free(" WARNING: Isotropic presearch range is below the search range; the search range is used");
+    // A seam block searches its own seam in plan: as the answers' dip and
+    // third angle are 0 there and the Z/X ratio 1, so are a block's own.
+    if (seam_ && a_.DOONTHEFLY == 1 && (a_.USE_ROT2 == 1 || a_.USE_ROT3 == 1 || a_.USE_AR3 == 1)) {
+        out.free(" WARNING: A seam project applies no per-block dip, third angle or Z/X ratio");
+        a_.USE_ROT2 = a_.USE_ROT3 = a_.USE_AR3 = 0;
+    }
 
     if (a_.UKRIGE == 1) recl_ = presort::point_recl(a_.NUMUKLAB);
     if (!frame::DELOLD(kUkFlag)) platform::stop_run("cannot overwrite NBRBLUK.FLG");
