@@ -71,6 +71,7 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
     ctx.reserve_holes(in.hole_count);
     const int mcode = std::min(in.MCODE, 20);
     std::vector<float> VAL(static_cast<std::size_t>(std::max(in.nlabels, 1)), 0.0f);
+    std::int64_t nonfinite = 0;  // label values read as missing because they were not finite
     store::DhReadState st;
     st.rewind();
     PointRec prec;
@@ -94,7 +95,7 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
         std::int32_t rec = head.first_interval;
         for (std::int32_t n = 0; n < head.n_intervals; ++n) {
             float from = 0, to = 0, rock = 0;
-            store::Readlabel(kLabelUnit, in.nlabels, from, to, rec, rock, VAL);
+            nonfinite += store::Readlabel(kLabelUnit, in.nlabels, from, to, rec, rock, VAL);
             const float v = VAL[static_cast<std::size_t>(in.INPUTLABEL - 1)];
             if (in.INPUTROCKLABEL != 0) rock = VAL[static_cast<std::size_t>(in.INPUTROCKLABEL - 1)];
             if (v == kMissing) continue;
@@ -177,6 +178,7 @@ LoadResult PREP3D_NB(Context& ctx, const LoadInput& in) {
         ctx.window.lo[a] = std::max(ctx.window.lo[a], runlo[a]);
         ctx.window.hi[a] = std::min(ctx.window.hi[a], runhi[a]);
     }
+    if (nonfinite > 0) report_line(in, store::nonfinite_line(nonfinite, "drill-hole data"));
     if (res.NPTS == 0) {
         report_line(in, " ERROR: No data was found - check your sort parameters");
         res.error = 1;

@@ -92,8 +92,8 @@ HoleHeader Readhead(DhReadState& st, int unit) {
     return h;
 }
 
-void Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec, float& rock,
-               std::span<float> values) {
+int Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec, float& rock,
+              std::span<float> values) {
     const int n = std::max(nlabels, 0);
     if (n > kMaxLabels || values.size() < static_cast<std::size_t>(n))
         throw std::invalid_argument("Readlabel: label count above the value table");
@@ -103,11 +103,26 @@ void Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec,
     if (!f || f->recl() < bytes.size() || !f->read(rec, bytes))
         platform::stop_with_error("ERROR reading label information - Readlabel");
     dh::IntervalRec r;
-    dh::decode_interval(bytes, r, values.first(static_cast<std::size_t>(n)));
+    const auto read = values.first(static_cast<std::size_t>(n));
+    dh::decode_interval(bytes, r, read);
     from = r.from;
     to = r.to;
     rec = r.next;
     rock = r.rock;
+    // One such value would make every result it enters not a number.
+    int nonfinite = 0;
+    for (float& v : read)
+        if (!std::isfinite(v)) {
+            v = kMissing;
+            ++nonfinite;
+        }
+    return nonfinite;
+}
+
+std::string nonfinite_line(std::int64_t count, std::string_view source) {
+    if (count <= 0) return {};
+    return "WARNING: " + std::to_string(count) + " non-finite values (NaN or infinity) of the " + std::string(source) +
+           " were read as missing";
 }
 
 HolePoint SURVPT(const HolePoint& from, float length, float azimuth, float dip) {

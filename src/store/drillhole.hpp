@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "store/dh_layout.hpp"
 
@@ -74,10 +75,14 @@ HeadRead read_hole_header(DhReadState& st, int unit, HoleHeader& h);
 HoleHeader Readhead(DhReadState& st, int unit);
 
 // Reads interval record `rec` of the interval file on `unit` with `nlabels`
-// label values; `rec` becomes the record of the hole's next interval. An
-// unreadable record stops the run.
-void Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec, float& rock,
-               std::span<float> values);
+// label values; `rec` becomes the record of the hole's next interval. A
+// label value that is not finite (NaN, infinity) reads as missing, -999.99;
+// returns how many did. An unreadable record stops the run.
+int Readlabel(int unit, int nlabels, float& from, float& to, std::int32_t& rec, float& rock,
+              std::span<float> values);
+// The report line of the values a loader read as missing because they were
+// not finite ("" when there were none); `source` names the data.
+std::string nonfinite_line(std::int64_t count, std::string_view source);
 
 // Position at `depth` along the current hole (collar and collar direction
 // given), following its survey stations; loads them on the hole's first

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,42 @@ TEST_F(GamvrRunTest, TooFewPoints) {
     EXPECT_FALSE(has(slurp("VAROUT.PRN"), "VARIOGRAM TITLE"));
     EXPECT_EQ(slurp("FEW.PRN"), slurp("VAROUT.PRN"));
     EXPECT_FALSE(fs::exists("DONE.FLG"));
+}
+
+// A non-finite value is a missing value: the variogram stays a number, and
+// the report counts such values.
+TEST_F(GamvrRunTest, NonFiniteValuesAreMissing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    db = gamvrtest::transect({0, 1, 2, 3, nan, 5, 6, inf, 8, 9});
+    make_project(gamvrtest::grade_project(db));
+    db.write_samples();
+    gamvrtest::write_answers(gamvrtest::default_answers());
+    ASSERT_EQ(run({"FL=DONE.FLG"}), 0) << testing::PrintToString(errors());
+    std::string report = slurp("VAROUT.PRN");
+    const std::string results = slurp("VARVAL.001");
+    const std::string warning =
+        "\r\n WARNING: 2 non-finite values (NaN or infinity) of the drill-hole data were read as missing\r\n";
+    ASSERT_TRUE(has(report, warning)) << report;
+    report.erase(report.find(warning), warning.size());
+    EXPECT_TRUE(has(report, " NUMBER OF DATA VALUES USED   =         8\r\n"));
+    for (const char* bad : {"nan", "NaN", "NAN", "inf", "Inf"}) {
+        EXPECT_FALSE(has(results, bad)) << results;
+        EXPECT_FALSE(has(report, bad)) << report;
+    }
+
+    // Surface points of a topography run likewise.
+    store::Project p = support::grid_project(10, 10, 1, 10, 10, 10);
+    p.ITYPE = 2;
+    make_project(p);
+    frame::AnswerRecord r = gamvrtest::default_answers();
+    r.set_int("IDTYPE", 1);
+    r.set_int("ILOG", 1);  // surface kind 1, number 0: the topography
+    gamvrtest::write_answers(r, "GAMVRT.ANS");
+    gamvrtest::write_surface_points("NBRGD.TMP", {{0, 0, 1}, {0, 1, nan}, {0, 2, 3}, {0, 3, -inf}, {0, 4, 5}});
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_TRUE(has(slurp("VAROUT.PRN"),
+                    "\r\n WARNING: 2 non-finite values (NaN or infinity) of the surface points were read as missing\r\n"));
+    EXPECT_TRUE(has(slurp("VAROUT.PRN"), " NUMBER OF DATA VALUES USED   =         3\r\n"));
 }
 
 TEST_F(GamvrRunTest, AbortedRun) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,28 @@ TEST_F(LoaderFixture, NoDataLeavesTheWindowInverted) {
     EXPECT_EQ(ctx.window.lo[0], 3.4028235e38f);
     EXPECT_EQ(support::read_lines("NBRBL.PRN"),
               std::vector<std::string>{"  ERROR: No data was found - check your sort parameters"});
+}
+
+// A non-finite grade or external value is missing: the interval is left
+// out, and the report counts such values.
+TEST_F(LoaderFixture, NonFiniteValuesAreMissingAndCounted) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    support::DhDatabase d{{"AU", "CU", "ROCK"}};
+    d.hole("DH1", 1050, 2060, 95)
+        .interval(0, 10, 1, {nan, 0.1f, 1})
+        .interval(10, 20, 2, {1.0f, inf, 2})
+        .interval(20, 30, 3, {-inf, 0.3f, 3})
+        .interval(30, 40, 4, {2.0f, 0.4f, 4});
+    d.write_composites();
+    in.hole_count = 1;
+    in.UKLABNUM = 2;
+    const auto r = load(1);
+    EXPECT_EQ(r.error, 0);
+    ASSERT_EQ(r.NPTS, 1);
+    EXPECT_EQ(ctx.point(1).v, 2.0f);
+    EXPECT_EQ(support::read_lines("NBRBL.PRN"),
+              std::vector<std::string>{
+                  " WARNING: 3 non-finite values (NaN or infinity) of the drill-hole data were read as missing"});
 }
 
 TEST_F(LoaderFixture, PointsBeyondTheTableAreWrittenAndCountedOnly) {

@@ -2,6 +2,8 @@
 // positions along surveyed holes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -167,6 +169,21 @@ TEST_F(Drillholes, ReadlabelWithFewerLabelsOrNoneReadsThePrefix) {
     store::Readlabel(kData, -3, from, to, rec, rock, {});
     EXPECT_EQ(from, 3.0f);
     EXPECT_EQ(rock, 5.0f);
+}
+
+TEST_F(Drillholes, ReadlabelReadsNonFiniteValuesAsMissing) {
+    const float inf = std::numeric_limits<float>::infinity();
+    support::DhDatabase db({"AU", "CU", "AG"});
+    db.hole("A", 0, 0, 0).interval(0, 1, 5, {std::numeric_limits<float>::quiet_NaN(), 2, -inf}).interval(1, 2, 6, {
+        1, 2, 3});
+    open_samples(db);
+    std::int32_t rec = 1;
+    float from, to, rock;
+    std::vector<float> v(3, 0.0f);
+    EXPECT_EQ(store::Readlabel(kData, 3, from, to, rec, rock, v), 2);
+    EXPECT_EQ(v, (std::vector<float>{store::kMissing, 2, store::kMissing}));
+    EXPECT_EQ(store::Readlabel(kData, 3, from, to, rec, rock, v), 0);
+    EXPECT_EQ(v, (std::vector<float>{1, 2, 3}));
 }
 
 TEST_F(Drillholes, ReadlabelOfAMissingRecordStopsTheRun) {

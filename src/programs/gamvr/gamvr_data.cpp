@@ -47,8 +47,10 @@ bool outside(std::int64_t v, std::int32_t lo, std::int32_t hi) { return v < lo |
 
 }  // namespace
 
-int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataSource& src, variogram::Points& pts) {
+int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataSource& src, variogram::Points& pts,
+          std::int64_t* nonfinite) {
     pts.N = 0;
+    if (nonfinite) *nonfinite = 0;
     const int dtype = a.IDTYPE == 1 ? 1 : 4;
     if (store::DBEXIST(dtype) != 0) return 1;
 
@@ -76,7 +78,8 @@ int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataS
         std::int32_t rec = head.first_interval;
         for (std::int32_t n = 0; n < head.n_intervals; ++n) {
             float from = 0, to = 0, rock = 0;
-            store::Readlabel(kIntervalChannel, nlabels, from, to, rec, rock, VAL);
+            const int bad = store::Readlabel(kIntervalChannel, nlabels, from, to, rec, rock, VAL);
+            if (nonfinite) *nonfinite += bad;
             float v = values[a.IVALAB - 1];
             if (v == kMissing) continue;
             if (a.ICOG != 0 && (v < a.COGMIN || v > a.COGMAX)) continue;
@@ -144,7 +147,8 @@ std::string surface_file_name(int kind, int number, const store::SeamList& seams
     return fortio::pad(name, 16);
 }
 
-void read_surface_points(const std::string& name, const variogram::GamvrAnswers& a, std::int32_t max_points, variogram::Points& pts) {
+std::int64_t read_surface_points(const std::string& name, const variogram::GamvrAnswers& a, std::int32_t max_points,
+                                 variogram::Points& pts) {
     const std::string file(fortio::rtrim(name));
     if (file.empty() || !fortio::find_existing(file)) {
         platform::ERRBOX("ERROR: The file NBRGD.TMP does not exist");
@@ -156,10 +160,15 @@ void read_surface_points(const std::string& name, const variogram::GamvrAnswers&
     pts.N = 0;
     std::array<std::byte, SurfacePointRec::kSize> rec{};
     SurfacePointRec point;
+    std::int64_t nonfinite = 0;
     for (std::int64_t r = 1; f.read(r, rec); ++r) {
         fortio::layout::decode(rec, point);
         const float x = point.x, y = point.y, v = point.v;
         if (v == kMissing) continue;
+        if (!std::isfinite(v)) {
+            ++nonfinite;
+            continue;
+        }
         if (a.ICOG != 0 && (v < a.COGMIN || v > a.COGMAX)) continue;
         if (pts.N >= max_points) {
             ch.close(kSurfaceChannel);
@@ -175,6 +184,7 @@ void read_surface_points(const std::string& name, const variogram::GamvrAnswers&
         ++pts.N;
     }
     ch.close(kSurfaceChannel);
+    return nonfinite;
 }
 
 namespace {

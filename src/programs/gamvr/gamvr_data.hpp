@@ -36,16 +36,21 @@ struct DataSource {
 // the collar. Returns the error flag: 1 when the run must end (data base
 // missing, more points than max_points; the message has been shown).
 // IVALAB and IRKLAB must be labels of the data (the run checks them).
-int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataSource& src, variogram::Points& pts);
+// `nonfinite`, when given, receives the number of label values read as
+// missing because they were not finite.
+int RDATA(const variogram::GamvrAnswers& a, const store::Project& p, const DataSource& src, variogram::Points& pts,
+          std::int64_t* nonfinite = nullptr);
 
 // The surface point file of surface kind 1 (number 0: the topography),
 // 2 (thickness) or 3 (seam, named by its seam code): "" for another kind.
 std::string surface_file_name(int kind, int number, const store::SeamList& seams);
 
-// Reads the surface points of `name` (channel 7), skipping -999.99 and,
-// with ICOG, values outside the cut-offs. A missing file or more than
+// Reads the surface points of `name` (channel 7), skipping -999.99, values
+// that are not finite and, with ICOG, values outside the cut-offs; returns
+// the number of values skipped as not finite. A missing file or more than
 // max_points points is an error box and the end of the run.
-void read_surface_points(const std::string& name, const variogram::GamvrAnswers& a, std::int32_t max_points, variogram::Points& pts);
+std::int64_t read_surface_points(const std::string& name, const variogram::GamvrAnswers& a, std::int32_t max_points,
+                                 variogram::Points& pts);
 
 // VARDAT.TMP on channel 11: five records (X, Y, Z, V, RCK of the N points).
 // write_work_file creates or overwrites it and rewinds; read_work_file reads

@@ -258,7 +258,8 @@ void GamvrRun::load_points(int d) {
                 out(pad(listed ? seams_.names[static_cast<std::size_t>(surface_number_ - 1)] : std::string(), 64));
             }
         }
-        read_surface_points(name, A_, opt_.max_points, pts_);
+        const std::int64_t nonfinite = read_surface_points(name, A_, opt_.max_points, pts_);
+        if (d == 1 && nonfinite > 0) out(" " + store::nonfinite_line(nonfinite, "surface points"));
         settings_.MATCH[0][0] = true;
         return;
     }
@@ -268,7 +269,9 @@ void GamvrRun::load_points(int d) {
         src.n_labels = nlabels_;
         src.classes = &classes_;
         src.max_points = opt_.max_points;
-        if (RDATA(A_, P_, src, pts_) != 0) platform::stop_run("data selection failed");
+        std::int64_t nonfinite = 0;
+        if (RDATA(A_, P_, src, pts_, &nonfinite) != 0) platform::stop_run("data selection failed");
+        if (nonfinite > 0) out(" " + store::nonfinite_line(nonfinite, "drill-hole data"));
         write_work_file(pts_);
     } else {
         read_work_file(pts_);
