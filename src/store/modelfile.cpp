@@ -321,6 +321,8 @@ int GRIDNEW(int unit, int ncol, int nrow, int levels, float fill) {
     fortio::DirectFile& f = DBOPEN(unit, 8, 1, 0, 0, static_cast<int>(model_recl(ncol)));
     if (existed) return 0;
     if (!fill_records(f, ncol, nrow, levels, fill)) {
+        // Half a file would be refused by every later run: none is left.
+        fortio::channels().close_quietly(unit, true);
         platform::ERRBOX(kCouldNotCreate);
         return 1;
     }
@@ -338,7 +340,11 @@ fortio::DirectFile& SORTWRT(int channel, int itype, int isub, int label, int ext
     }
     fortio::DirectFile& f = DBOPEN(channel, itype, isub, label, extra, static_cast<int>(model_recl(ncol)));
     if (existed) return f;
-    if (!fill_records(f, ncol, nrow, nlev, fill)) platform::stop_with_error(kCouldNotCreate);
+    if (!fill_records(f, ncol, nrow, nlev, fill)) {
+        // Half a file would be refused by every later run: none is left.
+        fortio::channels().close_quietly(channel, true);
+        platform::stop_with_error(kCouldNotCreate);
+    }
     return f;
 }
 

@@ -91,13 +91,14 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, i
 
 // Opens "GT20" on `unit`; when it is new, every record of `levels` x `nrow`
 // is written with `fill`. Returns 1 after the "Could not create" error box
-// when a write fails, else 0.
+// when a write fails (the new file is then closed and deleted), else 0.
 int GRIDNEW(int unit, int ncol, int nrow, int levels, float fill);
 
 // Opens the labelled file on `channel` (records of ncol x 4 bytes); a new
 // file is first filled, level by level and row by row, with `fill`. An
 // existing file of another size than ncol x nrow x nlev x 4 bytes is refused
-// (error box, stop); a failing write while filling stops the run.
+// (error box, stop); a failing write while filling deletes the new file and
+// stops the run.
 fortio::DirectFile& SORTWRT(int channel, int itype, int isub, int label, int extra, int ncol, int nrow, int nlev,
                             float fill);
 

@@ -325,6 +325,23 @@ TEST_F(EstbRunTest, AFullDiskStopsTheRunWithoutTheFlagFile) {
     EXPECT_NE(rc, 0);
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Could not create grid file.  Check disk space"});
     EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    // The model it could not fill is gone, so the next run makes it anew.
+    EXPECT_FALSE(fs::exists(dir.file("G101")));
+    boxes.clear();
+    ASSERT_EQ(run({"TF=NONE", "FL=DONE.FLG"}), 0) << testing::PrintToString(boxes.errors());
+    EXPECT_EQ(model("G101")[0], 4.0f);
+
+    // An existing model of the right size is kept when another cannot be
+    // made.
+    fs::remove(dir.file("G201"));
+    const std::string grade = fortio::read_all_text(dir.file("G101"));
+    {
+        support::FileSizeLimit limit(200000);
+        rc = run({"TF=NONE", "FL=DONE.FLG"});
+    }
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(fortio::read_all_text(dir.file("G101")), grade);
+    EXPECT_FALSE(fs::exists(dir.file("G201")));
 }
 
 TEST_F(EstbRunTest, CancelEndsTheRunAfterTheRowsDone) {

@@ -465,6 +465,12 @@ TEST_F(ModelFiles, SortwrtWriteFailureStopsTheRunWithTheDiskMessage) {
         EXPECT_THROW(store::SORTWRT(6, 5, 1, 7, 0, 2048, 20, 10, kMissing), platform::ProgramStop);
     }
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Could not create grid file.  Check disk space"});
+    // The file it created and could not fill is gone: a later run makes it anew.
+    EXPECT_FALSE(fs::exists("G107"));
+    EXPECT_FALSE(fortio::channels().is_open(6));
+    store::SORTWRT(6, 5, 1, 7, 0, 2048, 20, 10, kMissing);
+    fortio::channels().close(6);
+    EXPECT_EQ(fs::file_size("G107"), 2048u * 20 * 10 * 4);
 }
 
 TEST_F(ModelFiles, GridnewCreatesAndFillsGt20OrKeepsIt) {
@@ -485,6 +491,8 @@ TEST_F(ModelFiles, GridnewCreatesAndFillsGt20OrKeepsIt) {
         EXPECT_EQ(store::GRIDNEW(8, 2048, 4, 1, kMissing), 1);
     }
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Could not create grid file.  Check disk space"});
+    EXPECT_FALSE(fs::exists("GT20"));
+    EXPECT_FALSE(fortio::channels().is_open(8));
 }
 
 // ------------------------------------------------------------------ OPENOLD
