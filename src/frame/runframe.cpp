@@ -10,6 +10,7 @@
 #include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
 #include "platform/fileops.hpp"
+#include "store/modelfile.hpp"
 
 namespace frame {
 
@@ -173,6 +174,11 @@ void COPYOUT(std::string_view output, std::string_view title) {
     if (!prn && k == std::string::npos) return;
     if (!plain_file_name(name)) {
         log_line("WARNING: Second output name " + name + " refused: not a plain file name");
+        return;
+    }
+    // A report copied over the project's data would break the project.
+    if (prn && store::is_project_data_name(name)) {
+        log_line("WARNING: Second output name " + name + " refused: it names a data file of the project");
         return;
     }
     if (prn) {

@@ -15,6 +15,7 @@
 #include "platform/boxes.hpp"
 #include "platform/fileops.hpp"
 #include "platform/stop.hpp"
+#include "store/pitlist.hpp"
 #include "store/project.hpp"
 
 namespace store {
@@ -136,6 +137,23 @@ std::string DBNAME(int itype, int isub, int label, int extra) {
     std::string name(8, ' ');
     DBNAME(itype, isub, label, extra, name);
     return name;
+}
+
+bool is_project_data_name(std::string_view name) {
+    const std::string n = fortio::upper_az(fortio::trim(name));
+    for (const char* fixed : {kProjectFile, kOldProjectFile, kV40ProjectFile, kPitListFile, "SHED", "SAMP", "CHED",
+                              "COMP", "DBINFO", "GT20"})
+        if (n == fixed) return true;
+    if (n.size() > 4 && n.ends_with(".ANS")) return true;
+    auto digits = [&n](std::size_t from) {
+        return n.find_first_not_of("0123456789", from) == std::string::npos;
+    };
+    const char first = n.empty() ? ' ' : n[0];
+    const bool letter = first >= 'A' && first <= 'Z';
+    // A type letter and sub-type and label digits; seam grids (a letter and
+    // four code digits) and seam models (Q, sub-type, label, code).
+    return (n.size() == 4 && letter && digits(1)) || (n.size() == 5 && (first == 'A' || first == 'S') && digits(1)) ||
+           (n.size() == 8 && first == 'Q' && digits(1));
 }
 
 std::int64_t FILESIZE(std::string_view name) {

@@ -49,6 +49,12 @@ void DBNAME(int itype, int isub, int label, int extra, std::string& name);
 // The same starting from a blank name.
 std::string DBNAME(int itype, int isub, int label, int extra);
 
+// True when `name` (in any case) names a file of the project's data: the
+// project file in its three forms, an answer set (".ANS"), the drill-hole
+// database, the pit list, or a labelled model or grid file (a name of the
+// forms DBNAME gives).
+bool is_project_data_name(std::string_view name);
+
 // Byte size of the named file, -1 when there is none (found in any case).
 std::int64_t FILESIZE(std::string_view name);
 

@@ -142,6 +142,37 @@ TEST_F(RunFrame, CopyoutRefusesUnsafeTargets) {
     EXPECT_FALSE(fs::exists("sub/X"));
 }
 
+// The project's own data is never replaced by a report: the project file,
+// answer sets, the drill-hole database, the pit list, model and grid files.
+TEST_F(RunFrame, CopyoutNeverReplacesTheProjectsData) {
+    write_file("ESTB.PRN", "report");
+    for (const char* name : {"PROJINFO.DAT", "projinfo.dat", "PROJINFO", "PROJINFO.V40", "NBRBL.ANS", "Estb.ans",
+                             "SEAMDEF.ANS", "SAMP", "SHED", "COMP", "CHED", "DBINFO", "CONEPITS.DAT", "G101", "g299",
+                             "R200", "T200", "S312", "W105", "Z110", "GT20", "A0012", "S0012", "Q1011001"}) {
+        SCOPED_TRACE(name);
+        write_file(name, "data");
+        script->clear();
+        frame::COPYOUT("ESTB.PRN", std::string("t &") + name + "&");
+        EXPECT_EQ(script->transcript(),
+                  std::vector<std::string>{std::string("note  WARNING: Second output name ") + name +
+                                           " refused: it names a data file of the project"});
+        EXPECT_EQ(fortio::read_all_text(name), "data");
+        fs::remove(name);
+    }
+    // Names that only look alike are copied to; a plot's second name gets
+    // its extensions.
+    for (const char* name : {"G101.PRN", "PROJINFO.PRN", "GOLD", "G10", "G1011", "NBRBL.ANSX"}) {
+        script->clear();
+        frame::COPYOUT("ESTB.PRN", std::string("t &") + name + "&");
+        EXPECT_TRUE(script->transcript().empty()) << name << ": " << script->text();
+        EXPECT_EQ(fortio::read_all_text(name), "report") << name;
+    }
+    write_file("LNPLAN.PLT", "plot");
+    write_file("LNPLAN.SCL", "scale");
+    frame::COPYOUT("LNPLAN.PLT", "Plan &G101&");
+    EXPECT_EQ(fortio::read_all_text("G101.PLT"), "plot");
+}
+
 TEST_F(RunFrame, FlagFile) {
     EXPECT_TRUE(frame::FLAGOUT("DONE.FLG    ", "ESTB.PRN      "));
     EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " ESTB.PRN\r\n");
