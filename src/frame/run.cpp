@@ -10,6 +10,7 @@
 #include "platform/backends.hpp"
 #include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
+#include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 
@@ -153,6 +154,13 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             w = 300, h = 190;
     }
     k.window_open(x, y, w, h, flags);
+    // The flag file says that this run completed: one from an earlier run
+    // goes now, whatever becomes of this one.
+    if (fortio::len_trim(r.FL) > 0) {
+        const std::string fl(fortio::rtrim(r.FL));
+        if (platform::delete_file(fl) != platform::kOk)
+            log_line("WARNING: The flag file " + fl + " of an earlier run could not be deleted");
+    }
 
     int exit_code = 1;
     bool immediate = false;

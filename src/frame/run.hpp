@@ -19,6 +19,7 @@
 // backend when the run is interactive and a display is there, else terminal
 // when the run is interactive and stderr is a terminal, else unattended,
 // unless a test has installed one); opens the log (BO=) for appending; opens the main window;
+// deletes the flag file (FL=) that an earlier run left;
 // in an unattended run logs an empty line and "Running program NAME"
 // (ProgramInfo::log_start); calls INITHOOK when ProgramInfo::hooks; then
 // the body. The body decides its own start steps (DELOLD, project read,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +205,24 @@ TEST_F(FrmtestScripted, ReportThatCannotBeWrittenOutIsAnError) {
     EXPECT_EQ(rc, 1);
     EXPECT_TRUE(script->contains("modal 10520 \"Strativa Error\" at 51,51 focus 1: ERROR: ")) << script->text();
     EXPECT_FALSE(fs::exists("DONE.FLG"));
+}
+
+// A flag file left by an earlier run never speaks for this one: it is gone
+// from the start, whether this run completes, fails or stops at once.
+TEST_F(FrmtestScripted, FlagFileOfAnEarlierRunIsRemovedAtTheStart) {
+    const std::function<void(frame::Run&)> bodies[] = {
+        [](frame::Run&) { platform::stop_run("failed"); },
+        [](frame::Run&) { platform::stop_now(1, "batch override errors"); },
+        [](frame::Run&) { throw fortio::FileError("X.DAT", "record 3 missing or short"); },
+    };
+    for (const auto& body : bodies) {
+        std::ofstream("done.flg", std::ios::binary) << " X.PRN\r\n";
+        char a0[] = "x", a1[] = "FL=DONE.FLG", a2[] = "TF=NONE";
+        char* argv[] = {a0, a1, a2};
+        EXPECT_NE(frame::run_program(3, argv, frame::ProgramInfo{"X"}, body), 0);
+        EXPECT_FALSE(fs::exists("done.flg"));
+        EXPECT_FALSE(fs::exists("DONE.FLG"));
+    }
 }
 
 TEST_F(FrmtestScripted, StopNowSkipsTheEndSequence) {
