@@ -15,7 +15,7 @@ namespace fortio {
 namespace {
 constexpr std::size_t kBuffer = 1 << 16;
 
-std::FILE* open_for(const std::string& path, Status st, bool& scratch) {
+std::FILE* open_for(const std::string& path, Status st, bool& scratch, std::string& read_only) {
     scratch = st == Status::Scratch;
     struct stat sb {};
     bool present = ::stat(path.c_str(), &sb) == 0;
@@ -42,14 +42,18 @@ std::FILE* open_for(const std::string& path, Status st, bool& scratch) {
     std::FILE* fp = std::fopen(path.c_str(), mode);
     // A file we may only read (read-only media, shared project folders) is
     // still readable.
-    if (!fp && present && (st == Status::Old || st == Status::Unknown)) fp = std::fopen(path.c_str(), "rb");
+    if (!fp && present && (st == Status::Old || st == Status::Unknown)) {
+        const std::string why = std::strerror(errno);
+        fp = std::fopen(path.c_str(), "rb");
+        if (fp) read_only = why;
+    }
     if (!fp) throw FileError(path, std::strerror(errno));
     return fp;
 }
 }  // namespace
 
 Unit::Unit(std::string path, Status st) : path_(resolve_path(path)) {
-    fp_ = open_for(path_, st, scratch_);
+    fp_ = open_for(path_, st, scratch_, read_only_);
     buf_.resize(kBuffer);
     std::setvbuf(fp_, buf_.data(), _IOFBF, buf_.size());
 }
@@ -60,6 +64,10 @@ Unit::~Unit() {
         fp_ = nullptr;
         if (scratch_) std::remove(path_.c_str());
     }
+}
+
+void Unit::check_writable() const {
+    if (!read_only_.empty()) throw FileError(path_, "cannot be written (" + read_only_ + ")");
 }
 
 void Unit::flush() {
@@ -167,6 +175,7 @@ void DirectFile::read_or_throw(std::int64_t rec, Bytes out) {
 }
 
 void DirectFile::write(std::int64_t rec, CBytes in) {
+    check_writable();
     if (rec < 1) throw FileError(path_, "record number " + std::to_string(rec));
     if (in.size() > recl_) throw FileError(path_, "record longer than its length");
     std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
@@ -190,6 +199,7 @@ SeqFile::SeqFile(std::string path, Status st) : Unit(std::move(path), st) {
 }
 
 void SeqFile::write_record(CBytes data) {
+    check_writable();
     if (data.size() > static_cast<std::size_t>(INT32_MAX)) throw FileError(path_, "record too long");
     if (last_ != Last::Write) {
         // stdio needs a positioning call between reading and writing; the
@@ -263,6 +273,7 @@ bool TextFile::read_line(std::string& line) {
 }
 
 void TextFile::write_line(std::string_view line) {
+    check_writable();
     if (!writing_) {
         // A sequential write makes this record the last one of the file.
         off_t here = ftello(fp_);

@@ -32,11 +32,14 @@ enum class Status {
 class FileError : public std::runtime_error {
 public:
     FileError(std::string path, const std::string& what)
-        : std::runtime_error(what + ": " + path), path_(std::move(path)) {}
+        : std::runtime_error(what + ": " + path), path_(std::move(path)), reason_(what) {}
     const std::string& path() const { return path_; }
+    // What went wrong, without the path.
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string path_;
+    std::string reason_;
 };
 
 // Common part of every open file.
@@ -55,11 +58,17 @@ public:
     void close(bool remove = false);
     bool is_open() const { return fp_ != nullptr; }
     std::int64_t size() const;  // current size in bytes
+    // Why a file opened Old or Unknown could only be opened for reading
+    // ("Permission denied"); empty when it can be written. Writing to it
+    // is a FileError that says so.
+    const std::string& read_only() const { return read_only_; }
 
 protected:
+    void check_writable() const;
     std::FILE* fp_ = nullptr;
     std::string path_;
     bool scratch_ = false;
+    std::string read_only_;
     std::vector<char> buf_;
 };
 

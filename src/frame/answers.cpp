@@ -219,7 +219,15 @@ AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::in
 }
 
 void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t current) {
-    fortio::channels().direct(channel).write(current, rec.bytes());
+    auto& f = fortio::channels().direct(channel);
+    try {
+        f.write(current, rec.bytes());
+        f.flush();
+    } catch (const fortio::FileError& e) {
+        const std::string why = f.read_only().empty() ? e.reason() : f.read_only();
+        platform::stop_with_error("ERROR: The answer set " + file_name_of(channel) + " cannot be written (" + why +
+                                  "); the batch template was not applied");
+    }
 }
 
 void apply_batch_override(const AnswerTable& table, int channel) {

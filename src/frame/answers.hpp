@@ -268,8 +268,8 @@ AnswerRecord read_sized_answers(const AnswerTable& table, int channel, std::stri
 // interactive run.
 void apply_batch_override(const AnswerTable& table, int channel);
 // Writes `rec` back to record `current` of the answer set open on `channel`
-// (the record read_current_answers reported). A failed write is a
-// fortio::FileError.
+// (the record read_current_answers reported). A set that cannot be written
+// ends the run with an error box that says why.
 void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t current);
 // The whole start-of-run sequence (open, override when unattended, read,
 // close); see the top of this file.

@@ -16,6 +16,8 @@
 #include "platform/stop.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
+#include "support/file_rights.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -668,6 +670,32 @@ TEST(LoadAnswers, InteractiveRunIgnoresTheTemplate) {
     platform::set_arguments({"TF=T.TPL"});
     AnswerRecord rec = frame::load_answers(table(), 2, "TESTPROG.ANS", "missing");
     EXPECT_EQ(rec.get_int("NLEVS"), 1);
+}
+
+// An answer set that may only be read: the message says so and why, and
+// the run goes to its end.
+TEST(LoadAnswers, ReadOnlyAnswerSetIsNamedWithTheReason) {
+    OverrideFolder f;
+    f.tpl("T.TPL", "NLEVS = 6\r\n");
+    const std::string before = fortio::read_all_text(f.dir.file("TESTPROG.ANS"));
+    fs::permissions(f.dir.file("TESTPROG.ANS"), fs::perms::owner_read);
+    RunMode mode(false);
+    platform::set_arguments({"TF=T.TPL"});
+    support::BoxRecorder boxes;
+    {
+        support::PermissionsApply rights;
+        try {
+            frame::load_answers(table(), 2, "TESTPROG.ANS", "missing");
+            ADD_FAILURE() << "no stop";
+        } catch (const platform::ProgramStop& s) {
+            EXPECT_EQ(s.kind, platform::ProgramStop::Kind::EndSequence);
+        }
+    }
+    fortio::channels().close_all();
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: The answer set TESTPROG.ANS cannot be written "
+                                                       "(Permission denied); the batch template was not applied"});
+    fs::permissions(f.dir.file("TESTPROG.ANS"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fortio::read_all_text(f.dir.file("TESTPROG.ANS")), before);
 }
 
 TEST(LoadAnswers, TemplateErrorsStopAtOnce) {
