@@ -67,7 +67,8 @@ inline constexpr const char* kV40ProjectFile = "PROJINFO.V40";
 inline constexpr int kProjectChannel = 15;
 
 // Fills project() from PROJINFO.DAT (converting PROJINFO or writing the
-// default project first when it is absent). A file that cannot be read
+// default project first when it is absent, the latter said in an
+// information box). A file that cannot be read
 // fully, or whose counts are out of range, shows "Unexpected error reading
 // project information file" and ends the run (stop_run).
 void PROJLOAD();

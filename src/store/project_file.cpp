@@ -383,6 +383,10 @@ void PROJLOAD() {
     }
     p = Project();
     write_project_dat(p);
+    // The programs that refuse this project say why; this says first where
+    // it came from.
+    platform::INFOBOX("WARNING: No project file " + std::string(kProjectFile) +
+                      " was found in this folder; a default project of one block was written");
 }
 
 void PROJGET(std::string& title, double& origin_east, double& origin_north, double& origin_elev,

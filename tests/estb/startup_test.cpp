@@ -181,6 +181,28 @@ TEST_F(EstbRunTest, UnattendedLogAndTemplates) {
     EXPECT_NE(log.find(" Batch Override Found one or more Errors \r\n"), std::string::npos) << log;
 }
 
+// Unattended start-up errors go to the log as well as to the report: a
+// caller reading the log learns why the run ended.
+TEST_F(EstbRunTest, UnattendedStartUpErrorsReachTheLog) {
+    EXPECT_NE(run({"TF=NONE", "BO=run.log"}), 0);
+    const std::string missing =
+        "ERROR: File NBRBL401.TMP does not exist. Be sure input type (sample/composite) and input label are set "
+        "correctly. Expecting sorted COMPOSITE data for AU";
+    EXPECT_EQ(report().back(), pad256(missing));
+    EXPECT_NE(fortio::read_all_text(dir.file("run.log")).find("\r\n " + missing + "\r\n"), std::string::npos);
+
+    // Without a project file the default project is written, said first;
+    // then its type ends the run. Without a log the message is a note.
+    fs::remove(dir.file("PROJINFO.DAT"));
+    char a0[] = "estb", a1[] = "TF=NONE";
+    char* argv[] = {a0, a1};
+    EXPECT_NE(estb::ESTB(2, argv, {}), 0);
+    EXPECT_EQ(boxes.infos(), std::vector<std::string>{"WARNING: No project file PROJINFO.DAT was found in this "
+                                                      "folder; a default project of one block was written"});
+    EXPECT_EQ(report(), std::vector<std::string>{pad256("ERROR: Itype must be Grade")});
+    EXPECT_TRUE(script->contains("note  ERROR: Itype must be Grade"));
+}
+
 TEST(EstbStartUp, PresortFileNames) {
     struct Case {
         int itsort, label;

@@ -95,7 +95,12 @@ Project sample_project() {
 
 TEST(ProjectFile, EmptyFolderGetsTheDefaultProject) {
     support::ScratchDir dir;
+    support::BoxRecorder boxes;
     Got g = projget();
+    // Said before any program complains about the project it was given.
+    EXPECT_EQ(boxes.infos(), std::vector<std::string>{"WARNING: No project file PROJINFO.DAT was found in this "
+                                                      "folder; a default project of one block was written"});
+    EXPECT_TRUE(boxes.errors().empty());
     const std::string golden =
         fortio::read_all_text(fs::path(STRATIVA_SOURCE_DIR) / "tests/store/golden/PROJINFO_default.DAT");
     ASSERT_FALSE(golden.empty());

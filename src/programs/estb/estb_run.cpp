@@ -217,6 +217,8 @@ void EstbRun::fail(const std::string& message) {
             line(fortio::pad(message, 256));
         } catch (const fortio::FileError&) {
         }
+        // A caller of an unattended run reads the log (stderr without one).
+        frame::log_line(message);
     }
     platform::stop_run(message);
 }
