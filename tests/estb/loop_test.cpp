@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "store/modelfile.hpp"
 #include "support/defs_builder.hpp"
@@ -170,6 +171,23 @@ TEST_F(EstbRunTest, DetailLinesOfTheDebugBlock) {
         "          5.000          5.000          2.500  1.0000      4.0000  H1                0.00      1.00    1.",
     };
     EXPECT_EQ(detail(), want);
+
+    // A debug block outside the model is reported: no block is it.
+    EXPECT_EQ(report_text().find("Debug block"), std::string::npos);
+    for (const auto& [c, r, l] : {std::tuple{4, 1, 1}, std::tuple{1, 3, 1}, std::tuple{1, 1, 3}, std::tuple{0, 1, 1},
+                                  std::tuple{1, 1, 0}}) {
+        answers->set_int("DEBUGCOLUMN", c);
+        answers->set_int("DEBUGROW", r);
+        answers->set_int("DEBUGLEVEL", l);
+        fs::remove(dir.file("ESTBDTL.PRN"));
+        ASSERT_EQ(run({"TF=NONE"}), 0) << report_text();
+        EXPECT_TRUE(detail().empty());
+        const std::string want = " WARNING: Debug block (column " + std::to_string(c) + ", row " + std::to_string(r) +
+                                 ", level " + std::to_string(l) +
+                                 ") lies outside the model; no detail lines are written\r\n";
+        EXPECT_NE(report_text().find(want), std::string::npos) << c << r << l << report_text();
+    }
+    answers->set_int("DEBUGLEVEL", 1);
 
     // Every block without a debug block; a second run replaces the file.
     answers->set_int("DEBUGROW", 0);

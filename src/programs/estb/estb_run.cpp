@@ -300,6 +300,14 @@ void EstbRun::startup() {
     page_ = 1;
     frame::PRTHEAD(kReportChannel, page_);
     summary();
+    if (a_.NODETAIL >= 1 && a_.DEBUGROW >= 1) {
+        const int levels = seam_ ? seams_.count : p_.NLEV;
+        if (a_.DEBUGCOLUMN < 1 || a_.DEBUGCOLUMN > p_.NCOL || a_.DEBUGROW > p_.NROW || a_.DEBUGLEVEL < 1 ||
+            a_.DEBUGLEVEL > levels)
+            line(" WARNING: Debug block (column " + std::to_string(a_.DEBUGCOLUMN) + ", row " +
+                 std::to_string(a_.DEBUGROW) + ", level " + std::to_string(a_.DEBUGLEVEL) +
+                 ") lies outside the model; no detail lines are written");
+    }
     // The summary shows the selector as entered; kriging always stores its
     // error as the second output.
     if (kriging_) a_.SECONDOUT = 1;
