@@ -1,5 +1,6 @@
 #include "frame/run.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -22,6 +23,27 @@ constexpr int kLogChannel = 1001;
 
 Run g_run;
 bool g_log_failed = false;
+bool g_signal_logged = false;
+
+// True when a signal asked the run to stop; the log says so once.
+bool stopped_by_signal() {
+    const int s = platform::stop_requested();
+    if (s == 0) return false;
+    if (!g_signal_logged) {
+        g_signal_logged = true;
+        const std::string name = s == SIGINT ? "SIGINT" : s == SIGTERM ? "SIGTERM" : std::to_string(s);
+        log_line("WARNING: Run stopped by signal " + name + "; it did not complete");
+    }
+    return true;
+}
+
+// SIGINT and SIGTERM are requests to stop while the run lasts.
+struct StopSignals {
+    StopSignals() { platform::catch_stop_signals(); }
+    ~StopSignals() { platform::release_stop_signals(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+};
 
 // Writes one line to the open log; false when there is none.
 bool write_log(const std::string& line) {
@@ -105,16 +127,19 @@ void log_line(std::string_view text) {
 }
 
 bool user_aborted() {
+    if (stopped_by_signal()) return true;
     if (!g_run.interactive) return false;
     int flag = 0;
     platform::ABORTRUN(flag);
-    return flag == 1;
+    return flag == 1 || stopped_by_signal();
 }
 
 int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<void(Run&)>& body) {
+    const StopSignals signals;
     platform::set_command_line(argc, argv);
     g_run = Run{};
     g_log_failed = false;
+    g_signal_logged = false;
     Run& r = g_run;
     r.program = info.name;
     auto& k = platform::kit();
@@ -172,6 +197,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             }
             if (info.hooks) INITHOOK(r.first_channel);
             body(r);
+            // A stop asked for while the body was past its last check.
+            if (stopped_by_signal()) platform::stop_run("stopped by a signal");
             r.completed = true;
         } catch (const std::exception& e) {
             // A stop is not an exception of this kind; the outer handler

@@ -25,6 +25,9 @@
 // the body. The body decides its own start steps (DELOLD, project read,
 // answers, heading, PROGOPEN) in the order it needs.
 //
+// SIGINT and SIGTERM are caught while run_program lasts: the run ends at its
+// next user_aborted() check, or when the body returns, not completed.
+//
 // The end sequence runs when the body returns (run completed), on
 // platform::stop_run() (platform/stop.hpp) and on an exception escaping the body
 // (fortio::FileError, std::exception: error box first); it is: DONEHOOK
@@ -86,8 +89,9 @@ Run& run();
 // The log line writer.
 void log_line(std::string_view text);
 
-// Interactive runs: ABORTRUN, true when the user confirmed the abort.
-// Unattended runs: false at once.
+// True when the run must end as an abort does: a stop signal (SIGINT,
+// SIGTERM) arrived, in any run, with one log line; or, in an interactive
+// run, ABORTRUN's question was confirmed. Called once per row or item.
 bool user_aborted();
 
 int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<void(Run&)>& body);

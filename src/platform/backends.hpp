@@ -6,7 +6,8 @@
 //       second; boxes print their title and text; questions are read from
 //       the terminal (/dev/tty), Enter taking the default button; while a
 //       dialog with a Cancel button (2) is shown modeless, Ctrl-C is a press
-//       of that button (a second Ctrl-C before the program looks ends it).
+//       of that button (a second Ctrl-C before the program looks, or one
+//       at a question, asks the run to stop: platform::request_stop).
 //   make_unattended_backend()  runs with TF= or without a terminal: nothing
 //       blocks; boxes go to stderr and to the log, questions take their
 //       default button and the answer is logged.

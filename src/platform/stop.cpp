@@ -1,8 +1,42 @@
 #include "platform/stop.hpp"
 
+#include <csignal>
+
 #include "platform/boxes.hpp"
 
 namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+constexpr int kCaught[] = {SIGINT, SIGTERM};
+struct sigaction g_before[2]{};
+bool g_caught = false;
+
+extern "C" void on_stop_signal(int signal) { g_stop_signal = signal; }
+
+}  // namespace
+
+void catch_stop_signals() {
+    g_stop_signal = 0;
+    if (g_caught) return;
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // a blocking read returns, so that a question can give way
+    for (int i = 0; i < 2; ++i) sigaction(kCaught[i], &sa, &g_before[i]);
+    g_caught = true;
+}
+
+void release_stop_signals() {
+    if (!g_caught) return;
+    for (int i = 0; i < 2; ++i) sigaction(kCaught[i], &g_before[i], nullptr);
+    g_caught = false;
+}
+
+void request_stop(int signal) { g_stop_signal = signal; }
+
+int stop_requested() { return g_stop_signal; }
 
 void stop_run(std::string reason) {
     throw ProgramStop{ProgramStop::Kind::EndSequence, 1, std::move(reason)};

@@ -25,4 +25,16 @@ struct ProgramStop {
 // The program stops at once, skipping the end sequence.
 [[noreturn]] void stop_now(int exit_code, std::string reason = {});
 
+// Requests from outside to end the run: SIGINT and SIGTERM while a run
+// catches them. A handler only records the request; the program ends its
+// run at its next check (frame::user_aborted) as an abort does.
+// catch_stop_signals installs the handlers and forgets an earlier request;
+// release_stop_signals puts back the actions there were before.
+void catch_stop_signals();
+void release_stop_signals();
+// Records a request (safe inside a signal handler).
+void request_stop(int signal);
+// The signal of the recorded request, 0 when there is none.
+int stop_requested();
+
 }  // namespace platform

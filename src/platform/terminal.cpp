@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/backends.hpp"
+#include "platform/stop.hpp"
 
 namespace platform {
 
@@ -18,9 +19,9 @@ volatile std::sig_atomic_t g_cancel = 0;
 
 extern "C" void on_sigint(int) {
     if (g_cancel) {
-        // The program did not look in time: a second Ctrl-C ends it.
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
+        // The program did not look in time: a second Ctrl-C ends the run
+        // at its next check, without the question.
+        request_stop(SIGINT);
         return;
     }
     g_cancel = 1;
@@ -43,7 +44,7 @@ public:
     int run_modal(Dialog& d) override {
         erase();
         bool had_handler = handler_;
-        restore_sigint();  // Ctrl-C at a question ends the program
+        restore_sigint();  // Ctrl-C at a question ends the run
         int b = ask(d);
         if (had_handler) install_sigint();
         if (status_) draw(true);
@@ -181,7 +182,11 @@ private:
         char c;
         for (;;) {
             ssize_t r = ::read(fd, &c, 1);
-            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno == EINTR) {
+                // Ctrl-C at a question: the default answer, and the run ends.
+                if (stop_requested()) return std::nullopt;
+                continue;
+            }
             if (r <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
             if (c == '\n') return line;
             if (c != '\r') line.push_back(c);

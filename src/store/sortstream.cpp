@@ -1,5 +1,6 @@
 #include "store/sortstream.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -158,6 +159,19 @@ void SortStream::write_record() {
     RecordBytes rec;
     encode(buffer_, rec);
     file_on(channel_).write(++record_, rec);
+}
+
+bool SortStream::complete() const {
+    fortio::DirectFile& f = file_on(channel_);
+    RecordBytes rec;
+    std::array<std::int32_t, SortRecord::kSlots> slots{};
+    const std::int64_t n = f.records();
+    if (n < 1 || f.size() != n * static_cast<std::int64_t>(SortRecord::kBytes) || !f.read(n, rec) ||
+        !decode(rec, slots))
+        return false;
+    // Only the end mark is -2: counts and point numbers are not negative,
+    // markers -1 and repeat codes -1001 and below.
+    return std::find(slots.begin(), slots.end(), kEnd) != slots.end();
 }
 
 void SortStream::read_record() {

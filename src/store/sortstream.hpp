@@ -71,6 +71,10 @@ public:
     // used up. Reading past the last record throws fortio::FileError.
     std::int32_t SORTGET();
 
+    // Reading: true when the file's last record is whole and holds the end
+    // mark, so that the stream was written to its end.
+    bool complete() const;
+
 
 private:
     void sortout(std::int32_t value);

@@ -4,6 +4,7 @@
 #include "estb_fixture.hpp"
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <tuple>
@@ -257,9 +258,18 @@ TEST_F(EstbRunTest, StreamEndingBeforeItsEndMark) {
     s.level(1);
     for (int i = 0; i < 600; ++i) s.block({1});
     support::write_presort(4, 1, pts, s.values);
+    const std::string incomplete = "ERROR: The presort files NBRBL401S.DAT, NBRBL401.TMP and NBRBL401_DH.TMP are "
+                                   "incomplete: the sort stream has no end mark. Run the block presort again.";
     EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
-    EXPECT_EQ(report().back(), fortio::pad("ERROR: Sort stream NBRBL401S.DAT ends before its end mark", 256));
+    EXPECT_EQ(report().back(), fortio::pad(incomplete, 256));
     EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    EXPECT_FALSE(fs::exists(dir.file("G101")));  // found before any model is touched
+
+    // A presort killed before its buffers were written: empty point and
+    // hole files beside a stream whose lists name their points.
+    support::write_presort(4, 1, {}, s.values);
+    EXPECT_NE(run({"TF=NONE", "FL=DONE.FLG"}), 0);
+    EXPECT_EQ(report().back(), fortio::pad(incomplete, 256));
 }
 
 TEST_F(EstbRunTest, ModelsOfAnotherSizeAreRefusedBeforeAnythingIsWritten) {
@@ -376,6 +386,27 @@ TEST_F(EstbRunTest, CancelEndsTheRunAfterTheRowsDone) {
     // The row done before stays in the model.
     EXPECT_EQ(model("G101"), (Values{4, M, M, M, M, M, M, M, M, M, M, M}));
     EXPECT_TRUE(script->contains("title 10107 \"Grade Modeling\""));
+}
+
+// A stop signal ends an unattended run at its next row, as a cancel does.
+TEST_F(EstbRunTest, StopSignalEndsAnUnattendedRun) {
+    std::vector<PresortPoint> pts = {{5, 5, 2.5f, 4.0f}};
+    SortEntries s;
+    s.level(1).block({1}).not_searched(5).end();
+    support::write_presort(4, 1, pts, s.values);
+    support::write_project(project, dir.path());
+    support::write_answer_set(dir.path() / "ESTB.ANS", {*answers});
+    char a0[] = "estb", a1[] = "FL=DONE.FLG", a2[] = "TF=NONE", a3[] = "BO=run.log";
+    char* argv[] = {a0, a1, a2, a3};
+    const int rc = frame::run_program(4, argv, frame::ProgramInfo{"ESTB"}, [](frame::Run& r) {
+        std::raise(SIGTERM);
+        estb::run_estb(r, {});
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(report().back(), " *** Run cancelled at user request! ***");
+    EXPECT_FALSE(fs::exists(dir.file("DONE.FLG")));
+    EXPECT_EQ(support::read_lines(dir.file("run.log")).back(),
+              " WARNING: Run stopped by signal SIGTERM; it did not complete");
 }
 
 TEST_F(EstbRunTest, InverseDistanceUsesTheValuesAsTheyAre) {

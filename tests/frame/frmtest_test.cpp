@@ -2,6 +2,7 @@
 // in this process with the scripted backend (status dialog, Cancel).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,21 +18,25 @@
 #include "platform/clock.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
+#include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/process.hpp"
+#include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// FRMTEST.ANS with a run title that names the copy FRMCOPY.
+// A project file and FRMTEST.ANS with a run title that names the copy
+// FRMCOPY.
 void write_answers(const fs::path& dir) {
     frame::AnswerRecord r(frmtest::frmtest_answers());
     r.set_text("ANSNAME", "Frame test &FRMCOPY&");
     r.set_int("NLEVS", 1);
     support::write_answer_set(dir / "FRMTEST.ANS", {r});
+    support::write_project(store::Project(), dir);
 }
 
 TEST(FrmtestProcess, UnattendedRunCompletes) {
@@ -223,6 +228,39 @@ TEST_F(FrmtestScripted, FlagFileOfAnEarlierRunIsRemovedAtTheStart) {
         EXPECT_FALSE(fs::exists("done.flg"));
         EXPECT_FALSE(fs::exists("DONE.FLG"));
     }
+}
+
+// SIGTERM or SIGINT while a run works: the run ends at its next check as
+// an abort does, with no question and one log line; a body that never
+// checks again still ends not completed.
+TEST_F(FrmtestScripted, StopSignalEndsTheRunAtItsNextCheck) {
+    for (const char* mode : {"TF=NONE", "IX=0"}) {
+        SCOPED_TRACE(mode);
+        script->clear();
+        char a0[] = "x", a1[] = "FL=DONE.FLG";
+        std::string a2 = mode;
+        char* argv[] = {a0, a1, a2.data()};
+        int items = 0;
+        int rc = frame::run_program(3, argv, frame::ProgramInfo{"X"}, [&items](frame::Run& r) {
+            r.output = "X.PRN";
+            if (r.interactive) platform::PROGOPEN(' ', "Task");
+            std::raise(SIGTERM);
+            for (; items < 5; ++items)
+                if (frame::user_aborted()) platform::stop_run("aborted");
+        });
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(items, 0);
+        EXPECT_FALSE(fs::exists("DONE.FLG"));
+        EXPECT_FALSE(script->contains("Abort Run?"));
+        EXPECT_EQ(script->count("note  WARNING: Run stopped by signal SIGTERM; it did not complete"), 1);
+    }
+    char a0[] = "x", a1[] = "FL=DONE.FLG", a2[] = "TF=NONE";
+    char* argv[] = {a0, a1, a2};
+    EXPECT_EQ(frame::run_program(3, argv, frame::ProgramInfo{"X"}, [](frame::Run&) { std::raise(SIGINT); }), 1);
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+    EXPECT_TRUE(script->contains("note  WARNING: Run stopped by signal SIGINT; it did not complete"));
+    // The next run starts without the request.
+    EXPECT_EQ(frame::run_program(3, argv, frame::ProgramInfo{"X"}, [](frame::Run&) {}), 0);
 }
 
 TEST_F(FrmtestScripted, StopNowSkipsTheEndSequence) {

@@ -13,9 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "fortio/files.hpp"
+#include "frame/run.hpp"
 #include "frmtest.hpp"
+#include "platform/backends.hpp"
+#include "platform/boxes.hpp"
+#include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/process.hpp"
+#include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -99,6 +107,7 @@ void write_answers(const fs::path& dir) {
     r.set_text("ANSNAME", "Terminal test");
     r.set_int("NLEVS", 1);
     support::write_answer_set(dir / "FRMTEST.ANS", {r});
+    support::write_project(store::Project(), dir);
 }
 
 const char* const kQuestion = "Do you really want to abort this run?";
@@ -122,6 +131,41 @@ TEST(TerminalBackend, CtrlCAsksAbortRunAndTheAnswerDecides) {
         EXPECT_EQ(run.status, c.status) << c.answer << run.screen;
         EXPECT_EQ(fs::exists(dir.path() / "DONE.FLG"), c.flag) << c.answer;
     }
+}
+
+// Ctrl-C at the abort question, or a second Ctrl-C before the program looks,
+// ends the run at once as an abort does: no flag file, nothing killed.
+TEST(TerminalBackend, CtrlCAtTheQuestionEndsTheRun) {
+    support::ScratchDir dir;
+    write_answers(dir.path());
+    const auto run = run_on_terminal(support::bin("frmtest"), {"FL=DONE.FLG"}, dir.path(), 200,
+                                     {{"1/5", "\x03"}, {"(Enter = No):", "\x03"}});
+    if (run.no_terminal) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_FALSE(run.timed_out) << run.screen;
+    EXPECT_EQ(run.status, 1) << run.screen;
+    EXPECT_NE(run.screen.find("WARNING: Run stopped by signal SIGINT; it did not complete"), std::string::npos)
+        << run.screen;
+    EXPECT_FALSE(fs::exists(dir.path() / "DONE.FLG"));
+    EXPECT_NE(fortio::read_all_text((dir.path() / "FRMTEST.PRN").string()).find("Run cancelled"), std::string::npos);
+}
+
+TEST(TerminalBackend, SecondCtrlCBeforeTheProgramLooksEndsTheRun) {
+    support::ScratchDir dir;
+    platform::kit().set_backend(platform::make_terminal_backend());
+    char a0[] = "x", a1[] = "FL=DONE.FLG";
+    char* argv[] = {a0, a1};
+    bool asked_nothing = true;
+    const int rc = frame::run_program(2, argv, frame::ProgramInfo{"X"}, [&asked_nothing](frame::Run&) {
+        platform::PROGOPEN(' ', "Task");  // Ctrl-C is now the Cancel button
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        asked_nothing = platform::stop_requested() == SIGINT;
+        if (frame::user_aborted()) platform::stop_run("aborted");
+    });
+    platform::kit().set_backend(platform::make_unattended_backend());
+    EXPECT_TRUE(asked_nothing);
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
 }
 
 // A status line wider than the terminal is cut, so each redraw replaces it

@@ -3,6 +3,7 @@
 // the ways a run ends.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fortio/files.hpp"
+#include "frame/run.hpp"
 #include "gamvr_fixture.hpp"
 #include "store/defs_layout.hpp"
 #include "support/process.hpp"
@@ -395,6 +397,17 @@ TEST_F(GamvrRunTest, AbortedRun) {
     EXPECT_TRUE(has(report, " PROJECT TITLE : Variogram project"));
     EXPECT_FALSE(has(report, "VARIOGRAM TITLE"));
     EXPECT_EQ(slurp("ABORT.PRN"), report);
+    EXPECT_FALSE(fs::exists("DONE.FLG"));
+
+    // A stop signal in an unattended run ends it in the pair search as well.
+    char a0[] = "gamvr", a1[] = "FL=DONE.FLG", a2[] = "TF=NONE";
+    char* argv[] = {a0, a1, a2};
+    EXPECT_EQ(frame::run_program(3, argv, frame::ProgramInfo{"GAMVR"}, [](frame::Run& run) {
+                  std::raise(SIGTERM);
+                  gamvr::body(run);
+              }),
+              1);
+    EXPECT_FALSE(has(slurp("VAROUT.PRN"), "VARIOGRAM TITLE"));
     EXPECT_FALSE(fs::exists("DONE.FLG"));
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
+#include "frame/run.hpp"
 #include "nbrbl_fixture.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
@@ -25,6 +28,7 @@
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
+#include "support/box_recorder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/model_builder.hpp"
@@ -610,6 +614,44 @@ TEST(Run, InteractiveRunAndItsAbort) {
     EXPECT_FALSE(fs::exists("NBRBL401S.DAT"));
     EXPECT_FALSE(fs::exists("DONE.FLG"));
     EXPECT_NE(report().back(), " Date and time completed :  8-JUL-2012   3:07 PM");
+}
+
+// SIGTERM (or SIGINT) in an unattended run ends it as an abort does: no
+// flag file, a log line, no unfinished stream; the point and hole files
+// are closed whole.
+TEST(Run, StopSignalEndsAnUnattendedRunAsAnAbort) {
+    Basic prj;
+    auto a = base_answers();
+    a.IL1 = 1;
+    a.IL2 = 3;
+    write_answers(a);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        support::BoxRecorder boxes;
+        char a0[] = "nbrbl", a1[] = "FL=DONE.FLG", a2[] = "TF=NONE", a3[] = "BO=run.log";
+        char* argv[] = {a0, a1, a2, a3};
+        frame::ProgramInfo info{"NBRBL"};
+        info.hooks = true;
+        // The signal comes while the run works; the handler only notes it.
+        const int rc = frame::run_program(4, argv, info, [sig](frame::Run& r) {
+            std::raise(sig);
+            nbrbl::run_presort(r, {});
+        });
+        fortio::channels().close_all();
+        EXPECT_EQ(rc, 1);
+        EXPECT_FALSE(fs::exists("DONE.FLG"));
+        EXPECT_FALSE(fs::exists("NBRBL401S.DAT"));
+        EXPECT_EQ(fs::file_size("NBRBL401.TMP"), 16u);
+        EXPECT_EQ(fs::file_size("NBRBL401_DH.TMP"), 24u);
+        const auto log = support::read_lines("run.log");
+        EXPECT_EQ(log.back(), std::string(" WARNING: Run stopped by signal ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") +
+                                  "; it did not complete");
+        fs::remove("run.log");
+    }
+    // The handlers live only as long as the run.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 // The texts of the status dialog while the level loop runs, as the abort

@@ -161,6 +161,7 @@ private:
     void summary();
     void rotation_lines(const kriging::VariogramModel& m);
     void open_presort_files();
+    std::string incomplete_presort() const;
     void open_on_the_fly();
 
     // ---- block loop
@@ -319,6 +320,9 @@ void EstbRun::startup() {
 
     if (stream_.BUFFINIT(store::SortStream::Read, names_.stream, kStreamChannel) != 0)
         fail("ERROR: Sort pointer file not found");
+    // A presort that ended early (killed, disk full) left lists that name
+    // points its point file may not hold.
+    if (!stream_.complete()) fail(incomplete_presort());
 
     kriging::VariogramModel& m = engine_.model;
     m.AROT[0] = m.AROT[0] - p_.rotation;
@@ -377,6 +381,11 @@ void EstbRun::open_presort_files() {
              (layout.recl == 20 ? "U.K. kriging needs a presort run that carried a U.K. label."
                                 : "Without U.K. kriging the presort run must not carry a U.K. label."));
     }
+}
+
+std::string EstbRun::incomplete_presort() const {
+    return "ERROR: The presort files " + names_.stream + ", " + names_.points + " and " + names_.holes +
+           " are incomplete: the sort stream has no end mark. Run the block presort again.";
 }
 
 void EstbRun::open_on_the_fly() {
@@ -555,7 +564,7 @@ void EstbRun::block_loop() {
         try {
             L = stream_.Sortbuffer();
         } catch (const fortio::FileError&) {
-            fail("ERROR: Sort stream " + names_.stream + " ends before its end mark");
+            fail(incomplete_presort());
         }
         if (L < 0) {
             finish();
@@ -581,7 +590,7 @@ void EstbRun::block_loop() {
             pool.run(p_.NROW, prepare, work, store_row);
         } catch (const fortio::FileError& e) {
             if (e.path() != fortio::channels().name(kStreamChannel)) throw;
-            fail("ERROR: Sort stream " + names_.stream + " ends before its end mark");
+            fail(incomplete_presort());
         }
     }
 }
@@ -656,7 +665,7 @@ bool EstbRun::prepare_row(int L, int r, RowSlot& s) {
     s.blocks = 0;
     s.stream_error = nullptr;
     s.truncated = 0;
-    s.cancelled = interactive_ && frame::user_aborted();
+    s.cancelled = frame::user_aborted();
     if (s.cancelled) return false;
     const int ncol = p_.NCOL;
     const std::int64_t rec = seam_ ? r : store::model_record(L, r, p_.NROW);

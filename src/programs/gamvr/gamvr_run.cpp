@@ -45,15 +45,24 @@ namespace {
 
 constexpr int kMaxSet = 999;
 
-// The status dialog while a direction is searched (interactive runs).
+// The status dialog while a direction is searched (interactive runs) and
+// the check for a request to stop (every run).
 class DialogProgress : public variogram::Progress {
 public:
-    void sorting() override { platform::kit().put_string(platform::kStatusText, " Sorting data points"); }
-    void search_started() override { platform::kit().put_range(platform::kStatusBar, 0, 100); }
+    explicit DialogProgress(bool dialog) : dialog_(dialog) {}
+    void sorting() override {
+        if (dialog_) platform::kit().put_string(platform::kStatusText, " Sorting data points");
+    }
+    void search_started() override {
+        if (dialog_) platform::kit().put_range(platform::kStatusBar, 0, 100);
+    }
     bool step(int percent) override {
-        platform::kit().put_progress(platform::kStatusBar, percent);
+        if (dialog_) platform::kit().put_progress(platform::kStatusBar, percent);
         return frame::user_aborted();
     }
+
+private:
+    bool dialog_;
 };
 
 class GamvrRun {
@@ -280,8 +289,8 @@ void GamvrRun::load_points(int d) {
 }
 
 void GamvrRun::phase1() {
-    DialogProgress dialog;
-    variogram::Progress* progress = run_.interactive ? &dialog : nullptr;
+    DialogProgress dialog(run_.interactive);
+    variogram::Progress* progress = &dialog;
     frame::WorkerPool pool(opt_.threads > 0 ? opt_.threads : frame::thread_count());
     for (int d = 1; d <= A_.NUMDIR; ++d) {
         const variogram::Limits limits = variogram::setup_direction(dir(d));

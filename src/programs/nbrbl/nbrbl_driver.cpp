@@ -604,7 +604,7 @@ void Driver::level_loop() {
         RowSlot& s = slots[static_cast<std::size_t>(slot)];
         s.entries.clear();
         s.failed = false;
-        s.cancelled = run_.interactive && frame::user_aborted();
+        s.cancelled = frame::user_aborted();
         // A row outside the window has no searched block: nothing of it
         // is read, and its count rows stay as they are.
         s.outside = no_seam || R < a_.IR1 || R > a_.IR2;
