@@ -924,8 +924,8 @@ struct Seams : Folder {
     }
 };
 
-TEST(Run, SeamProject) {
-    Seams prj;
+// Every block of both seams, within 30.
+nbrbl::Answers seam_answers() {
     auto a = base_answers();
     a.IC1 = 1;
     a.IC2 = 5;
@@ -934,6 +934,12 @@ TEST(Run, SeamProject) {
     a.IL1 = 1;
     a.IL2 = 2;
     a.RANGE = 30;
+    return a;
+}
+
+TEST(Run, SeamProject) {
+    Seams prj;
+    auto a = seam_answers();
     a.AROT = {0, 30, 20};  // dip and third angle forced to 0
     a.NCODE = 1;           // code filters are off in a seam project
     a.ICODE[0] = 99;
@@ -994,14 +1000,7 @@ TEST(Run, SeamProjectWithPerBlockRotation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto a = base_answers();
-        a.IC1 = 1;
-        a.IC2 = 5;
-        a.IR1 = 1;
-        a.IR2 = 4;
-        a.IL1 = 1;
-        a.IL2 = 2;
-        a.RANGE = 30;
+        auto a = seam_answers();
         a.DOONTHEFLY = 1;
         a.RANGEISOMAX = 30;
         c.set(a);
@@ -1023,14 +1022,7 @@ TEST(Run, SeamProjectWithPerBlockRotation) {
 // seam's code, of NROW records.
 TEST(Run, SeamProjectCountModelsPerSeam) {
     Seams prj;
-    auto a = base_answers();
-    a.IC1 = 1;
-    a.IC2 = 5;
-    a.IR1 = 1;
-    a.IR2 = 4;
-    a.IL1 = 1;
-    a.IL2 = 2;
-    a.RANGE = 30;
+    auto a = seam_answers();
     a.CHECKSTORENUMDH = 1;
     a.MODELNUMDH = 1;
     a.LABELNUMDH = 4;
