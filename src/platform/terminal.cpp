@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <string>
 #include <unistd.h>
@@ -181,12 +182,15 @@ private:
         std::string line;
         char c;
         for (;;) {
+            // Ctrl-C at a question (also one that came just before the
+            // read): the default answer, and the run ends. The wait is cut
+            // short now and then so that no such request is missed.
+            if (stop_requested()) return std::nullopt;
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 100);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
             ssize_t r = ::read(fd, &c, 1);
-            if (r < 0 && errno == EINTR) {
-                // Ctrl-C at a question: the default answer, and the run ends.
-                if (stop_requested()) return std::nullopt;
-                continue;
-            }
+            if (r < 0 && errno == EINTR) continue;
             if (r <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
             if (c == '\n') return line;
             if (c != '\r') line.push_back(c);
