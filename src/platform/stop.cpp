@@ -13,7 +13,15 @@ constexpr int kCaught[] = {SIGINT, SIGTERM};
 struct sigaction g_before[2]{};
 bool g_caught = false;
 
-extern "C" void on_stop_signal(int signal) { g_stop_signal = signal; }
+extern "C" void on_stop_signal(int signal) {
+    if (g_stop_signal != 0) {
+        // Asked again before the program acted on it: the usual end.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_stop_signal = signal;
+}
 
 }  // namespace
 

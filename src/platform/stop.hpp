@@ -27,7 +27,9 @@ struct ProgramStop {
 
 // Requests from outside to end the run: SIGINT and SIGTERM while a run
 // catches them. A handler only records the request; the program ends its
-// run at its next check (frame::user_aborted) as an abort does.
+// run at its next check (frame::user_aborted) as an abort does; a second
+// one before that has its usual effect. A program waiting in a window gives
+// way: its modal dialog closes, its wait for events ends as a close request.
 // catch_stop_signals installs the handlers and forgets an earlier request;
 // release_stop_signals puts back the actions there were before.
 void catch_stop_signals();

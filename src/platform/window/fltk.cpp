@@ -1,6 +1,7 @@
 // The kit's headers come first: FLTK brings in X headers whose macros
 // (None, Expose, ...) would clash with the kit's names.
 #include "platform/backends.hpp"
+#include "platform/stop.hpp"
 #include "platform/window/window.hpp"
 
 #include <FL/Fl.H>
@@ -296,7 +297,7 @@ public:
         View& v = open(d, true);
         v.window->set_modal();
         v.window->show();
-        while (v.pressed < 0 && v.window->shown()) Fl::wait();
+        while (v.pressed < 0 && v.window->shown() && stop_requested() == 0) Fl::wait();
         if (v.pressed < 0) v.pressed = kClosed;
         const int b = v.pressed;
         collect(d, v);
@@ -364,7 +365,8 @@ public:
     Event wait_event(const Kit& k) override {
         if (main_ && !view_->image) view_->image = &k.pane();
         while (events_.empty()) {
-            if (!Fl::first_window()) return Event{Event::Type::CloseRequest, 0, 0};
+            // No window left, or SIGINT or SIGTERM asked the run to stop.
+            if (!Fl::first_window() || stop_requested() != 0) return Event{Event::Type::CloseRequest, 0, 0};
             Fl::wait();
         }
         return *take();
