@@ -20,11 +20,9 @@ namespace {
 
 constexpr int kUnit = 20;
 
-// A coordinate of the copy: a number the list reader takes. Non-finite
-// coordinates are still copied as "nan"/"inf" texts, which nothing reads:
-// they are let through here until the copy skips such traces.
+// A coordinate of the copy: a finite number the list reader takes (the
+// copy skips traces with non-finite coordinates).
 bool coordinate(const std::string& t) {
-    if (t.find("nan") != std::string::npos || t.find("inf") != std::string::npos) return true;
     double d = 0;
     try {
         fortio::list_read(t, {&d});

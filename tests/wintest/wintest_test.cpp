@@ -109,12 +109,29 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
     if (platform::find_program("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
     support::ScratchDir dir;
+    // A free display of our own: the lock file must hold our server's
+    // process number (another test run may have taken the same number
+    // between the look and the start).
     int number = 90;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
+    pid_t xvfb = -1;
+    auto ours = [&] {
+        std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+        long pid = 0;
+        return lock >> pid && pid == xvfb && fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+    };
+    for (int attempt = 0; attempt < 10 && xvfb <= 0; ++attempt, ++number) {
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+               fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            ++number;
+        xvfb = spawn({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        ASSERT_GT(xvfb, 0);
+        if (wait_for(ours, 20)) break;
+        ::kill(xvfb, SIGTERM);
+        ::waitpid(xvfb, nullptr, 0);
+        xvfb = -1;
+    }
+    ASSERT_GT(xvfb, 0) << "Xvfb did not start";
     const std::string display = ":" + std::to_string(number);
-    const pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_GT(xvfb, 0);
     struct Stop {
         pid_t pid;
         ~Stop() {
@@ -124,8 +141,6 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
             }
         }
     } stop_xvfb{xvfb};
-    ASSERT_TRUE(wait_for([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 20))
-        << "Xvfb did not start";
 
     // The font library keeps caches to the end of the process; sanitizer
     // builds are told so.
