@@ -10,28 +10,10 @@ using ans::lim;
 using ans::NONE;
 
 const frame::AnswerTable& estb_answers() {
-    // Batch fields in the order the setter compares their names, then the
-    // fields the template cannot set.
-    static const frame::AnswerTable t{"ESTB", kAnswerRecordLength, {
-        ans::text("ANSNAME", 4, 64),
-        ans::integer("NUMANIS", 96, lim(0, "0"), lim(5, "5")),
-        // AX(k,i): axis k of anisotropy set i, first subscript fastest.
-        ans::real("AX", 276, lim(0, "0."), NONE).array(3, 5),
-        ans::real("AROT(1)", 264, lim(0, "0."), lim(360, "360.")),
-        ans::real("AROT(2)", 268, lim(0, "0."), lim(90, "90.")),
-        ans::real("AROT(3)", 272, lim(-90, "-90."), lim(90, "90.")),
-        ans::integer("TILTTYPE", 432, lim(1, "1"), lim(2, "2")),
-        ans::integer("INTERPL", 72, lim(0, "0"), lim(1, "1")),
-        ans::real("POWER", 80, lim(0, "0."), NONE),
-        ans::integer("NUMVGMS", 92, lim(1, "1"), lim(10, "10")),
-        // Ten slots per structure; the template reaches the first five.
-        ans::integer("ANISO", 100, lim(1, "1"), lim(5, "5")).array(10).batch(5),
-        ans::integer("VMODEL", 140, lim(1, "1"), lim(4, "4")).array(10).batch(5),
-        ans::real("SILL", 180, lim(0, "0."), NONE).array(10).batch(5),
-        ans::real("RANGE", 224, lim(0, "0."), NONE).array(10).batch(5),
-        ans::real("NUGGET", 220, lim(0, "0."), NONE),
-        ans::integer("MINPT", 412, lim(1, "1"), NONE),
-        ans::real("ZONEVAR", 428, lim(0, "0."), NONE),
+    // Batch fields in the order the setter compares their names (the fields
+    // both estimation records share first), then those the template cannot
+    // set.
+    static const frame::AnswerTable t{"ESTB", kAnswerRecordLength, kriging::estimation_answer_fields({
         ans::integer("UKLABNUM", 416, lim(1, "1"), lim(99, "99")).array(1),
         ans::integer("NUMUKLAB", 420, lim(1, "1"), lim(99, "99")),
         ans::integer("UKVINTRP", 424, lim(1, "1"), lim(99, "99")).array(1),
@@ -77,7 +59,7 @@ const frame::AnswerTable& estb_answers() {
         ans::text("RESTEXT", 544, 1000).no_batch(),
         ans::real("RESREALS", 1544).array(100).no_batch(),
         ans::integer("RESINTS", 1944).array(97).no_batch(),
-    }};
+    })};
     return t;
 }
 
