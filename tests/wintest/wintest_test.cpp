@@ -111,13 +111,15 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
     support::ScratchDir dir;
     // A free display of our own: the lock file must hold our server's
     // process number (another test run may have taken the same number
-    // between the look and the start).
+    // between the look and the start), and the server must answer a client
+    // before the program under test connects.
     int number = 90;
     pid_t xvfb = -1;
     auto ours = [&] {
         std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
         long pid = 0;
-        return lock >> pid && pid == xvfb && fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+        return lock >> pid && pid == xvfb && fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
+               !xdotool(":" + std::to_string(number), {"getdisplaygeometry"}).empty();
     };
     for (int attempt = 0; attempt < 10 && xvfb <= 0; ++attempt, ++number) {
         while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
