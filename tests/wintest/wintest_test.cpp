@@ -146,11 +146,27 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
 
     // The font library keeps caches to the end of the process; sanitizer
     // builds are told so.
-    const pid_t app = spawn({support::bin("wintest"), "SHOT=shot"},
-                            {"DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + (kGolden.parent_path() / "lsan.supp").string()});
-    ASSERT_GT(app, 0);
-    Stop stop_app{app};
-    ASSERT_TRUE(wait_for([] { return fs::exists("shot-0.png"); }, 20)) << "the window did not appear";
+    // A program that could not open the display is started again (at most
+    // three times): the window must appear.
+    auto start = [&] {
+        return spawn({support::bin("wintest"), "SHOT=shot"},
+                     {"DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + (kGolden.parent_path() / "lsan.supp").string()});
+    };
+    Stop stop_app{-1};
+    for (int attempt = 0; attempt < 3 && !fs::exists("shot-0.png"); ++attempt) {
+        stop_app.pid = start();
+        ASSERT_GT(stop_app.pid, 0);
+        bool ended = false;
+        wait_for([&] {
+            int status = 0;
+            ended = ::waitpid(stop_app.pid, &status, WNOHANG) == stop_app.pid;
+            return ended || fs::exists("shot-0.png");
+        }, 20);
+        if (!ended) break;
+        stop_app.pid = -1;
+    }
+    ASSERT_TRUE(fs::exists("shot-0.png")) << "the window did not appear";
+    const pid_t app = stop_app.pid;
     std::string id;
     ASSERT_TRUE(wait_for([&] { return !(id = xdotool(display, {"search", "--name", "Window Test"})).empty(); }, 20));
     id = id.substr(0, id.find('\n'));
