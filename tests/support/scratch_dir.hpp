@@ -23,7 +23,8 @@ public:
         path_ = templ;
         std::filesystem::current_path(path_);
     }
-    ~ScratchDir() {
+    // Virtual: project folders and seam projects derive from it.
+    virtual ~ScratchDir() {
         fortio::channels().close_all();
         std::error_code ec;
         // Only a folder that is still the working directory hands it back:
