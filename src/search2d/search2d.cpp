@@ -1,7 +1,8 @@
 #include "search2d/search2d.hpp"
 
-#include <algorithm>
 #include <cmath>
+
+#include "store/modelfile.hpp"
 
 namespace search2d {
 
@@ -144,14 +145,8 @@ void SRCHBOX(float& HX, float& HY, float& HZ, const geom::Mat3& MINV, float RANG
     HZ = up(hz);
 }
 
-void FILLINT(std::int32_t n, std::int32_t value, std::span<std::int32_t> array) {
-    if (n < 1) return;
-    std::fill_n(array.begin(), std::min<std::size_t>(array.size(), static_cast<std::size_t>(n)), value);
-}
+void FILLINT(std::int32_t n, std::int32_t value, std::span<std::int32_t> array) { store::FILLW(array, n, value); }
 
-void FILLREAL(std::int32_t n, float value, std::span<float> array) {
-    if (n < 1) return;
-    std::fill_n(array.begin(), std::min<std::size_t>(array.size(), static_cast<std::size_t>(n)), value);
-}
+void FILLREAL(std::int32_t n, float value, std::span<float> array) { store::FILLW(array, n, value); }
 
 }  // namespace search2d

@@ -1,27 +1,10 @@
 #include "store/dh_walk.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "fortio/channels.hpp"
 
 namespace store {
-
-namespace {
-
-template <class Rec>
-bool read_rec(fortio::DirectFile* f, std::int64_t rec, Rec& out) {
-    std::array<std::byte, Rec::kSize> buf{};
-    try {
-        if (!f || f->recl() < Rec::kSize || !f->read(rec, buf)) return false;
-    } catch (const fortio::FileError&) {
-        return false;
-    }
-    fortio::layout::decode(buf, out);
-    return true;
-}
-
-}  // namespace
 
 HoleWalk::HoleWalk(int header_unit, int interval_unit, int nlabels)
     : header_unit_(header_unit), interval_unit_(interval_unit),
@@ -34,13 +17,7 @@ bool HoleWalk::next_hole(HoleHeader& h) {
     return true;
 }
 
-bool HoleWalk::surveys_readable() {
-    fortio::DirectFile* f = fortio::channels().direct_if(header_unit_);
-    dh::SurveyRec s;
-    for (std::int32_t k = 0; k < st_.survey.count; ++k)
-        if (!read_rec(f, std::int64_t{st_.survey.first_record} + k, s)) return false;
-    return true;
-}
+bool HoleWalk::surveys_readable() { return store::surveys_readable(st_); }
 
 bool HoleWalk::next_interval() {
     fortio::DirectFile* f = fortio::channels().direct_if(interval_unit_);

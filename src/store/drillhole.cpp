@@ -15,11 +15,16 @@ namespace store {
 
 namespace {
 
-// Reads one header-file record into its layout; false when it cannot be read.
+// Reads one header-file record into its layout; false when it is missing
+// or cannot be read.
 template <class Rec>
 bool read_header_rec(fortio::DirectFile* f, std::int64_t rec, Rec& out) {
     std::array<std::byte, Rec::kSize> buf{};
-    if (!f || f->recl() < Rec::kSize || !f->read(rec, buf)) return false;
+    try {
+        if (!f || f->recl() < Rec::kSize || !f->read(rec, buf)) return false;
+    } catch (const fortio::FileError&) {
+        return false;
+    }
     fortio::layout::decode(buf, out);
     return true;
 }
@@ -78,6 +83,14 @@ HeadRead read_hole_header(DhReadState& st, int unit, HoleHeader& h) {
     st.survey.loaded = false;
     st.header_pointer = p + 3 + counts.n_surveys;
     return HeadRead::Ok;
+}
+
+bool surveys_readable(const DhReadState& st) {
+    fortio::DirectFile* f = fortio::channels().direct_if(st.survey.unit);
+    dh::SurveyRec s;
+    for (std::int32_t k = 0; k < st.survey.count; ++k)
+        if (!read_header_rec(f, std::int64_t{st.survey.first_record} + k, s)) return false;
+    return true;
 }
 
 HoleHeader Readhead(DhReadState& st, int unit) {

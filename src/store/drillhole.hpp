@@ -68,6 +68,10 @@ int DBEXIST(int data_type);
 enum class HeadRead { Ok, Unreadable, BadSurveyCount };
 HeadRead read_hole_header(DhReadState& st, int unit, HoleHeader& h);
 
+// True when every survey station of the hole st.survey was prepared for can
+// be read.
+bool surveys_readable(const DhReadState& st);
+
 // Reads the hole at st.header_pointer from the header file on `unit`,
 // advances the pointer past the hole and its survey stations, and prepares
 // st.survey for the hole (unit, first record, count, not loaded). An

@@ -59,8 +59,8 @@ bool CodeTable::count(std::int32_t code, std::int32_t col, std::int32_t row, std
 void CodeTable::sort() {
     // Codes are distinct, so any sort gives the one ascending order.
     std::sort(entries_.begin(), entries_.end(), [](const CodeEntry& a, const CodeEntry& b) { return a.IROCK < b.IROCK; });
+    // The count is over: the lookup no longer applies.
     index_.clear();
-    for (std::int32_t i = 1; i <= size(); ++i) index_.emplace(entries_[static_cast<std::size_t>(i - 1)].IROCK, i);
     last_entry_ = 0;
 }
 

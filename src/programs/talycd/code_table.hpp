@@ -33,7 +33,8 @@ public:
 
     std::int32_t size() const { return static_cast<std::int32_t>(entries_.size()); }
     const CodeEntry& entry(std::int32_t i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
-    // Ascending code order, the columns of an entry moving together.
+    // Ascending code order, the columns of an entry moving together; ends
+    // the count (no code is counted after it).
     void sort();
     // The sum of the counts.
     std::int64_t total() const;
