@@ -284,8 +284,14 @@ void FILLW(std::span<std::int32_t> words, int count, std::int32_t value) {
 
 // ---------------------------------------------------------------- surfaces
 
-void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, int nrow, float col_size,
-           float row_size, double offset, int unit) {
+namespace {
+
+// The arithmetic of TOPOZ, whatever holds the grid: `corners(rec, cl, ch,
+// lo, hi)` gives the values of columns cl and ch of row rec, false when the
+// row cannot be read.
+template <class Corners>
+void topoz_sample(float& elev, float x, float y, int& no_value, int& error, int ncol, int nrow, float col_size,
+                  float row_size, double offset, Corners&& corners) {
     error = 0;
     // A grid without a usable cell size has no inside either.
     const bool cells = col_size > 0.0f && row_size > 0.0f && std::isfinite(col_size) && std::isfinite(row_size);
@@ -304,19 +310,8 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, i
     const float yl = (static_cast<float>(rl) - 0.5f) * row_size;
     const float yh = (static_cast<float>(rh) - 0.5f) * row_size;
 
-    std::array<float, kRowWidth> row;
-    const int need = std::max(cl, ch);
-    fortio::DirectFile* f = fortio::channels().direct_if(unit);
-    auto read_pair = [&](int rec, float& lo, float& hi) {
-        if (!f || ch < 1 || need > kRowWidth) return false;
-        auto part = std::span<float>(row).first(static_cast<std::size_t>(need));
-        if (!f->read(rec, std::as_writable_bytes(part))) return false;
-        lo = row[static_cast<std::size_t>(cl - 1)];
-        hi = row[static_cast<std::size_t>(ch - 1)];
-        return true;
-    };
     float z11 = 0, z12 = 0, z21 = 0, z22 = 0;
-    if (!read_pair(rl, z11, z12) || !read_pair(rh, z21, z22)) {
+    if (!corners(rl, cl, ch, z11, z12) || !corners(rh, cl, ch, z21, z22)) {
         platform::ERRBOX("ERROR: Error reading topo grid");
         error = 1;
         return;
@@ -332,6 +327,56 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, i
     }
     if (xh > xl) z11 = z11 + (x - xl) / (xh - xl) * (z12 - z11);
     elev = static_cast<float>(static_cast<double>(z11) + offset);
+}
+
+}  // namespace
+
+void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, int nrow, float col_size,
+           float row_size, double offset, int unit) {
+    std::array<float, kRowWidth> row;
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
+    auto corners = [&](int rec, int cl, int ch, float& lo, float& hi) {
+        const int need = std::max(cl, ch);
+        if (!f || ch < 1 || need > kRowWidth) return false;
+        auto part = std::span<float>(row).first(static_cast<std::size_t>(need));
+        if (!f->read(rec, std::as_writable_bytes(part))) return false;
+        lo = row[static_cast<std::size_t>(cl - 1)];
+        hi = row[static_cast<std::size_t>(ch - 1)];
+        return true;
+    };
+    topoz_sample(elev, x, y, no_value, error, ncol, nrow, col_size, row_size, offset, corners);
+}
+
+void SurfaceGrid::load(int unit, int ncol, int nrow) {
+    ncol_ = std::clamp(ncol, 0, kRowWidth);
+    nrow_ = std::max(nrow, 0);
+    cells_.assign(static_cast<std::size_t>(ncol_) * static_cast<std::size_t>(nrow_), 0.0f);
+    readable_.assign(static_cast<std::size_t>(nrow_), 0);
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
+    if (!f || ncol_ < 1) return;
+    for (int r = 1; r <= nrow_; ++r) {
+        auto part = std::span<float>(cells_).subspan(static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(ncol_),
+                                                     static_cast<std::size_t>(ncol_));
+        readable_[static_cast<std::size_t>(r - 1)] = f->read(r, std::as_writable_bytes(part)) ? 1 : 0;
+    }
+}
+
+std::span<const float> SurfaceGrid::row(int r) const {
+    if (r < 1 || r > nrow_ || !readable_[static_cast<std::size_t>(r - 1)]) return {};
+    return std::span<const float>(cells_).subspan(static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(ncol_),
+                                                  static_cast<std::size_t>(ncol_));
+}
+
+void TOPOZ(float& elev, float x, float y, int& no_value, int& error, const SurfaceGrid& grid, float col_size,
+           float row_size, double offset) {
+    auto corners = [&](int rec, int cl, int ch, float& lo, float& hi) {
+        const std::span<const float> row = grid.row(rec);
+        if (ch < 1 || std::max(cl, ch) > static_cast<int>(row.size())) return false;
+        lo = row[static_cast<std::size_t>(cl - 1)];
+        hi = row[static_cast<std::size_t>(ch - 1)];
+        return true;
+    };
+    topoz_sample(elev, x, y, no_value, error, grid.ncol(), grid.nrow(), col_size, row_size, offset, corners);
 }
 
 int GRIDNEW(int unit, int ncol, int nrow, int levels, float fill) {

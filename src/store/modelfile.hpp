@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fortio/files.hpp"
 
@@ -94,6 +95,27 @@ void FILLW(std::span<std::int32_t> words, int count, std::int32_t value);
 // an error box and sets `error` to 1.
 void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, int nrow, float col_size,
            float row_size, double offset, int unit);
+
+// A surface grid read once into memory for many TOPOZ look-ups along a
+// line. Rows that could not be read are remembered: a look-up that needs
+// one reports the read error as the file-based TOPOZ does.
+class SurfaceGrid {
+public:
+    // Reads the `nrow` records of `ncol` reals of the grid open on `unit`.
+    void load(int unit, int ncol, int nrow);
+    int ncol() const { return ncol_; }
+    int nrow() const { return nrow_; }
+    // Row r (1-based), or an empty span when it could not be read.
+    std::span<const float> row(int r) const;
+
+private:
+    int ncol_ = 0, nrow_ = 0;
+    std::vector<float> cells_;
+    std::vector<char> readable_;
+};
+// TOPOZ over a grid in memory: the same samples as the file form.
+void TOPOZ(float& elev, float x, float y, int& no_value, int& error, const SurfaceGrid& grid, float col_size,
+           float row_size, double offset);
 
 // Opens "GT20" on `unit`; when it is new, every record of `levels` x `nrow`
 // is written with `fill`. Returns 1 after the "Could not create" error box
