@@ -1,0 +1,3 @@
+#include "programs/envlop/envlop_run.hpp"
+
+int main(int argc, char** argv) { return envlop::ENVLOP(argc, argv); }
