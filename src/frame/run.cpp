@@ -126,6 +126,13 @@ void log_line(std::string_view text) {
     if (!write_log(line)) platform::kit().backend().note(line);
 }
 
+void console_line(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    write_log(std::string(text));
+}
+
 bool user_aborted() {
     if (stopped_by_signal()) return true;
     if (!g_run.interactive) return false;

@@ -40,7 +40,8 @@
 // Library code reads the run through frame::run() and writes the log with
 // frame::log_line(text): " " + text on channel 1001 (an empty text writes
 // an empty line); without a log file the line goes to the backend's note
-// (stderr; the transcript in tests).
+// (stderr; the transcript in tests). frame::console_line(text) writes a line
+// to standard output and, unchanged, to the log when one is open.
 #pragma once
 
 #include <functional>
@@ -88,6 +89,9 @@ Run& run();
 
 // The log line writer.
 void log_line(std::string_view text);
+// A line for the console: written as it is to standard output and, when a
+// log is open, to the log.
+void console_line(std::string_view text);
 
 // True when the run must end as an abort does: a stop signal (SIGINT,
 // SIGTERM) arrived, in any run, with one log line; or, in an interactive

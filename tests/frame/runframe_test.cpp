@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
@@ -15,6 +16,7 @@
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
 #include "support/box_recorder.hpp"
+#include "support/in_process.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -209,6 +211,32 @@ TEST_F(RunFrame, HooksDoNothing) {
     frame::DONEHOOK(first);
     EXPECT_EQ(first, 7);
     EXPECT_TRUE(script->transcript().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleLine, StandardOutputAndTheLogUnchanged) {
+    support::ScratchDir dir;
+    for (const bool with_log : {true, false}) {
+        SCOPED_TRACE(with_log ? "log" : "no log");
+        fs::remove("run.log");
+        testing::internal::CaptureStdout();
+        const auto r = support::run_in_process(frame::ProgramInfo{"FRMTEST"},
+                                               with_log ? std::vector<std::string>{"BO=run.log"}
+                                                        : std::vector<std::string>{},
+                                               [](frame::Run&) { frame::console_line(" !! No overlap"); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), " !! No overlap\n");
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(fs::exists("run.log"), with_log);
+        if (with_log) {
+            EXPECT_EQ(fortio::read_all_text("run.log"), " !! No overlap\r\n");
+        }
+        // Nothing lands in a default channel file.
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().rfind("fort.", 0), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace
