@@ -24,6 +24,7 @@
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
+#include "support/process.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
 
@@ -239,6 +240,30 @@ TEST_F(EnvlopTest, RefusedOrAbortedRunsLeaveTheOldPitAndWriteNothing) {
         EXPECT_EQ(after, before);
         EXPECT_FALSE(fs::exists("ENVLOP.FLG"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself, started without a terminal: TF= is taken and the
+// run completes as an interactive one without anybody to ask.
+TEST(EnvlopProgram, RunsWithTheTemplateIgnored) {
+    support::ScratchDir dir;
+    store::Project p = support::grid_project(2, 1, 3);
+    p.ITYPE = 6;
+    support::write_project(p, dir.path());
+    support::write_surface((dir.path() / "T200").string(), 2, 1, [](int, int) { return 25.0f; });
+    support::write_model((dir.path() / "R200").string(), 2, 1, 3, [](int c, int, int l) { return l > c ? 0.0f : 1.0f; });
+    frame::AnswerRecord r(envlop::envlop_answers());
+    r.set_text("PIT_TITLE", "Program run");
+    r.set_int("ICONE", 3);
+    support::write_answer_set(dir.path() / "ENVLOP.ANS", {r});
+    const auto pr = support::run_process(support::bin("envlop"), {"TF=NONE", "BO=run.log", "FL=ENVLOP.FLG"}, dir.path());
+    EXPECT_EQ(pr.status, 0) << pr.out << pr.err;
+    EXPECT_EQ(support::read_model((dir.path() / "T203").string(), 2), std::vector<float>({10.0f, 20.0f}));
+    EXPECT_TRUE(fs::exists(dir.path() / "ENVLOP.FLG"));
+    EXPECT_EQ(slurp(dir.path() / "run.log"), "");  // nothing goes to the log
 }
 
 }  // namespace
