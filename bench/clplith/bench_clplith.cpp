@@ -6,9 +6,7 @@
 
 #include <cmath>
 
-#include "../common/timed_run.hpp"
-#include "platform/backends.hpp"
-#include "platform/kit.hpp"
+#include "../common/unattended_runs.hpp"
 #include "programs/clplith/clplith_run.hpp"
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
@@ -31,14 +29,7 @@ struct Project {
 
 void BM_Clplith(benchmark::State& state) {
     static Project project;
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::kit().set_backend(platform::make_unattended_backend());
-        state.ResumeTiming();
-        bench::timed(clplith::CLPLITH, "clplith");
-    }
-    state.counters["blocks/s"] = benchmark::Counter(double(kSide) * kSide * kLevels * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    bench::unattended_runs(state, clplith::CLPLITH, "clplith", double(kSide) * kSide * kLevels);
 }
 BENCHMARK(BM_Clplith)->Unit(benchmark::kMillisecond)->Iterations(2);
 

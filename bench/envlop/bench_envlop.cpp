@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-#include "../common/timed_run.hpp"
+#include "../common/unattended_runs.hpp"
 #include "frame/answers.hpp"
-#include "platform/backends.hpp"
-#include "platform/kit.hpp"
 #include "programs/envlop/envlop_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/model_builder.hpp"
@@ -43,14 +41,7 @@ struct Project {
 
 void BM_Envlop(benchmark::State& state) {
     static Project project;
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::kit().set_backend(platform::make_unattended_backend());
-        state.ResumeTiming();
-        bench::timed(envlop::ENVLOP, "envlop");
-    }
-    state.counters["blocks/s"] = benchmark::Counter(double(kSide) * kSide * kLevels * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    bench::unattended_runs(state, envlop::ENVLOP, "envlop", double(kSide) * kSide * kLevels);
 }
 BENCHMARK(BM_Envlop)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,10 +5,8 @@
 
 #include <filesystem>
 
-#include "../common/timed_run.hpp"
+#include "../common/unattended_runs.hpp"
 #include "frame/answers.hpp"
-#include "platform/backends.hpp"
-#include "platform/kit.hpp"
 #include "programs/reloct/reloct_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/model_builder.hpp"
@@ -42,14 +40,7 @@ struct Project {
 
 void BM_Reloct(benchmark::State& state) {
     static Project project;
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::kit().set_backend(platform::make_unattended_backend());
-        state.ResumeTiming();
-        bench::timed(reloct::RELOCT, "reloct");
-    }
-    state.counters["blocks/s"] = benchmark::Counter(double(kSide) * kSide * kLevels * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    bench::unattended_runs(state, reloct::RELOCT, "reloct", double(kSide) * kSide * kLevels);
 }
 BENCHMARK(BM_Reloct)->Unit(benchmark::kMillisecond)->Iterations(2);
 

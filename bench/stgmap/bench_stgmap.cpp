@@ -6,10 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "../common/timed_run.hpp"
+#include "../common/unattended_runs.hpp"
 #include "frame/answers.hpp"
-#include "platform/backends.hpp"
-#include "platform/kit.hpp"
 #include "programs/stgmap/stgmap_answers.hpp"
 #include "programs/stgmap/stgmap_run.hpp"
 #include "store/modelfile.hpp"
@@ -51,15 +49,9 @@ void BM_Stgmap(benchmark::State& state) {
     a.set_int("NPHASE", kPits);
     for (int e = 1; e <= kPits; ++e) a.set_int("PHS", e, e);
     support::write_answer_set("STGMAP.ANS", {a});
-    for (auto _ : state) {
-        // Nobody to answer: the run needs no window of its own (the program
-        // takes TF= and stays interactive).
-        state.PauseTiming();
-        platform::kit().set_backend(platform::make_unattended_backend());
-        state.ResumeTiming();
-        bench::timed(stgmap::STGMAP, "stgmap");
-    }
-    state.counters["blocks/s"] = benchmark::Counter(1.0e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    // Nobody to answer: the run needs no window of its own (the program
+    // takes TF= and stays interactive).
+    bench::unattended_runs(state, stgmap::STGMAP, "stgmap", 1.0e6);
 }
 BENCHMARK(BM_Stgmap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
