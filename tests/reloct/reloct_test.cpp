@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -267,6 +268,13 @@ TEST_F(ReloctRun, RefusalsLeaveBothProjectsAsTheyWere) {
         {"no answer set", [](ReloctRun&) { fs::remove("RELOCT.ANS"); }, "ERROR: The file RELOCT.ANS does not exist", ""},
         {"no old project", [](ReloctRun&) { fs::remove("old/PROJINFO.DAT"); },
          "ERROR: Projinfo.DAT does not exist in old directory", ""},
+        {"old project unreadable",
+         [](ReloctRun&) { std::ofstream("old/PROJINFO.DAT", std::ios::binary) << " Old project\r\n 12x\r\n"; },
+         "ERROR: Cannot read the project figures of old/PROJINFO.DAT", ""},
+        {"old grid too wide", [](ReloctRun& t) { t.old_.NCOL = 3000, t.write_old(); },
+         "ERROR: The grid of old/PROJINFO.DAT (3000 x 3 x 3) is outside 1 to 2048 columns, rows and levels", ""},
+        {"origins far apart", [](ReloctRun& t) { t.old_.origin_east = 9.9e9, t.write_old(); }, "",
+         " !! No overlap possible between grids - Column  "},
         {"FILEIN absent", [](ReloctRun& t) { t.answers("G109", "G101", 2); },
          "ERROR: File G109 does not exist in old directory", ""},
         {"FILEIN of another size", [](ReloctRun&) { support::write_bytes("old/G101", 40); },

@@ -89,6 +89,10 @@ int RPROJ2(GridFigures& g, std::string_view directory) {
                          ") is outside 1 to 2048 columns, rows and levels");
         return 1;
     }
+    if (!(g.col_size > 0.0f && g.row_size > 0.0f && g.lev_size > 0.0f)) {
+        platform::ERRBOX("ERROR: The block sizes of " + shown + " must be above 0");
+        return 1;
+    }
     return 0;
 }
 
@@ -143,7 +147,8 @@ Offsets grid_offsets(const GridFigures& old, const GridFigures& cur) {
     // Whole blocks in a distance, and whether the rest exceeds 0.1.
     auto blocks = [](float distance, float size, bool& warning) {
         const float d = std::fabs(distance);
-        const std::int32_t n = static_cast<std::int32_t>((d + 0.1f) / size);
+        // Origins further apart than any grid is long stay far apart.
+        const std::int32_t n = static_cast<std::int32_t>(std::min((d + 0.1f) / size, 1.0e9f));
         warning = std::fabs(d - static_cast<float>(n) * size) > 0.1f;
         return n;
     };

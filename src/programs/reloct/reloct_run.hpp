@@ -36,7 +36,8 @@ std::string folder_of(std::string_view stored);
 
 // Reads the first four lines of PROJINFO.DAT in `directory` (blank: the
 // current folder). 0 when read; 1 after an error box when the file is
-// missing, unreadable or holds counts outside the project limits.
+// missing or unreadable, or holds counts outside the project limits or
+// block sizes that are not above 0.
 int RPROJ2(GridFigures& g, std::string_view directory);
 
 // Splits a labelled name ("T200", "g101"): type 1..5 from S, T, R, C, G,
