@@ -55,7 +55,8 @@ constexpr int kPitSurface = 2, kRockModel = 3, kSubType = 2;
 class SurfaceWork {
 public:
     explicit SurfaceWork(std::int32_t pit)
-        : grid_(store::DBNAME(kPitSurface, kSubType, pit, 0)), work_("ENVLOP_Temporary_" + grid_ + ".TMP") {}
+        : grid_(fortio::rtrim(store::DBNAME(kPitSurface, kSubType, pit, 0))),
+          work_("ENVLOP_Temporary_" + grid_ + ".TMP") {}
     ~SurfaceWork() {
         if (committed_) return;
         fortio::channels().close_quietly(kSurfaceChannel, true);
