@@ -111,6 +111,16 @@ TEST(ReloctNames, LabelledNamesSplitOrAreRefused) {
     }
 }
 
+TEST(ReloctFolders, StoredFolderNamesEndInOneSeparator) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string stored, folder;
+    };
+    for (const Case& c : {Case{"old\\   ", "old/"}, Case{"old\0\0\0"s, "old/"}, Case{"..\\prj\\old \0"s, "../prj/old/"},
+                          Case{"/data/old", "/data/old/"}, Case{std::string(512, ' '), ""}, Case{""s, ""}})
+        EXPECT_EQ(reloct::folder_of(c.stored), c.folder) << c.stored;
+}
+
 // ---------------------------------------------------------------- whole runs
 
 constexpr int NC = 4, NR = 3, NL = 3;
