@@ -161,7 +161,7 @@ TEST(SectionOverlays, UnreadableValueIsReportedOncePerRun) {
 TEST(SectionOverlays, LongPolylinesGrowTheArrays) {
     support::ScratchDir dir;
     Line l{15, {}};
-    for (int k = 0; k < 25000; ++k) l.uvw.push_back({10 + 80.0 * k / 25000, 0, 10 + (k % 2)});
+    for (int k = 0; k < 25000; ++k) l.uvw.push_back({10 + 80.0 * k / 25000, 0, static_cast<double>(10 + k % 2)});
     const Drawn d = draw({l});
     EXPECT_EQ(d.pens.size(), 25000u);
 }
