@@ -29,6 +29,7 @@
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/golden.hpp"
+#include "support/grid_lists.hpp"
 #include "support/defs_builder.hpp"
 #include "support/model_builder.hpp"
 #include "support/points2d_builder.hpp"
@@ -44,46 +45,13 @@ std::string slurp(const fs::path& p) { return fortio::read_all_text(p.string());
 
 void expect_golden(const fs::path& file, const std::string& name) { support::expect_golden(file, "nbrgd", name); }
 
-// A node's entry: -1, or the listed point numbers.
-using Entry = std::vector<std::int32_t>;
-constexpr std::int32_t kNotSearched = -1;
+using Entry = support::NodeList;
+using Settings = support::GridSearchSpec;
+constexpr std::int32_t kNotSearched = support::kNotSearchedNode;
 
-// The stream's entries after its level value 1, up to the end mark.
 std::vector<Entry> read_stream(const std::string& name, bool* ended = nullptr) {
-    store::SortStream s;
-    std::vector<Entry> nodes;
-    if (s.BUFFINIT(store::SortStream::Read, name, 3) != 0) return nodes;
-    EXPECT_EQ(s.Sortbuffer(), 1);
-    bool end = false;
-    try {
-        for (;;) {
-            const std::int32_t v = s.Sortbuffer();
-            if (v == store::SortStream::kEnd) {
-                end = true;
-                break;
-            }
-            if (v == -1) {
-                nodes.push_back({kNotSearched});
-                continue;
-            }
-            Entry e(static_cast<std::size_t>(v));
-            for (auto& id : e) id = s.Sortbuffer();
-            nodes.push_back(e);
-        }
-    } catch (const fortio::FileError&) {
-    }
-    fortio::channels().close(3);
-    if (ended) *ended = end;
-    return nodes;
+    return support::read_node_lists(name, ended);
 }
-
-struct Settings {
-    int iopt = 1, n = 8;
-    float range = 30;
-    int iso = 0;
-    float ax1 = 1, ax2 = 1, arot = 0;
-    int ic1 = 1, ic2 = 12, ir1 = 1, ir2 = 10;
-};
 
 class NbrgdTest : public ::testing::Test {
 protected:
@@ -137,42 +105,7 @@ std::vector<Entry> reference(const std::vector<Point2d>& pts, const Settings& s,
     std::vector<float> X, Y;
     for (const auto& p : pts)
         if (p.x >= clip[0] && p.x <= clip[1] && p.y >= clip[2] && p.y <= clip[3]) X.push_back(p.x), Y.push_back(p.y);
-    float az = s.arot - rotation;
-    if (az < 0) az += 360;
-    geom::Mat3 m{}, minv{};
-    geom::ROTMAT(az, 0, 0, 1, s.ax2 / s.ax1, 0.0f / s.ax1, m, minv);
-    const int N = s.iopt == 1 ? s.n : std::min(s.n, 6);
-    std::vector<Entry> out;
-    for (int r = 1; r <= NR; ++r)
-        for (int c = 1; c <= NC; ++c) {
-            if (r < s.ir1 || r > s.ir2 || c < s.ic1 || c > s.ic2) {
-                out.push_back({kNotSearched});
-                continue;
-            }
-            const float x = c * XS - 0.5f * XS, y = r * YS - 0.5f * YS;
-            struct Hit {
-                float d2;
-                int sector;
-                std::int32_t id;
-            };
-            std::vector<Hit> hits;
-            for (std::size_t j = 0; j < X.size(); ++j) {
-                float dx = X[j] - x, dy = Y[j] - y, dz = 0;
-                if (s.iso == 1) geom::ROTATE3(m, dx, dy, dz);
-                const float d2 = dx * dx + dy * dy;
-                if (d2 <= s.range * s.range)
-                    hits.push_back({d2, s.iopt == 1 ? 1 : search2d::sector_of(dx, dy), static_cast<std::int32_t>(j + 1)});
-            }
-            std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-                return a.sector != b.sector ? a.sector < b.sector : a.d2 < b.d2;
-            });
-            Entry e;
-            std::vector<int> taken(9, 0);
-            for (const Hit& h : hits)
-                if (taken[static_cast<std::size_t>(h.sector)]++ < N) e.push_back(h.id);
-            out.push_back(e);
-        }
-    return out;
+    return support::brute_force_lists(X, Y, s, rotation, NC, NR, XS, YS);
 }
 
 std::array<float, 4> clip_window() {

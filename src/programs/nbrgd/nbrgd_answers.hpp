@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/answers.hpp"
+#include "search2d/grid_answers.hpp"
 
 namespace nbrgd {
 
@@ -22,15 +23,7 @@ constexpr int kFaultZones = 99;
 // groups at 648 and 668, carried unchanged.
 const frame::AnswerTable& nbrgd_answers();
 
-struct Answers {
-    std::string ANSNAME = std::string(64, ' ');
-    std::int32_t IOPT = 1;
-    std::int32_t ISECTPT = 1;
-    float RANGE = 0;
-    std::int32_t IC1 = 1, IC2 = 1, IR1 = 1, IR2 = 1;
-    std::int32_t ISO = 0;
-    std::array<float, 3> AX{};  // AX(1..3, 1)
-    std::array<float, 3> AROT{};
+struct Answers : search2d::GridSearchAnswers {
     std::int32_t MODTYPE = 1;
     std::int32_t MODLABEL = 0;
     std::int32_t USEFAULT = 0;

@@ -25,6 +25,7 @@
 #include "platform/timetext.hpp"
 #include "presort/point_files.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
+#include "search2d/grid_sweep.hpp"
 #include "search2d/search2d.hpp"
 #include "store/definitions.hpp"
 #include "store/modelfile.hpp"
@@ -120,10 +121,8 @@ private:
     std::string IRUN_ = std::string(64, ' ');
     std::string start_date_, start_time_;
     FileNames names_;
-    std::int32_t N_ = 1;  // points asked for: nearest, or per sector
-    float HX_ = 0, HY_ = 0, HZ_ = 0;
     float XMIN_ = 0, XMAX_ = 0, YMIN_ = 0, YMAX_ = 0;
-    search2d::Search search_;
+    search2d::SearchSetup setup_;
     store::SortStream stream_;
     bool stream_open_ = false, stream_ended_ = false;
     std::vector<float> X_, Y_;
@@ -151,21 +150,8 @@ void NbrgdRun::start() {
 // What the searches cannot do is refused before anything is written.
 void NbrgdRun::check_answers() {
     auto refuse = [](const std::string& what) { platform::stop_with_error("ERROR: " + what + " in NBRGD.ANS"); };
-    if (A_.IOPT == 1 && (A_.ISECTPT < 1 || A_.ISECTPT > search2d::kMaxNearest))
-        refuse("Number of nearest points " + std::to_string(A_.ISECTPT) + " is not 1 to 64");
-    if (A_.IOPT != 1 && A_.ISECTPT < 1)
-        refuse("Number of points per sector " + std::to_string(A_.ISECTPT) + " is below 1");
-    auto in = [](std::int32_t v, std::int32_t hi) { return v >= 1 && v <= hi; };
-    if (!in(A_.IC1, P_.NCOL) || !in(A_.IC2, P_.NCOL))
-        refuse("Columns " + std::to_string(A_.IC1) + " to " + std::to_string(A_.IC2) + " are not within 1 to " +
-               std::to_string(P_.NCOL));
-    if (!in(A_.IR1, P_.NROW) || !in(A_.IR2, P_.NROW))
-        refuse("Rows " + std::to_string(A_.IR1) + " to " + std::to_string(A_.IR2) + " are not within 1 to " +
-               std::to_string(P_.NROW));
-    if (A_.ISO == 1 && !(A_.AX[0] > 0.0f)) refuse("Answer AX(1,1) must be above 0 for an anisotropic search");
+    if (const std::string why = search2d::search_refusal(A_, P_.NCOL, P_.NROW); !why.empty()) refuse(why);
     if (A_.MODTYPE < 1 || A_.MODTYPE > 3) refuse("Point kind MODTYPE " + std::to_string(A_.MODTYPE) + " is not 1 to 3");
-    N_ = A_.ISECTPT;
-    if (A_.IOPT != 1) N_ = std::min(N_, search2d::kMaxPerSector);
 }
 
 void NbrgdRun::fault_model() {
@@ -266,27 +252,17 @@ void NbrgdRun::open_points() {
 }
 
 void NbrgdRun::geometry() {
-    HX_ = HY_ = HZ_ = A_.RANGE;
-    float azimuth = A_.AROT[0] - P_.rotation;
-    if (azimuth < 0.0f) azimuth += 360.0f;
-    std::array<float, 3> ax = A_.AX;
-    ax[1] = ax[1] / ax[0];
-    ax[2] = ax[2] / ax[0];
-    ax[0] = 1.0f;
-    geom::Mat3 minv{};
-    geom::ROTMAT(azimuth, A_.AROT[1], A_.AROT[2], ax[0], ax[1], ax[2], search_.M, minv);
-    search_.RANGE = A_.RANGE;
-    search_.rotate = A_.ISO;
-    if (A_.ISO == 1) search2d::SRCHBOX(HX_, HY_, HZ_, minv, A_.RANGE);
+    setup_ = search2d::setup_search(A_, P_.rotation);
+    const float hx = setup_.HX, hy = setup_.HY;
 
     if (stream_.BUFFINIT(store::SortStream::Write, names_.stream, kStreamChannel) != 0)
         platform::stop_with_error("ERROR: Could not open sort file - NBRGD program");
     stream_open_ = true;
 
-    XMIN_ = static_cast<float>(A_.IC1 - 1) * P_.col_size - HX_;
-    XMAX_ = static_cast<float>(A_.IC2) * P_.col_size + HX_;
-    YMIN_ = static_cast<float>(A_.IR1 - 1) * P_.row_size - HY_;
-    YMAX_ = static_cast<float>(A_.IR2) * P_.row_size + HY_;
+    XMIN_ = static_cast<float>(A_.IC1 - 1) * P_.col_size - hx;
+    XMAX_ = static_cast<float>(A_.IC2) * P_.col_size + hx;
+    YMIN_ = static_cast<float>(A_.IR1 - 1) * P_.row_size - hy;
+    YMAX_ = static_cast<float>(A_.IR2) * P_.row_size + hy;
     std::array<std::byte, 16> rec{};
     fortio::put_f32(rec, 0, XMIN_);
     fortio::put_f32(rec, 4, XMAX_);
@@ -324,72 +300,32 @@ void NbrgdRun::read_points() {
 }
 
 void NbrgdRun::sweep() {
-    const std::int32_t ncol = P_.NCOL, nrow = P_.NROW;
     stream_.SORTOUT(1);
-    if (A_.IR1 > A_.IR2) {
-        // An empty row window: no node is searched.
-        for (std::int64_t n = 0; n < std::int64_t{nrow} * ncol; ++n) stream_.SORTOUT(-1);
-        return;
-    }
-    for (std::int64_t n = 0; n < std::int64_t{A_.IR1 - 1} * ncol; ++n) stream_.SORTOUT(-1);
-    std::vector<std::int32_t> IRY(static_cast<std::size_t>(NPTS_));
-    std::iota(IRY.begin(), IRY.end(), 1);
-    geom::ISORT(Y_, 1, NPTS_, IRY);
-    std::int32_t YLO = 1, YHI = 0;
-
     auto& k = platform::kit();
     if (run_.interactive) {
         k.put_range(platform::kStatusBar, A_.IR1, A_.IR2);
         k.put_string(platform::kStatusPhase, "Processing Row");
         k.put_string(platform::kStatusText, "Sorting Data");
     }
-    // The row's candidates in x order: point numbers and their coordinates.
-    std::vector<std::int32_t> IRX(static_cast<std::size_t>(NPTS_));
-    std::vector<float> cx(static_cast<std::size_t>(NPTS_)), cy(static_cast<std::size_t>(NPTS_));
     std::vector<float> FZONE(static_cast<std::size_t>(store::kRowWidth), 0.0f);
-    search2d::NodeSearch node;
-    const search2d::Candidates cand{cx, cy, IRX};
-
-    for (std::int32_t row = A_.IR1; row <= A_.IR2; ++row) {
+    search2d::SweepHooks hooks;
+    hooks.row = [&](std::int32_t row) {
         if (run_.interactive) {
             k.put_progress(platform::kStatusBar, row);
             k.put_string(platform::kStatusCounter, fortio::pad(fmt_i(row, 4), 64));
             if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
         }
-        const float y = static_cast<float>(row) * P_.row_size - 0.5f * P_.row_size;
-        search2d::WINSRCH(Y_, y, YLO, YHI, NPTS_, HY_, IRY);
-        const std::int32_t m = YHI - YLO + 1;
-        if (m > 0) {
-            std::copy(IRY.begin() + (YLO - 1), IRY.begin() + YHI, IRX.begin());
-            geom::ISORT(X_, 1, m, IRX);
-            for (std::int32_t p = 0; p < m; ++p) {
-                const auto j = static_cast<std::size_t>(IRX[static_cast<std::size_t>(p)] - 1);
-                cx[static_cast<std::size_t>(p)] = X_[j];
-                cy[static_cast<std::size_t>(p)] = Y_[j];
-            }
-        }
-        std::int32_t XLO = 1, XHI = 0;
-        if (A_.USEFAULT == 1) store::MODRREC(kFaultChannel, FZONE, ncol, row, 1);
-
-        for (std::int32_t col = 1; col <= ncol; ++col) {
-            if (col < A_.IC1 || col > A_.IC2 ||
-                (A_.USEFAULT == 1 &&
-                 !INLIST(A_.FAULTZONE, zone_of(FZONE[static_cast<std::size_t>(col - 1)]), kFaultZones))) {
-                stream_.SORTOUT(-1);
-                continue;
-            }
-            const float x = static_cast<float>(col) * P_.col_size - 0.5f * P_.col_size;
-            if (m > 0) search2d::WINSRCH(cx, x, XLO, XHI, m, HX_);
-            if (XHI < XLO) {
-                stream_.SORTOUT(0);
-                continue;
-            }
-            const bool none = A_.IOPT == 1 ? node.CLOSE(x, y, N_, XLO, XHI, search_, cand, stream_)
-                                           : node.SECT2(x, y, N_, XLO, XHI, search_, cand, stream_);
-            if (none) out(FreeLine().text("WARNING: No data found - row/column ").num(row).num(col).str());
-        }
-    }
-    for (std::int64_t n = 0; n < std::int64_t{nrow - A_.IR2} * ncol; ++n) stream_.SORTOUT(-1);
+        if (A_.USEFAULT == 1) store::MODRREC(kFaultChannel, FZONE, P_.NCOL, row, 1);
+    };
+    if (A_.USEFAULT == 1)
+        hooks.skip = [&](std::int32_t col) {
+            return !INLIST(A_.FAULTZONE, zone_of(FZONE[static_cast<std::size_t>(col - 1)]), kFaultZones);
+        };
+    hooks.none = [&](std::int32_t row, std::int32_t col) {
+        out(FreeLine().text("WARNING: No data found - row/column ").num(row).num(col).str());
+    };
+    const search2d::SweepGrid grid{P_.NCOL, P_.NROW, P_.col_size, P_.row_size, A_.IC1, A_.IC2, A_.IR1, A_.IR2};
+    search2d::sweep_grid(grid, setup_, X_, Y_, stream_, hooks);
 }
 
 void NbrgdRun::complete() {

@@ -1,0 +1,3 @@
+#include "programs/rowbn/rowbn_run.hpp"
+
+int main(int argc, char** argv) { return rowbn::ROWBN(argc, argv); }
