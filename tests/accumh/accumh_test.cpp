@@ -354,6 +354,21 @@ TEST_F(AccumhTest, FailuresLeaveTheOldFiles) {
     }
 }
 
+// A point file that cannot be replaced (a folder of that name) leaves the
+// old listing beside it, not a new one.
+TEST_F(AccumhTest, PointFileThatCannotBeReplaced) {
+    make(three_holes());
+    fs::create_directory("ROWBN.TMP");
+    put("ROWBN.TMP/keep", "x");
+    put("ROWBN.ASC", "old listing");
+    EXPECT_EQ(run(answers(0, {})), 1);
+    EXPECT_EQ(boxes_.errors(), std::vector<std::string>{"ERROR: Could not replace ROWBN.TMP"});
+    EXPECT_EQ(slurp("ROWBN.ASC"), "old listing");
+    EXPECT_TRUE(fs::is_directory("ROWBN.TMP"));
+    EXPECT_FALSE(fs::exists("ROWBN.TMP.NEW") || fs::exists("ROWBN.ASC.NEW") || fs::exists("ROWBN.ASC.OLD"));
+    EXPECT_FALSE(fs::exists("A.FLG"));
+}
+
 TEST_F(AccumhTest, TypeErrorBeforeTheReport) {
     make(three_holes(), 5);
     put("ACCUMH.PRN", "old report");
