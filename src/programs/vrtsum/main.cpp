@@ -1,0 +1,3 @@
+#include "programs/vrtsum/vrtsum_run.hpp"
+
+int main(int argc, char** argv) { return vrtsum::VRTSUM(argc, argv); }
