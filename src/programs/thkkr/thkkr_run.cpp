@@ -1,0 +1,358 @@
+#include "programs/thkkr/thkkr_run.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/files.hpp"
+#include "fortio/format.hpp"
+#include "fortio/freeline.hpp"
+#include "fortio/path.hpp"
+#include "fortio/record_layout.hpp"
+#include "fortio/text.hpp"
+#include "frame/report.hpp"
+#include "frame/run.hpp"
+#include "frame/runframe.hpp"
+#include "gradethk/node_estimate.hpp"
+#include "gradethk/point_files.hpp"
+#include "kriging/kriging.hpp"
+#include "platform/boxes.hpp"
+#include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "platform/timetext.hpp"
+#include "presort/point_files.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
+#include "store/sortstream.hpp"
+
+namespace thkkr {
+
+namespace ans = frame::ans;
+
+const frame::AnswerTable& thkkr_answers() {
+    static const frame::AnswerTable t{"THKKR", kAnswerRecordLength, {
+        ans::text("ANSNAME", 4, 64).no_batch(),
+        ans::integer("RES68", 68).no_batch(),
+        ans::integer("INTERPL", 72).no_batch(),
+        ans::real("POWER", 76).no_batch(),
+        ans::integer("NUMVGMS", 80).no_batch(),
+        ans::integer("NUMANIS", 84).no_batch(),
+        ans::integer("ANISO", 88).array(kriging::kMaxStructures).no_batch(),
+        ans::integer("VMODEL", 128).array(kriging::kMaxStructures).no_batch(),
+        ans::real("SILL", 168).array(kriging::kMaxStructures).no_batch(),
+        ans::real("NUGGET", 208).no_batch(),
+        ans::real("RANGE", 212).array(kriging::kMaxStructures).no_batch(),
+        ans::real("AROT", 252).array(3).no_batch(),
+        ans::real("AX", 264).array(3, kriging::kMaxSets).no_batch(),
+        ans::integer("IRESET", 324).no_batch(),
+        ans::integer("IACC", 328).no_batch(),
+        ans::real("RES332", 332).no_batch(),
+        ans::text("RUNTITLE", 336, 64).no_batch(),
+        ans::integer("MINPT", 400).no_batch(),
+    }};
+    return t;
+}
+
+namespace {
+
+using fortio::fmt_f;
+using fortio::fmt_i;
+
+constexpr int kAnswerChannel = 2;
+constexpr int kStreamChannel = 3;
+constexpr int kPointChannel = 4;
+constexpr int kGridChannel = 5;
+constexpr int kReportChannel = 6;
+constexpr const char* kReport = "THKKR.PRN";
+constexpr const char* kMismatch = "ERROR: Sort file ROWBN.DAT does not match ROWBN.TMP";
+constexpr std::array<const char*, 4> kLMODEL{"Spherical  ", "Linear     ", "Exponential", "Gaussian   "};
+
+struct Answers {
+    std::string ANSNAME, RUNTITLE;
+    std::int32_t INTERPL = 0, IRESET = 0, IACC = 0, MINPT = 1;
+    float POWER = 2;
+    kriging::VariogramModel model;  // as entered
+};
+
+Answers decode(const frame::AnswerRecord& r) {
+    Answers a;
+    a.ANSNAME = r.get_text("ANSNAME");
+    a.RUNTITLE = r.get_text("RUNTITLE");
+    a.INTERPL = r.get_int("INTERPL");
+    a.POWER = r.get_real("POWER");
+    a.IRESET = r.get_int("IRESET");
+    a.IACC = r.get_int("IACC");
+    a.MINPT = r.get_int("MINPT");
+    kriging::VariogramModel& m = a.model;
+    m.NUMVGMS = r.get_int("NUMVGMS");
+    m.NUMANIS = r.get_int("NUMANIS");
+    for (int i = 0; i < kriging::kMaxStructures; ++i) {
+        m.ANISO[static_cast<std::size_t>(i)] = r.get_int("ANISO", i + 1);
+        m.VMODEL[static_cast<std::size_t>(i)] = r.get_int("VMODEL", i + 1);
+        m.SILL[static_cast<std::size_t>(i)] = r.get_real("SILL", i + 1);
+        m.RANGE[static_cast<std::size_t>(i)] = r.get_real("RANGE", i + 1);
+    }
+    m.NUGGET = r.get_real("NUGGET");
+    for (int i = 0; i < 3; ++i) m.AROT[static_cast<std::size_t>(i)] = r.get_real("AROT", i + 1);
+    for (int s = 0; s < kriging::kMaxSets; ++s)
+        for (int k = 0; k < 3; ++k) m.AX[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = r.get_real("AX", k + 1, s + 1);
+    return a;
+}
+
+class ThkkrRun {
+public:
+    ThkkrRun(frame::Run& run, const Options& opt) : run_(run), opt_(opt), est_(engine_, points_, stream_) {}
+
+    void start();
+    void report_summary();
+    void inputs();
+    void grid();
+    void estimate();
+    void complete();
+
+private:
+    void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
+    void check_model();
+    void prepare_model();
+    std::int32_t next_value();
+    void rotation_block();
+    void volume_note();
+
+    frame::Run& run_;
+    Options opt_;
+    store::Project P_;
+    Answers A_;
+    std::string start_date_, start_time_;
+    kriging::Engine engine_;
+    gradethk::PointSet points_;
+    store::SortStream stream_;
+    gradethk::NodeEstimator est_;
+    std::int32_t level_ = 1;
+    int page_ = 1;
+};
+
+void ThkkrRun::start() {
+    store::PROJLOAD();
+    P_ = store::project();
+    platform::PROGOPEN(' ', "Grade-Thickness Modeling");
+    if (P_.ITYPE != 8) platform::stop_with_error("ERROR: Itype must be Grade Thickness");
+    start_time_ = platform::TIMEGET();
+    start_date_ = platform::DATEGET();
+
+    const frame::AnswerTable& table = thkkr_answers();
+    frame::open_answer_set(table, kAnswerChannel, "THKKR.ANS", "ERROR: Answerfile THKKR.ANS does not exist");
+    const std::string points(gradethk::kPointFile);
+    if (!fortio::find_existing(points)) platform::stop_with_error("ERROR: Data file ROWBN.TMP does not exist");
+    fortio::channels().open_direct(kPointChannel, points, fortio::Status::Old, presort::SurfacePointRec::kSize);
+    A_ = decode(frame::read_current_answers(table, kAnswerChannel));
+    run_.title = A_.ANSNAME;
+    check_model();
+}
+
+// What would divide by zero or read outside the engine's tables is refused
+// before anything is written.
+void ThkkrRun::check_model() {
+    const kriging::VariogramModel& m = A_.model;
+    std::string why;
+    if (A_.INTERPL != 0) {
+        why = kriging::model_error(m, A_.IACC > kriging::kMaxIacc ? 0 : A_.IACC);
+    } else if (m.NUMANIS < 0 || m.NUMANIS > kriging::kMaxSets) {
+        why = "ERROR: Number of anisotropy sets must be 0 to 5";
+    } else if (A_.IACC < 0) {
+        why = "ERROR: IACC must not be negative";
+    } else {
+        for (int k = 0; k < m.NUMANIS && why.empty(); ++k)
+            for (int a = 0; a < 3; ++a)
+                if (!(m.AX[static_cast<std::size_t>(k)][static_cast<std::size_t>(a)] > 0.0f))
+                    why = "ERROR: Axis lengths of anisotropy set " + std::to_string(k + 1) + " must be greater than 0";
+    }
+    if (!why.empty()) platform::stop_with_error(why + " in THKKR.ANS");
+}
+
+void ThkkrRun::volume_note() {
+    out("");
+    out("      NOTE:  Block volume was approximated with a " + fmt_i(A_.IACC + 1, 1) + "x" + fmt_i(A_.IACC + 1, 1) +
+        " grid.");
+    out("             (IACC = " + fmt_i(A_.IACC, 1) + ")");
+}
+
+void ThkkrRun::rotation_block() {
+    out("");
+    out(" Rotation parameters:");
+    out("");
+    out("      Rotation = " + fmt_f(A_.model.AROT[0], 8, 2));
+    out("           Dip = " + fmt_f(A_.model.AROT[1], 8, 2));
+    out("         Twist = " + fmt_f(A_.model.AROT[2], 8, 2));
+}
+
+void ThkkrRun::report_summary() {
+    if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite THKKR.PRN");
+    fortio::channels().open_text(kReportChannel, kReport, fortio::Status::New);
+    frame::RPTHEAD(P_, A_.RUNTITLE, kReportChannel);
+    frame::PRTHEAD(kReportChannel, page_);
+    out("");
+    out(" SUMMARY OF GRADE MODELLING MODELLING PARAMETERS");
+    out("");
+    out(" RUN: " + fortio::pad(A_.RUNTITLE, 64));
+    out("");
+    out("");
+    out(" Date and time started   : " + start_date_ + "  " + start_time_);
+    out("");
+    out(" Minimum number of data points required");
+    out(" for a block to be estimated: " + fmt_i(A_.MINPT, 3));
+    if (A_.INTERPL != 1) {
+        out("");
+        out(" Interpolation Method: INVERSE DISTANCE POWER");
+        out("");
+        out("      NOTE:  Inverse power of " + fmt_f(A_.POWER, 10, 2) + " was used.");
+        if (A_.IACC != 0) {
+            volume_note();
+        } else {
+            out("");
+            out("      NOTE:  Inverse distance was used.");
+        }
+        rotation_block();
+        return;
+    }
+    const kriging::VariogramModel& m = A_.model;
+    out("");
+    out(" Interpolation Method: KRIGING");
+    if (A_.IRESET == 1) {
+        out("");
+        out(" NOTE:  All model values were Reset to missing before this run.");
+    }
+    if (A_.IACC != 0) {
+        volume_note();
+    } else {
+        out("");
+        out("      NOTE:  Point kriging was used.");
+    }
+    rotation_block();
+    out("");
+    out(" Variogram Nested Structures:");
+    out("          Anisotropies             Model      Sill     Range");
+    out("     AY        AX         AZ       Type");
+    out("");
+    for (int i = 0; i < m.NUMVGMS; ++i) {
+        const auto& ax = m.AX[static_cast<std::size_t>(m.ANISO[static_cast<std::size_t>(i)] - 1)];
+        out(" " + fmt_f(ax[0], 10, 2) + fmt_f(ax[1], 10, 2) + fmt_f(ax[2], 10, 2) + "  " +
+            kLMODEL[static_cast<std::size_t>(m.VMODEL[static_cast<std::size_t>(i)] - 1)] +
+            fmt_f(m.SILL[static_cast<std::size_t>(i)], 9, 3) + fmt_f(m.RANGE[static_cast<std::size_t>(i)], 9, 1));
+    }
+    out("");
+    out(" Variogram nugget: " + fmt_f(m.NUGGET, 8, 3));
+}
+
+// The stream's next value; a stream that ends early does not belong here.
+std::int32_t ThkkrRun::next_value() {
+    try {
+        return est_.next();
+    } catch (const gradethk::StreamMismatch&) {
+        platform::stop_with_error(kMismatch);
+    }
+}
+
+// The points and the stream's head, read and checked before GT20 changes.
+void ThkkrRun::inputs() {
+    if (stream_.BUFFINIT(store::SortStream::Read, fortio::pad(gradethk::kStreamFile, 15), kStreamChannel) != 0)
+        platform::stop_with_error("ERROR: Sort pointer file unavailable in THKKR.");
+    auto& f = fortio::channels().direct(kPointChannel);
+    const auto room = static_cast<std::size_t>(std::min<std::int64_t>(f.records(), opt_.MAXP));
+    points_.X.reserve(room);
+    points_.Y.reserve(room);
+    points_.V.reserve(room);
+    std::array<std::byte, presort::SurfacePointRec::kSize> rec{};
+    presort::SurfacePointRec p;
+    for (std::int64_t r = 1; f.read(r, rec); ++r) {
+        if (static_cast<std::int64_t>(points_.X.size()) >= opt_.MAXP)
+            platform::stop_with_error("Number of points exceeds MAXP");
+        fortio::layout::decode(rec, p);
+        points_.X.push_back(p.x);
+        points_.Y.push_back(p.y);
+        points_.V.push_back(p.v);
+    }
+    level_ = next_value();
+    if (level_ != 1) platform::stop_with_error(kMismatch);
+    prepare_model();
+}
+
+void ThkkrRun::prepare_model() {
+    est_.prepare(A_.model, A_.IACC, A_.POWER, P_.rotation, P_.col_size, P_.row_size, P_.lev_size);
+}
+
+void ThkkrRun::grid() {
+    if (store::GRIDNEW(kGridChannel, P_.NCOL, P_.NROW, 1, store::kMissing) != 0) platform::stop_run("GT20 not created");
+    if (A_.IRESET == 1) {
+        std::vector<float> row(static_cast<std::size_t>(P_.NCOL), store::kMissing);
+        for (std::int32_t r = 1; r <= P_.NROW; ++r) store::MODWREC(kGridChannel, row, P_.NCOL, r);
+    }
+    frame::PRTHEAD(kReportChannel, page_);
+}
+
+void ThkkrRun::estimate() {
+    auto& k = platform::kit();
+    k.put_string(platform::kStatusText, "Assigning Values");
+    k.put_string(platform::kStatusPhase, "Process Row");
+    k.put_range(platform::kStatusBar, 1, P_.NROW);
+    std::vector<float> GRID(static_cast<std::size_t>(store::kRowWidth));
+    const bool kriged = A_.INTERPL != 0;
+    try {
+        for (std::int32_t r = 1; r <= P_.NROW; ++r) {
+            k.put_progress(platform::kStatusBar, r);
+            k.put_string(platform::kStatusCounter, fmt_i(r, 5));
+            if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
+            const std::int64_t rec = store::model_record(level_, r, P_.NROW);
+            const float y = static_cast<float>(r) * P_.row_size - 0.5f * P_.row_size;
+            bool read = false;
+            for (std::int32_t c = 1; c <= P_.NCOL; ++c) {
+                const float x = static_cast<float>(c) * P_.col_size - 0.5f * P_.col_size;
+                float value = 0.0f;
+                const std::int32_t n =
+                    kriged ? est_.KMATINV(x, y, 0.0f, value, A_.MINPT) : est_.IDP2D(x, y, 0.0f, value, A_.MINPT);
+                if (n < 0) continue;
+                if (value < 0.0f && value != store::kMissing) {
+                    value = 0.0f;
+                    out(fortio::FreeLine().text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ").num(level_).num(r).num(c).str());
+                }
+                if (!read) {
+                    store::MODRREC(kGridChannel, GRID, P_.NCOL, rec, 0);
+                    read = true;
+                }
+                GRID[static_cast<std::size_t>(c - 1)] = value;
+            }
+            if (read) store::MODWREC(kGridChannel, GRID, P_.NCOL, rec);
+        }
+        if (next_value() != store::SortStream::kEnd) platform::stop_with_error(kMismatch);
+    } catch (const gradethk::StreamMismatch&) {
+        platform::stop_with_error(kMismatch);
+    }
+}
+
+void ThkkrRun::complete() {
+    if (est_.truncated > 0)
+        out(" WARNING: " + std::to_string(est_.truncated) +
+            " nodes were listed with more than 32 usable points; the first 32 of each were used.");
+    out("");
+    out(" Date and time completed : " + platform::DATEGET() + "  " + platform::TIMEGET());
+}
+
+}  // namespace
+
+int THKKR(int argc, char** argv, const Options& opt) {
+    frame::ProgramInfo info{"THKKR"};
+    info.batch_template = false;
+    info.log_start = false;
+    return frame::run_program(argc, argv, info, [&](frame::Run& run) {
+        run.output = kReport;
+        ThkkrRun r(run, opt);
+        r.start();
+        r.report_summary();
+        r.inputs();
+        r.grid();
+        r.estimate();
+        r.complete();
+    });
+}
+
+}  // namespace thkkr
