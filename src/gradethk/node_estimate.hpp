@@ -25,16 +25,11 @@
 #include <vector>
 
 #include "geom/rotation.hpp"
+#include "gradethk/chain.hpp"
 #include "kriging/kriging.hpp"
 #include "store/sortstream.hpp"
 
 namespace gradethk {
-
-// The points of ROWBN.TMP by point number (entry p - 1).
-struct PointSet {
-    std::vector<float> X, Y, V;
-    std::int32_t size() const { return static_cast<std::int32_t>(X.size()); }
-};
 
 // The stream does not belong to the points: a count or point number no
 // presort of these points writes, or an end before the end mark.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "fortio/format.hpp"
 #include "geom/isort.hpp"
 #include "geom/rotation.hpp"
 
@@ -21,6 +22,32 @@ std::string search_refusal(const GridSearchAnswers& a, std::int32_t NCOL, std::i
                std::to_string(NROW);
     if (a.ISO == 1 && !(a.AX[0] > 0.0f)) return "Answer AX(1,1) must be above 0 for an anisotropic search";
     return {};
+}
+
+std::vector<std::string> search_report_lines(const GridSearchAnswers& a, bool octant_for_other) {
+    using fortio::fmt_f;
+    using fortio::fmt_i;
+    std::vector<std::string> out;
+    if (a.IOPT == 1) {
+        out.insert(out.end(), {"", " Search type:  Nearest " + fmt_i(a.ISECTPT, 3) + " points."});
+    } else if (a.IOPT == 2 || octant_for_other) {
+        out.insert(out.end(),
+                   {"", " Search type:  Octant search, maximum of " + fmt_i(a.ISECTPT, 3) + " points" + " per sector."});
+    }
+    if (a.IOPT != 1 && a.ISECTPT > kMaxPerSector)
+        out.push_back(" WARNING: The octant search holds at most " + std::to_string(kMaxPerSector) +
+                      " points per sector; " + std::to_string(kMaxPerSector) + " are used.");
+    out.insert(out.end(), {"", " Range specified  : " + fmt_f(a.RANGE, 10, 2), ""});
+    if (a.ISO == 0) {
+        out.push_back(" Search specified is ISOTROPIC");
+    } else {
+        out.insert(out.end(), {" Search anisotropies specified as: ", "", "     Primary axis = " + fmt_f(a.AX[0], 10, 2),
+                               "   Secondary axis = " + fmt_f(a.AX[1], 10, 2), "",
+                               " Rotation angle to primary axis = " + fmt_f(a.AROT[0], 7, 1)});
+    }
+    out.insert(out.end(), {"", " Interpolate rows    " + fmt_i(a.IR1, 4) + " to " + fmt_i(a.IR2, 4), "",
+                           " Interpolate columns " + fmt_i(a.IC1, 4) + " to " + fmt_i(a.IC2, 4)});
+    return out;
 }
 
 SearchSetup setup_search(const GridSearchAnswers& a, float project_rotation) {

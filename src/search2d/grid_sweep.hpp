@@ -36,6 +36,12 @@ struct SearchSetup {
 // AX(1,1) <= 0.
 std::string search_refusal(const GridSearchAnswers& a, std::int32_t NCOL, std::int32_t NROW);
 
+// The report lines of the search answers as entered, from the search type
+// to the column window. `octant_for_other` prints the octant line for every
+// IOPT other than 1 (else only for 2); an octant search asked for more than
+// 6 points per sector gets a warning line.
+std::vector<std::string> search_report_lines(const GridSearchAnswers& a, bool octant_for_other);
+
 // R1 = R2 = RANGE; AROT(1) made grid-relative, ratios of AX(.,1), ROTMAT;
 // with ISO 1 the box of SRCHBOX. An octant search holds at most 6 points
 // per sector.

@@ -64,13 +64,7 @@ protected:
         frame::AnswerRecord r(rowbn::rowbn_answers());
         r.set_pointer(1);
         r.set_text("ANSNAME", "Grade-thickness presort");
-        r.set_int("IOPT", s.iopt);
-        r.set_int("ISECTPT", s.n);
-        r.set_real("RANGE", s.range);
-        r.set_int("IC1", s.ic1), r.set_int("IC2", s.ic2), r.set_int("IR1", s.ir1), r.set_int("IR2", s.ir2);
-        r.set_int("ISO", s.iso);
-        r.set_real("AX", s.ax1, 1, 1), r.set_real("AX", s.ax2, 2, 1);
-        r.set_real("AROT", s.arot, 1);
+        support::set_grid_search(r, s);
         r.set_text("IRUN", "&COPY.PRN&");
         return r;
     }

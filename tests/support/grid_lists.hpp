@@ -15,6 +15,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
+#include "frame/answers.hpp"
 #include "geom/rotation.hpp"
 #include "search2d/search2d.hpp"
 #include "store/sortstream.hpp"
@@ -63,6 +64,17 @@ struct GridSearchSpec {
     float ax1 = 1, ax2 = 1, arot = 0;
     int ic1 = 1, ic2 = 12, ir1 = 1, ir2 = 10;
 };
+
+// The spec's answers into a record of the shared search layout.
+inline void set_grid_search(frame::AnswerRecord& r, const GridSearchSpec& s) {
+    r.set_int("IOPT", s.iopt);
+    r.set_int("ISECTPT", s.n);
+    r.set_real("RANGE", s.range);
+    r.set_int("IC1", s.ic1), r.set_int("IC2", s.ic2), r.set_int("IR1", s.ir1), r.set_int("IR2", s.ir2);
+    r.set_int("ISO", s.iso);
+    r.set_real("AX", s.ax1, 1, 1), r.set_real("AX", s.ax2, 2, 1);
+    r.set_real("AROT", s.arot, 1);
+}
 
 // Every point within range of each node of the window (no box), nearest
 // first, sector by sector for the octant search; point numbers from 1.

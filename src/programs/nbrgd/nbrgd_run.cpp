@@ -173,33 +173,7 @@ void NbrgdRun::report_summary() {
     out("");
     out("");
     out(" Date and time started   : " + start_date_ + "  " + start_time_);
-    out("");
-    if (A_.IOPT == 1) {
-        out(" Search type:  Nearest " + fmt_i(A_.ISECTPT, 3) + " points.");
-    } else {
-        out(" Search type:  Octant search, maximum of " + fmt_i(A_.ISECTPT, 3) + " points" + " per sector.");
-        if (A_.ISECTPT > search2d::kMaxPerSector)
-            out(" WARNING: The octant search holds at most " + std::to_string(search2d::kMaxPerSector) +
-                " points per sector; " + std::to_string(search2d::kMaxPerSector) + " are used.");
-    }
-    out("");
-    out(" Range specified  : " + fmt_f(A_.RANGE, 10, 2));
-    if (A_.ISO == 0) {
-        out("");
-        out(" Search specified is ISOTROPIC");
-    } else {
-        out("");
-        out(" Search anisotropies specified as: ");
-        out("");
-        out("     Primary axis = " + fmt_f(A_.AX[0], 10, 2));
-        out("   Secondary axis = " + fmt_f(A_.AX[1], 10, 2));
-        out("");
-        out(" Rotation angle to primary axis = " + fmt_f(A_.AROT[0], 7, 1));
-    }
-    out("");
-    out(" Interpolate rows    " + fmt_i(A_.IR1, 4) + " to " + fmt_i(A_.IR2, 4));
-    out("");
-    out(" Interpolate columns " + fmt_i(A_.IC1, 4) + " to " + fmt_i(A_.IC2, 4));
+    for (const std::string& line : search2d::search_report_lines(A_, true)) out(line);
 
     switch (A_.MODTYPE) {
         case 1:

@@ -1,23 +1,20 @@
 #include "programs/rowbn/rowbn_run.hpp"
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
-#include "fortio/path.hpp"
-#include "fortio/record_layout.hpp"
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
+#include "gradethk/chain.hpp"
 #include "gradethk/point_files.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "platform/timetext.hpp"
-#include "presort/point_files.hpp"
 #include "search2d/grid_answers.hpp"
 #include "search2d/grid_sweep.hpp"
 #include "store/project.hpp"
@@ -67,23 +64,18 @@ private:
     search2d::SearchSetup setup_;
     store::SortStream stream_;
     bool stream_open_ = false, stream_ended_ = false;
-    std::vector<float> X_, Y_;
+    gradethk::PointSet points_;
     int page_ = 1;
 };
 
 void RowbnRun::start() {
-    store::PROJLOAD();
-    P_ = store::project();
-    platform::PROGOPEN(' ', "Grade-Thickness Presort");
-    if (P_.ITYPE != 8) platform::stop_with_error("ERROR: Itype must be Grade Thickness");
+    P_ = gradethk::open_chain_project("Grade-Thickness Presort");
     start_time_ = platform::TIMEGET();
     start_date_ = platform::DATEGET();
 
     const frame::AnswerTable& table = rowbn_answers();
     frame::open_answer_set(table, kAnswerChannel, "ROWBN.ANS", "ERROR: Answerfile ROWBN.ANS does not exist");
-    const std::string points(gradethk::kPointFile);
-    if (!fortio::find_existing(points)) platform::stop_with_error("ERROR: Data file ROWBN.TMP does not exist");
-    fortio::channels().open_direct(kPointChannel, points, fortio::Status::Old, presort::SurfacePointRec::kSize);
+    gradethk::open_point_file(kPointChannel);
     search2d::decode_grid_search(frame::read_current_answers(table, kAnswerChannel), A_);
     run_.title = A_.IRUN;
     if (const std::string why = search2d::search_refusal(A_, P_.NCOL, P_.NROW); !why.empty())
@@ -91,45 +83,10 @@ void RowbnRun::start() {
 }
 
 void RowbnRun::report_summary() {
-    if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite ROWBN.PRN");
-    fortio::channels().open_text(kReportChannel, kReport, fortio::Status::New);
-    frame::RPTHEAD(P_, A_.ANSNAME, kReportChannel);
-    frame::PRTHEAD(kReportChannel, page_);
-
-    out("");
-    out(" SUMMARY OF GRADE THICKNESS MODELLING PRESORT PARAMETERS");
-    out("");
-    out(" RUN: " + fortio::pad(A_.ANSNAME, 64));
-    out("");
-    out("");
-    out(" Date and time started   : " + start_date_ + "  " + start_time_);
-    if (A_.IOPT == 1) {
-        out("");
-        out(" Search type:  Nearest " + fmt_i(A_.ISECTPT, 3) + " points.");
-    } else if (A_.IOPT == 2) {
-        out("");
-        out(" Search type:  Octant search, maximum of " + fmt_i(A_.ISECTPT, 3) + " points" + " per sector.");
-    }
-    if (A_.IOPT != 1 && A_.ISECTPT > search2d::kMaxPerSector)
-        out(" WARNING: The octant search holds at most " + std::to_string(search2d::kMaxPerSector) +
-            " points per sector; " + std::to_string(search2d::kMaxPerSector) + " are used.");
-    out("");
-    out(" Range specified  : " + fmt_f(A_.RANGE, 10, 2));
-    out("");
-    if (A_.ISO == 0) {
-        out(" Search specified is ISOTROPIC");
-    } else {
-        out(" Search anisotropies specified as: ");
-        out("");
-        out("     Primary axis = " + fmt_f(A_.AX[0], 10, 2));
-        out("   Secondary axis = " + fmt_f(A_.AX[1], 10, 2));
-        out("");
-        out(" Rotation angle to primary axis = " + fmt_f(A_.AROT[0], 7, 1));
-    }
-    out("");
-    out(" Interpolate rows    " + fmt_i(A_.IR1, 4) + " to " + fmt_i(A_.IR2, 4));
-    out("");
-    out(" Interpolate columns " + fmt_i(A_.IC1, 4) + " to " + fmt_i(A_.IC2, 4));
+    gradethk::open_parameter_report(kReportChannel, kReport, P_, A_.ANSNAME,
+                                    " SUMMARY OF GRADE THICKNESS MODELLING PRESORT PARAMETERS", page_, start_date_,
+                                    start_time_);
+    for (const std::string& line : search2d::search_report_lines(A_, false)) out(line);
 }
 
 void RowbnRun::open_stream() {
@@ -141,23 +98,10 @@ void RowbnRun::open_stream() {
     stream_open_ = true;
 }
 
-// PREP2D_RB: every point of ROWBN.TMP; the value is not needed here.
+// PREP2D_RB: every point of ROWBN.TMP.
 void RowbnRun::read_points() {
-    auto& f = fortio::channels().direct(kPointChannel);
-    const std::int64_t records = f.records();
-    const auto room = static_cast<std::size_t>(std::min<std::int64_t>(records, opt_.max_points));
-    X_.reserve(room);
-    Y_.reserve(room);
-    std::array<std::byte, presort::SurfacePointRec::kSize> rec{};
-    presort::SurfacePointRec p;
-    for (std::int64_t r = 1; f.read(r, rec); ++r) {
-        if (static_cast<std::int64_t>(X_.size()) >= opt_.max_points)
-            platform::stop_with_error("Number of data points exceeds maximum");
-        fortio::layout::decode(rec, p);
-        X_.push_back(p.x);
-        Y_.push_back(p.y);
-    }
-    if (X_.empty()) platform::stop_with_error("No input data was found");
+    points_ = gradethk::load_points(kPointChannel, opt_.max_points, "Number of data points exceeds maximum");
+    if (points_.size() == 0) platform::stop_with_error("No input data was found");
 }
 
 void RowbnRun::sweep() {
@@ -173,7 +117,7 @@ void RowbnRun::sweep() {
         if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
     };
     const search2d::SweepGrid grid{P_.NCOL, P_.NROW, P_.col_size, P_.row_size, A_.IC1, A_.IC2, A_.IR1, A_.IR2};
-    search2d::sweep_grid(grid, setup_, X_, Y_, stream_, hooks);
+    search2d::sweep_grid(grid, setup_, points_.X, points_.Y, stream_, hooks);
 }
 
 void RowbnRun::complete() {

@@ -8,12 +8,11 @@
 #include "fortio/files.hpp"
 #include "fortio/format.hpp"
 #include "fortio/freeline.hpp"
-#include "fortio/path.hpp"
-#include "fortio/record_layout.hpp"
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
+#include "gradethk/chain.hpp"
 #include "gradethk/node_estimate.hpp"
 #include "gradethk/point_files.hpp"
 #include "kriging/kriging.hpp"
@@ -21,7 +20,6 @@
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "platform/timetext.hpp"
-#include "presort/point_files.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
 #include "store/sortstream.hpp"
@@ -133,18 +131,13 @@ private:
 };
 
 void ThkkrRun::start() {
-    store::PROJLOAD();
-    P_ = store::project();
-    platform::PROGOPEN(' ', "Grade-Thickness Modeling");
-    if (P_.ITYPE != 8) platform::stop_with_error("ERROR: Itype must be Grade Thickness");
+    P_ = gradethk::open_chain_project("Grade-Thickness Modeling");
     start_time_ = platform::TIMEGET();
     start_date_ = platform::DATEGET();
 
     const frame::AnswerTable& table = thkkr_answers();
     frame::open_answer_set(table, kAnswerChannel, "THKKR.ANS", "ERROR: Answerfile THKKR.ANS does not exist");
-    const std::string points(gradethk::kPointFile);
-    if (!fortio::find_existing(points)) platform::stop_with_error("ERROR: Data file ROWBN.TMP does not exist");
-    fortio::channels().open_direct(kPointChannel, points, fortio::Status::Old, presort::SurfacePointRec::kSize);
+    gradethk::open_point_file(kPointChannel);
     A_ = decode(frame::read_current_answers(table, kAnswerChannel));
     run_.title = A_.ANSNAME;
     check_model();
@@ -187,17 +180,8 @@ void ThkkrRun::rotation_block() {
 }
 
 void ThkkrRun::report_summary() {
-    if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite THKKR.PRN");
-    fortio::channels().open_text(kReportChannel, kReport, fortio::Status::New);
-    frame::RPTHEAD(P_, A_.RUNTITLE, kReportChannel);
-    frame::PRTHEAD(kReportChannel, page_);
-    out("");
-    out(" SUMMARY OF GRADE MODELLING MODELLING PARAMETERS");
-    out("");
-    out(" RUN: " + fortio::pad(A_.RUNTITLE, 64));
-    out("");
-    out("");
-    out(" Date and time started   : " + start_date_ + "  " + start_time_);
+    gradethk::open_parameter_report(kReportChannel, kReport, P_, A_.RUNTITLE,
+                                    " SUMMARY OF GRADE MODELLING MODELLING PARAMETERS", page_, start_date_, start_time_);
     out("");
     out(" Minimum number of data points required");
     out(" for a block to be estimated: " + fmt_i(A_.MINPT, 3));
@@ -257,21 +241,7 @@ std::int32_t ThkkrRun::next_value() {
 void ThkkrRun::inputs() {
     if (stream_.BUFFINIT(store::SortStream::Read, fortio::pad(gradethk::kStreamFile, 15), kStreamChannel) != 0)
         platform::stop_with_error("ERROR: Sort pointer file unavailable in THKKR.");
-    auto& f = fortio::channels().direct(kPointChannel);
-    const auto room = static_cast<std::size_t>(std::min<std::int64_t>(f.records(), opt_.MAXP));
-    points_.X.reserve(room);
-    points_.Y.reserve(room);
-    points_.V.reserve(room);
-    std::array<std::byte, presort::SurfacePointRec::kSize> rec{};
-    presort::SurfacePointRec p;
-    for (std::int64_t r = 1; f.read(r, rec); ++r) {
-        if (static_cast<std::int64_t>(points_.X.size()) >= opt_.MAXP)
-            platform::stop_with_error("Number of points exceeds MAXP");
-        fortio::layout::decode(rec, p);
-        points_.X.push_back(p.x);
-        points_.Y.push_back(p.y);
-        points_.V.push_back(p.v);
-    }
+    points_ = gradethk::load_points(kPointChannel, opt_.MAXP, "Number of points exceeds MAXP");
     level_ = next_value();
     if (level_ != 1) platform::stop_with_error(kMismatch);
     prepare_model();

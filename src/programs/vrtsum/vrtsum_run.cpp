@@ -11,6 +11,7 @@
 #include "frame/report.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
+#include "gradethk/chain.hpp"
 #include "gradethk/hole_gt.hpp"
 #include "gradethk/report_lines.hpp"
 #include "platform/boxes.hpp"
@@ -50,10 +51,7 @@ constexpr std::array<const char*, 6> kMODVAL{"Kriged      ", "Kriged Error", "ID
 
 void run_vrtsum(frame::Run& run) {
     run.output = kReport;
-    store::PROJLOAD();
-    const store::Project P = store::project();
-    platform::PROGOPEN(' ', "Grade-Thickness from 3-D Model");
-    if (P.ITYPE != 8) platform::stop_with_error("ERROR: Itype must be Grade Thickness");
+    const store::Project P = gradethk::open_chain_project("Grade-Thickness from 3-D Model");
 
     const frame::AnswerTable& table = vrtsum_answers();
     frame::open_answer_set(table, kAnswerChannel, "VRTSUM.ANS", "ERROR: Answerfile VRTSUM.ANS does not exist");
