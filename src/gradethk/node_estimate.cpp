@@ -13,6 +13,44 @@ constexpr float kMissing = kriging::kMissing;
 constexpr float kCoincident = 1.0e10f;
 }  // namespace
 
+std::int32_t ListReader::next() {
+    try {
+        return stream_.Sortbuffer();
+    } catch (const fortio::FileError&) {
+        throw StreamMismatch("the stream ends before its end mark");
+    }
+}
+
+std::int32_t ListReader::DROPMISS(NodeSamples& s) {
+    const std::int32_t m = next();
+    if (m <= 0) {
+        if (m < store::SortStream::kNotSearched) throw StreamMismatch("a node entry of " + std::to_string(m));
+        return s.n = m;
+    }
+    if (m > kMaxList) throw StreamMismatch("a list of " + std::to_string(m) + " points");
+    std::int32_t n = 0;
+    bool more = false;
+    const std::int32_t N = points_.size();
+    for (std::int32_t i = 0; i < m; ++i) {
+        const std::int32_t p = next();
+        if (p < 1 || p > N) throw StreamMismatch("point number " + std::to_string(p));
+        const auto k = static_cast<std::size_t>(p - 1);
+        if (points_.V[k] == kMissing || more) continue;
+        if (n == kriging::kMaxSamples) {
+            more = true;
+            continue;
+        }
+        const auto j = static_cast<std::size_t>(n);
+        s.XS[j] = points_.X[k];
+        s.YS[j] = points_.Y[k];
+        s.ZS[j] = 0.0f;
+        s.VS[j] = points_.V[k];
+        ++n;
+    }
+    if (more) ++truncated;
+    return s.n = n;
+}
+
 void NodeEstimator::prepare(const kriging::VariogramModel& entered, std::int32_t iacc, float power, float rotation,
                             float xsize, float ysize, float zsize) {
     kriging::VariogramModel& m = engine_.model;
@@ -37,46 +75,18 @@ void NodeEstimator::prepare(const kriging::VariogramModel& entered, std::int32_t
     YSIZE = ysize;
 }
 
-std::int32_t NodeEstimator::next() {
-    try {
-        return stream_.Sortbuffer();
-    } catch (const fortio::FileError&) {
-        throw StreamMismatch("the stream ends before its end mark");
-    }
+void NodeEstimator::settings_of(const NodeEstimator& o) {
+    POWER = o.POWER;
+    IACC = o.IACC;
+    NUMANIS = o.NUMANIS;
+    F1 = o.F1;
+    XSIZE = o.XSIZE;
+    YSIZE = o.YSIZE;
 }
 
-std::int32_t NodeEstimator::DROPMISS() {
-    const std::int32_t m = next();
-    if (m <= 0) {
-        if (m < store::SortStream::kNotSearched) throw StreamMismatch("a node entry of " + std::to_string(m));
-        return m;
-    }
-    if (m > kMaxList) throw StreamMismatch("a list of " + std::to_string(m) + " points");
-    std::int32_t n = 0;
-    bool more = false;
-    const std::int32_t N = points_.size();
-    for (std::int32_t i = 0; i < m; ++i) {
-        const std::int32_t p = next();
-        if (p < 1 || p > N) throw StreamMismatch("point number " + std::to_string(p));
-        const auto k = static_cast<std::size_t>(p - 1);
-        if (points_.V[k] == kMissing || more) continue;
-        if (n == kriging::kMaxSamples) {
-            more = true;
-            continue;
-        }
-        const auto j = static_cast<std::size_t>(n);
-        XS_[j] = points_.X[k];
-        YS_[j] = points_.Y[k];
-        ZS_[j] = 0.0f;
-        VS_[j] = points_.V[k];
-        ++n;
-    }
-    if (more) ++truncated;
-    return n;
-}
-
-std::int32_t NodeEstimator::IDP2D(float x, float y, float z, float& value, std::int32_t MINPT) {
-    const std::int32_t n = DROPMISS();
+std::int32_t NodeEstimator::IDP2D(const NodeSamples& smp, float x, float y, float z, float& value,
+                                  std::int32_t MINPT) {
+    const std::int32_t n = smp.n;
     if (n == -1) return n;
     if (n < MINPT || n == 0) {
         value = kMissing;
@@ -93,7 +103,7 @@ std::int32_t NodeEstimator::IDP2D(float x, float y, float z, float& value, std::
             const float pz = z;
             float S = 0.0f;
             for (std::size_t s = 0; s < nn; ++s) {
-                float ex = px - XS_[s], ey = py - YS_[s], ez = pz - ZS_[s];
+                float ex = px - smp.XS[s], ey = py - smp.YS[s], ez = pz - smp.ZS[s];
                 if (ex == 0.0f && ey == 0.0f && ez == 0.0f) {
                     w_[s] = kCoincident;
                 } else {
@@ -108,25 +118,26 @@ std::int32_t NodeEstimator::IDP2D(float x, float y, float z, float& value, std::
     }
     const float kk = static_cast<float>(k * k);
     for (std::size_t s = 0; s < nn; ++s) W_[s] = W_[s] / kk;
-    value = kriging::Engine::WTMEAN(W_, VS_, n);
+    value = kriging::Engine::WTMEAN(W_, smp.VS, n);
     return n;
 }
 
-std::int32_t NodeEstimator::KMATINV(float x, float y, float z, float& value, std::int32_t MINPT) {
-    const std::int32_t n = DROPMISS();
+std::int32_t NodeEstimator::KMATINV(const NodeSamples& smp, float x, float y, float z, float& value,
+                                    std::int32_t MINPT) {
+    const std::int32_t n = smp.n;
     if (n == -1) return n;
     if (n < MINPT) {
         value = kMissing;
         return n;
     }
     // No drift: the z column stands in for the unused drift values.
-    engine_.KSETUP(XS_, YS_, ZS_, ZS_, x, y, z, 0.0f, n, A_, B_, 0);
+    engine_.KSETUP(smp.XS, smp.YS, smp.ZS, smp.ZS, x, y, z, 0.0f, n, A_, B_, 0);
     if (engine_.KSOLVE(A_, B_, S_, n) != 0) {
         platform::ERRBOX(kInversionMessage);
         value = kMissing;
         return n;
     }
-    value = kriging::Engine::WTMEAN(S_, VS_, n);
+    value = kriging::Engine::WTMEAN(S_, smp.VS, n);
     return n;
 }
 

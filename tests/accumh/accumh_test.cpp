@@ -337,6 +337,12 @@ TEST_F(AccumhTest, FailuresLeaveTheOldFiles) {
              return support::run_main("accumh", {"FL=A.FLG"}, accumh::ACCUMH);
          },
          "ERROR: Answerfile ACCUMH.ANS does not exist", false},
+        {"unreadable header of hole 2",
+         [&] {
+             fs::resize_file("SHED", 3 * 32 + 8);
+             return run(answers(0, {}));
+         },
+         "ERROR Reading Header File - Readhead", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -191,10 +191,13 @@ TEST(NodeEstimate, AgreesWithTheFormulas) {
         ASSERT_EQ(s.BUFFINIT(store::SortStream::Read, "N.DAT", 3), 0);
         ASSERT_EQ(s.Sortbuffer(), 1);
         kriging::Engine engine;
-        gradethk::NodeEstimator est(engine, pts, s);
+        gradethk::ListReader reader(pts, s);
+        gradethk::NodeEstimator est(engine);
         est.prepare(engine_model(c.model), c.iacc, c.power, 0, XS, YS, 5);
+        gradethk::NodeSamples node;
+        EXPECT_EQ(reader.DROPMISS(node), c.npts);
         float value = 0;
-        const std::int32_t n = c.krige ? est.KMATINV(x, y, 0, value, 1) : est.IDP2D(x, y, 0, value, 1);
+        const std::int32_t n = c.krige ? est.KMATINV(node, x, y, 0, value, 1) : est.IDP2D(node, x, y, 0, value, 1);
         EXPECT_EQ(n, c.npts);
         const double want = c.krige ? kriging_reference(c.model, ref, x, y, c.iacc)
                                     : idw_reference(c.model, ref, x, y, c.iacc, c.power);
@@ -218,20 +221,26 @@ TEST(NodeEstimate, CoincidentSampleAndEmptyLists) {
     ASSERT_EQ(s.BUFFINIT(store::SortStream::Read, "N.DAT", 3), 0);
     ASSERT_EQ(s.Sortbuffer(), 1);
     kriging::Engine engine;
-    gradethk::NodeEstimator est(engine, pts, s);
+    gradethk::ListReader reader(pts, s);
+    gradethk::NodeEstimator est(engine);
     est.prepare(engine_model(Model{}), 0, 2, 0, XS, YS, 5);
+    gradethk::NodeSamples node;
+    auto idw = [&](float& v, std::int32_t minpt) {
+        reader.DROPMISS(node);
+        return est.IDP2D(node, 25, 20, 0, v, minpt);
+    };
     float v = 123;
-    EXPECT_EQ(est.IDP2D(25, 20, 0, v, 1), 2);
+    EXPECT_EQ(idw(v, 1), 2);
     EXPECT_FLOAT_EQ(v, 7);  // weight 1e10
     v = 123;
-    EXPECT_EQ(est.IDP2D(25, 20, 0, v, 1), -1);
+    EXPECT_EQ(idw(v, 1), -1);
     EXPECT_FLOAT_EQ(v, 123);
-    EXPECT_EQ(est.IDP2D(25, 20, 0, v, 0), 0);  // MINPT 0: still missing
+    EXPECT_EQ(idw(v, 0), 0);  // MINPT 0: still missing
     EXPECT_FLOAT_EQ(v, -999.99f);
     v = 123;
-    EXPECT_EQ(est.IDP2D(25, 20, 0, v, 1), 0);
+    EXPECT_EQ(idw(v, 1), 0);
     EXPECT_FLOAT_EQ(v, -999.99f);
-    EXPECT_EQ(s.Sortbuffer(), -2);
+    EXPECT_EQ(reader.next(), -2);
     fortio::channels().close(3);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -255,6 +256,47 @@ TEST_F(ThkkrTest, Failures) {
         EXPECT_EQ(slurp("GT20"), before);
         EXPECT_FALSE(fs::exists("K.FLG"));
     }
+}
+
+// Kriging with singular nodes and negative estimates on 1 and on 4 threads:
+// the same grid, report and boxes in the same order.
+TEST_F(ThkkrTest, ThreadCountChangesNothing) {
+    make();
+    // Duplicates at (12, 6) make node (1, 1) singular with nugget 0; a far
+    // negative value makes some estimates negative.
+    support::write_points2d("ROWBN.TMP", {{12, 6, 2}, {12, 6, 3}, {25, 25, 4}, {38, 14, -9}, {3, 27, 1}});
+    std::vector<std::int32_t> v{1};
+    for (int node = 0; node < NC * NR; ++node) {
+        if (node % 4 == 0) {
+            v.insert(v.end(), {2, 1, 2});
+        } else if (node % 4 == 1) {
+            v.push_back(-1);
+        } else {
+            v.insert(v.end(), {3, 3, 4, 5});
+        }
+    }
+    v.push_back(-2);
+    support::write_sort_stream("ROWBN.DAT", v);
+    Settings s;
+    s.interpl = 1, s.nugget = 0;
+    struct Result {
+        std::string grid, report;
+        std::vector<std::string> boxes;
+    };
+    auto once = [&](const char* threads) {
+        setenv("STRATIVA_THREADS", threads, 1);
+        fs::remove("GT20");
+        boxes_.clear();
+        EXPECT_EQ(run(s), 0);
+        unsetenv("STRATIVA_THREADS");
+        return Result{slurp("GT20"), slurp("THKKR.PRN"), boxes_.errors()};
+    };
+    const Result one = once("1"), four = once("4");
+    EXPECT_EQ(one.grid, four.grid);
+    EXPECT_EQ(one.report, four.report);
+    EXPECT_EQ(one.boxes, four.boxes);
+    EXPECT_EQ(one.boxes.size(), 6u);  // three singular nodes, two boxes each
+    EXPECT_NE(one.report.find("NEGATIVE KRIGED VALUE"), std::string::npos);
 }
 
 TEST_F(ThkkrTest, AbortKeepsFinishedRows) {

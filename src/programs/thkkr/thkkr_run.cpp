@@ -1,6 +1,7 @@
 #include "programs/thkkr/thkkr_run.hpp"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "frame/report.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
+#include "frame/workers.hpp"
 #include "gradethk/chain.hpp"
 #include "gradethk/node_estimate.hpp"
 #include "gradethk/point_files.hpp"
@@ -100,7 +102,7 @@ Answers decode(const frame::AnswerRecord& r) {
 
 class ThkkrRun {
 public:
-    ThkkrRun(frame::Run& run, const Options& opt) : run_(run), opt_(opt), est_(engine_, points_, stream_) {}
+    ThkkrRun(frame::Run& run, const Options& opt) : run_(run), opt_(opt), reader_(points_, stream_), est_(engine_) {}
 
     void start();
     void report_summary();
@@ -125,6 +127,7 @@ private:
     kriging::Engine engine_;
     gradethk::PointSet points_;
     store::SortStream stream_;
+    gradethk::ListReader reader_;
     gradethk::NodeEstimator est_;
     std::int32_t level_ = 1;
     int page_ = 1;
@@ -231,7 +234,7 @@ void ThkkrRun::report_summary() {
 // The stream's next value; a stream that ends early does not belong here.
 std::int32_t ThkkrRun::next_value() {
     try {
-        return est_.next();
+        return reader_.next();
     } catch (const gradethk::StreamMismatch&) {
         platform::stop_with_error(kMismatch);
     }
@@ -260,48 +263,99 @@ void ThkkrRun::grid() {
     frame::PRTHEAD(kReportChannel, page_);
 }
 
+// Rows go through the worker pool: the lists of a row are read in stream
+// order on this thread, its nodes estimated on a worker with its own engine,
+// and the row put into GT20 here, row by row in order.
 void ThkkrRun::estimate() {
     auto& k = platform::kit();
     k.put_string(platform::kStatusText, "Assigning Values");
     k.put_string(platform::kStatusPhase, "Process Row");
     k.put_range(platform::kStatusBar, 1, P_.NROW);
-    std::vector<float> GRID(static_cast<std::size_t>(store::kRowWidth));
+    const auto ncol = static_cast<std::size_t>(P_.NCOL);
     const bool kriged = A_.INTERPL != 0;
-    try {
-        for (std::int32_t r = 1; r <= P_.NROW; ++r) {
-            k.put_progress(platform::kStatusBar, r);
-            k.put_string(platform::kStatusCounter, fmt_i(r, 5));
-            if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
-            const std::int64_t rec = store::model_record(level_, r, P_.NROW);
-            const float y = static_cast<float>(r) * P_.row_size - 0.5f * P_.row_size;
-            bool read = false;
-            for (std::int32_t c = 1; c <= P_.NCOL; ++c) {
-                const float x = static_cast<float>(c) * P_.col_size - 0.5f * P_.col_size;
-                float value = 0.0f;
-                const std::int32_t n =
-                    kriged ? est_.KMATINV(x, y, 0.0f, value, A_.MINPT) : est_.IDP2D(x, y, 0.0f, value, A_.MINPT);
-                if (n < 0) continue;
-                if (value < 0.0f && value != store::kMissing) {
-                    value = 0.0f;
-                    out(fortio::FreeLine().text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ").num(level_).num(r).num(c).str());
-                }
-                if (!read) {
-                    store::MODRREC(kGridChannel, GRID, P_.NCOL, rec, 0);
-                    read = true;
-                }
-                GRID[static_cast<std::size_t>(c - 1)] = value;
-            }
-            if (read) store::MODWREC(kGridChannel, GRID, P_.NCOL, rec);
-        }
-        if (next_value() != store::SortStream::kEnd) platform::stop_with_error(kMismatch);
-    } catch (const gradethk::StreamMismatch&) {
-        platform::stop_with_error(kMismatch);
+
+    frame::WorkerPool pool;
+    struct Worker {
+        kriging::Engine engine;
+        gradethk::NodeEstimator est{engine};
+    };
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int w = 0; w < pool.threads(); ++w) {
+        workers.push_back(std::make_unique<Worker>());
+        workers.back()->engine = engine_;
+        workers.back()->est.settings_of(est_);
     }
+    struct RowSlot {
+        std::vector<gradethk::NodeSamples> nodes;
+        std::vector<float> value;
+    };
+    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
+    for (RowSlot& s : slots) {
+        s.nodes.resize(ncol);
+        s.value.resize(ncol);
+    }
+    std::vector<float> GRID(static_cast<std::size_t>(store::kRowWidth));
+
+    auto prepare = [&](std::int64_t i, int slot) {
+        const auto r = static_cast<std::int32_t>(i + 1);
+        k.put_progress(platform::kStatusBar, r);
+        k.put_string(platform::kStatusCounter, fmt_i(r, 5));
+        if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        try {
+            for (gradethk::NodeSamples& node : s.nodes) reader_.DROPMISS(node);
+        } catch (const gradethk::StreamMismatch&) {
+            platform::stop_with_error(kMismatch);
+        }
+        return true;
+    };
+    auto work = [&](std::int64_t i, int slot, int worker) {
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        gradethk::NodeEstimator& est = workers[static_cast<std::size_t>(worker)]->est;
+        const float y = static_cast<float>(i + 1) * P_.row_size - 0.5f * P_.row_size;
+        for (std::size_t c = 0; c < ncol; ++c) {
+            const float x = static_cast<float>(c + 1) * P_.col_size - 0.5f * P_.col_size;
+            float& value = s.value[c];
+            value = 0.0f;
+            if (kriged) {
+                est.KMATINV(s.nodes[c], x, y, 0.0f, value, A_.MINPT);
+            } else {
+                est.IDP2D(s.nodes[c], x, y, 0.0f, value, A_.MINPT);
+            }
+        }
+    };
+    auto finish = [&](std::int64_t i, int slot) {
+        const RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        const auto r = static_cast<std::int32_t>(i + 1);
+        const std::int64_t rec = store::model_record(level_, r, P_.NROW);
+        bool read = false;
+        for (std::size_t c = 0; c < ncol; ++c) {
+            if (s.nodes[c].n < 0) continue;
+            float value = s.value[c];
+            if (value < 0.0f && value != store::kMissing) {
+                value = 0.0f;
+                out(fortio::FreeLine()
+                        .text(" NEGATIVE KRIGED VALUE AT LEVEL,ROW,COL ")
+                        .num(level_)
+                        .num(r)
+                        .num(static_cast<std::int64_t>(c + 1))
+                        .str());
+            }
+            if (!read) {
+                store::MODRREC(kGridChannel, GRID, P_.NCOL, rec, 0);
+                read = true;
+            }
+            GRID[c] = value;
+        }
+        if (read) store::MODWREC(kGridChannel, GRID, P_.NCOL, rec);
+    };
+    pool.run(P_.NROW, prepare, work, finish);
+    if (next_value() != store::SortStream::kEnd) platform::stop_with_error(kMismatch);
 }
 
 void ThkkrRun::complete() {
-    if (est_.truncated > 0)
-        out(" WARNING: " + std::to_string(est_.truncated) +
+    if (reader_.truncated > 0)
+        out(" WARNING: " + std::to_string(reader_.truncated) +
             " nodes were listed with more than 32 usable points; the first 32 of each were used.");
     out("");
     out(" Date and time completed : " + platform::DATEGET() + "  " + platform::TIMEGET());
