@@ -2,9 +2,7 @@
 // 800 MB each): the whole program, blocks per second.
 #include <benchmark/benchmark.h>
 
-#include <string>
-#include <vector>
-
+#include "../common/unattended_runs.hpp"
 #include "frame/answers.hpp"
 #include "programs/vrtsum/vrtsum_run.hpp"
 #include "support/answers_builder.hpp"
@@ -36,11 +34,7 @@ struct Project {
 
 void BM_Vrtsum(benchmark::State& state) {
     static Project project;
-    std::string name = "vrtsum";
-    std::vector<char*> argv{name.data()};
-    for (auto _ : state) benchmark::DoNotOptimize(vrtsum::VRTSUM(1, argv.data()));
-    state.counters["blocks/s"] = benchmark::Counter(double(kGrid) * kGrid * kLevels * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    bench::unattended_runs(state, vrtsum::VRTSUM, "vrtsum", double(kGrid) * kGrid * kLevels);
 }
 BENCHMARK(BM_Vrtsum)->Unit(benchmark::kMillisecond)->Iterations(1);
 
