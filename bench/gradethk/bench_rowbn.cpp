@@ -3,33 +3,21 @@
 // program, grid nodes per second.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "frame/answers.hpp"
+#include "point_grid.hpp"
 #include "programs/rowbn/rowbn_run.hpp"
 #include "support/answers_builder.hpp"
-#include "support/points2d_builder.hpp"
-#include "support/project_builder.hpp"
 
 namespace {
 
 constexpr int kGrid = 2048;
 
 struct Project {
-    support::ProjectFolder folder{[] {
-        store::Project p = support::grid_project(kGrid, kGrid, 1, 1, 1, 1);
-        p.ITYPE = 8;
-        return p;
-    }()};
-    Project() {
-        std::mt19937 rng(3);
-        std::uniform_real_distribution<float> u(0.0f, static_cast<float>(kGrid));
-        std::vector<support::Point2d> pts(1'000'000);
-        for (auto& p : pts) p = {u(rng), u(rng), 1.0f};
-        support::write_points2d("ROWBN.TMP", pts);
-    }
+    support::ProjectFolder folder{bench::thickness_grid(kGrid)};
+    Project() { bench::random_points(kGrid, 1'000'000, 3); }
 };
 
 void BM_Rowbn(benchmark::State& state) {

@@ -3,33 +3,23 @@
 // and 2: the estimation program alone, nodes per second.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "frame/answers.hpp"
+#include "point_grid.hpp"
 #include "programs/rowbn/rowbn_run.hpp"
 #include "programs/thkkr/thkkr_run.hpp"
 #include "support/answers_builder.hpp"
-#include "support/points2d_builder.hpp"
-#include "support/project_builder.hpp"
 
 namespace {
 
 constexpr int kGrid = 1000;
 
 struct Project {
-    support::ProjectFolder folder{[] {
-        store::Project p = support::grid_project(kGrid, kGrid, 1, 1, 1, 1);
-        p.ITYPE = 8;
-        return p;
-    }()};
+    support::ProjectFolder folder{bench::thickness_grid(kGrid)};
     Project() {
-        std::mt19937 rng(9);
-        std::uniform_real_distribution<float> u(0.0f, static_cast<float>(kGrid)), v(0.0f, 10.0f);
-        std::vector<support::Point2d> pts(250'000);
-        for (auto& p : pts) p = {u(rng), u(rng), v(rng)};
-        support::write_points2d("ROWBN.TMP", pts);
+        bench::random_points(kGrid, 250'000, 9);
         frame::AnswerRecord a(rowbn::rowbn_answers());
         a.set_pointer(1);
         a.set_int("IOPT", 1), a.set_int("ISECTPT", 16), a.set_real("RANGE", 20.0f);
