@@ -3,11 +3,27 @@
 #include <algorithm>
 #include <numeric>
 
+#include "fortio/channels.hpp"
 #include "fortio/format.hpp"
 #include "geom/isort.hpp"
 #include "geom/rotation.hpp"
 
 namespace search2d {
+
+PresortStream::~PresortStream() {
+    if (open_ && !ended_) fortio::channels().close_quietly(channel_, true);
+}
+
+std::int32_t PresortStream::open(std::string_view name) {
+    const std::int32_t rc = stream.BUFFINIT(store::SortStream::Write, name, channel_);
+    open_ = rc == 0;
+    return rc;
+}
+
+void PresortStream::end() {
+    stream.SORTEND();
+    ended_ = true;
+}
 
 std::string search_refusal(const GridSearchAnswers& a, std::int32_t NCOL, std::int32_t NROW) {
     if (a.IOPT == 1 && (a.ISECTPT < 1 || a.ISECTPT > kMaxNearest))

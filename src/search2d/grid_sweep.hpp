@@ -14,6 +14,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search2d/grid_answers.hpp"
@@ -21,6 +22,29 @@
 #include "store/sortstream.hpp"
 
 namespace search2d {
+
+// The neighbour stream of a presort run, written on `channel`. When the run
+// ends before end() (an error, an abort), the incomplete file is deleted as
+// this goes, so that no estimation reads a stream without its end mark.
+class PresortStream {
+public:
+    explicit PresortStream(int channel) : channel_(channel) {}
+    ~PresortStream();
+    PresortStream(const PresortStream&) = delete;
+    PresortStream& operator=(const PresortStream&) = delete;
+
+    // BUFFINIT in write mode of the blank-padded `name`: 0, or 1 when the
+    // file cannot be opened.
+    std::int32_t open(std::string_view name);
+    // The end mark; the file is the caller's from now on.
+    void end();
+
+    store::SortStream stream;
+
+private:
+    int channel_;
+    bool open_ = false, ended_ = false;
+};
 
 // The search of a run, from its answers.
 struct SearchSetup {

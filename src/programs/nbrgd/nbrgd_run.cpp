@@ -105,10 +105,6 @@ public:
     void read_points();
     void sweep();
     void complete();
-    // An early end: a stream without its end mark is of no use to anyone.
-    void discard_stream() {
-        if (stream_open_ && !stream_ended_) fortio::channels().close_quietly(kStreamChannel, true);
-    }
 
 private:
     void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
@@ -123,8 +119,8 @@ private:
     FileNames names_;
     float XMIN_ = 0, XMAX_ = 0, YMIN_ = 0, YMAX_ = 0;
     search2d::SearchSetup setup_;
-    store::SortStream stream_;
-    bool stream_open_ = false, stream_ended_ = false;
+    search2d::PresortStream out_{kStreamChannel};
+    store::SortStream& stream_ = out_.stream;
     std::vector<float> X_, Y_;
     std::int32_t NPTS_ = 0;
     int page_ = 1;
@@ -229,9 +225,8 @@ void NbrgdRun::geometry() {
     setup_ = search2d::setup_search(A_, P_.rotation);
     const float hx = setup_.HX, hy = setup_.HY;
 
-    if (stream_.BUFFINIT(store::SortStream::Write, names_.stream, kStreamChannel) != 0)
+    if (out_.open(names_.stream) != 0)
         platform::stop_with_error("ERROR: Could not open sort file - NBRGD program");
-    stream_open_ = true;
 
     XMIN_ = static_cast<float>(A_.IC1 - 1) * P_.col_size - hx;
     XMAX_ = static_cast<float>(A_.IC2) * P_.col_size + hx;
@@ -303,8 +298,7 @@ void NbrgdRun::sweep() {
 }
 
 void NbrgdRun::complete() {
-    stream_.SORTEND();
-    stream_ended_ = true;
+    out_.end();
     out("");
     out(" Date and time completed : " + platform::DATEGET() + "  " + platform::TIMEGET());
 }
@@ -317,19 +311,14 @@ int NBRGD(int argc, char** argv, const Options& opt) {
     return frame::run_program(argc, argv, info, [&](frame::Run& run) {
         run.output = kReport;
         NbrgdRun r(run, opt);
-        try {
-            r.start();
-            r.fault_model();
-            r.report_summary();
-            r.open_points();
-            r.geometry();
-            r.read_points();
-            r.sweep();
-            r.complete();
-        } catch (...) {
-            r.discard_stream();
-            throw;
-        }
+        r.start();
+        r.fault_model();
+        r.report_summary();
+        r.open_points();
+        r.geometry();
+        r.read_points();
+        r.sweep();
+        r.complete();
     });
 }
 

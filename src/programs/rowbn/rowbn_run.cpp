@@ -48,10 +48,6 @@ public:
     void read_points();
     void sweep();
     void complete();
-    // An early end: a stream without its end mark is of no use to anyone.
-    void discard_stream() {
-        if (stream_open_ && !stream_ended_) fortio::channels().close_quietly(kStreamChannel, true);
-    }
 
 private:
     void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
@@ -62,8 +58,8 @@ private:
     search2d::GridSearchAnswers A_;
     std::string start_date_, start_time_;
     search2d::SearchSetup setup_;
-    store::SortStream stream_;
-    bool stream_open_ = false, stream_ended_ = false;
+    search2d::PresortStream out_{kStreamChannel};
+    store::SortStream& stream_ = out_.stream;
     gradethk::PointSet points_;
     int page_ = 1;
 };
@@ -93,9 +89,8 @@ void RowbnRun::open_stream() {
     // ISO 1 searches through the anisotropy; ISO 2 prints it and searches
     // isotropically.
     setup_ = search2d::setup_search(A_, P_.rotation);
-    if (stream_.BUFFINIT(store::SortStream::Write, fortio::pad(gradethk::kStreamFile, 15), kStreamChannel) != 0)
+    if (out_.open(fortio::pad(gradethk::kStreamFile, 15)) != 0)
         platform::stop_with_error("ERROR: Could not open sort file - ROWBN");
-    stream_open_ = true;
 }
 
 // PREP2D_RB: every point of ROWBN.TMP.
@@ -121,8 +116,7 @@ void RowbnRun::sweep() {
 }
 
 void RowbnRun::complete() {
-    stream_.SORTEND();
-    stream_ended_ = true;
+    out_.end();
     out("");
     out(" Date and time completed : " + platform::DATEGET() + "  " + platform::TIMEGET());
 }
@@ -136,17 +130,12 @@ int ROWBN(int argc, char** argv, const Options& opt) {
     return frame::run_program(argc, argv, info, [&](frame::Run& run) {
         run.output = kReport;
         RowbnRun r(run, opt);
-        try {
-            r.start();
-            r.report_summary();
-            r.open_stream();
-            r.read_points();
-            r.sweep();
-            r.complete();
-        } catch (...) {
-            r.discard_stream();
-            throw;
-        }
+        r.start();
+        r.report_summary();
+        r.open_stream();
+        r.read_points();
+        r.sweep();
+        r.complete();
     });
 }
 
