@@ -52,20 +52,20 @@ bool Polygon::close(std::array<double, 4>& box) {
 
 bool Polygon::INPOLY(float x, float y) const {
     if (n_ == 0) return true;
-    const double px = x, py = y;
-    if (px < xmin_ || px > xmax_ || py < ymin_ || py > ymax_) return false;
+    if (!in_box(x, y)) return false;
     bool inside = false;
-    for (std::int32_t i = 0; i < n_; ++i) {
-        const double xi = x_[static_cast<std::size_t>(i)], yi = y_[static_cast<std::size_t>(i)];
-        const double xj = x_[static_cast<std::size_t>(i) + 1], yj = y_[static_cast<std::size_t>(i) + 1];
-        if (yj == yi) continue;  // horizontal edges never count
-        // Half-open span: the upper end belongs to the edge, the lower not.
-        if ((yi < py && py <= yj) || (yj < py && py <= yi)) {
-            const float xc = static_cast<float>(xi + (xj - xi) * (py - yi) / (yj - yi));
-            if (xc - x < 0.0f) inside = !inside;
-        }
+    for (std::int32_t i = 1; i <= n_; ++i) {
+        float xc = 0;
+        if (crossing(i, y, xc) && xc - x < 0.0f) inside = !inside;
     }
     return inside;
+}
+
+void Polygon::crossings(float y, std::vector<float>& out) const {
+    for (std::int32_t i = 1; i <= n_; ++i) {
+        float xc = 0;
+        if (crossing(i, y, xc)) out.push_back(xc);
+    }
 }
 
 }  // namespace geom

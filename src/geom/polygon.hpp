@@ -31,6 +31,31 @@ public:
     // True when (x, y) lies inside, and always true for an empty polygon.
     bool INPOLY(float x, float y) const;
 
+    // The two halves of INPOLY for callers that test many points of one
+    // line y: in_box is its box test; crossings appends the crossing
+    // abscissae of the edges counted at height y, each exactly as INPOLY
+    // computes it, in edge order. A point of that line passing in_box is
+    // inside when an odd number of the crossings lie strictly left of x.
+    bool in_box(float x, float y) const {
+        const double px = x, py = y;
+        return !(px < xmin_ || px > xmax_ || py < ymin_ || py > ymax_);
+    }
+    void crossings(float y, std::vector<float>& out) const;
+    // The crossing of edge i (vertex i to i + 1, 1-based) at height y when
+    // the edge is counted there, as INPOLY computes it.
+    bool crossing(std::int32_t i, float y, float& xc) const {
+        const double py = y;
+        const double xi = x_[static_cast<std::size_t>(i - 1)], yi = y_[static_cast<std::size_t>(i - 1)];
+        const double xj = x_[static_cast<std::size_t>(i)], yj = y_[static_cast<std::size_t>(i)];
+        if (yj == yi) return false;  // horizontal edges never count
+        // Half-open span: the upper end belongs to the edge, the lower not.
+        if (!((yi < py && py <= yj) || (yj < py && py <= yi))) return false;
+        xc = static_cast<float>(xi + (xj - xi) * (py - yi) / (yj - yi));
+        return true;
+    }
+    // The box of the closed polygon: minimum x, maximum x, minimum y, maximum y.
+    std::array<double, 4> box() const { return {xmin_, xmax_, ymin_, ymax_}; }
+
     std::int32_t vertices() const { return n_; }
     double vertex_x(std::int32_t i) const { return x_[static_cast<std::size_t>(i - 1)]; }
     double vertex_y(std::int32_t i) const { return y_[static_cast<std::size_t>(i - 1)]; }

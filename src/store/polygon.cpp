@@ -1,5 +1,6 @@
 #include "store/polygon.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -86,6 +87,17 @@ void PolygonStore::RDPOLY(std::int32_t channel, std::string_view name, double or
     }
     status = Read;
     for (std::size_t i = 0; i < 4; ++i) box[i] = static_cast<float>(local[i]);
+}
+
+bool PolygonStore::set_local(std::span<const double> x, std::span<const double> y, std::array<double, 4>& box) {
+    polygon_.clear();
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (!polygon_.add(x[i], y[i])) {
+            polygon_.clear();
+            return false;
+        }
+    return polygon_.close(box);
 }
 
 PolygonStore& polygon_store() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,14 @@ public:
     void RDPOLY(std::int32_t channel, std::string_view name, double origin_x, double origin_y, float rotation,
                 std::string& title, std::int32_t& status, std::array<float, 4>& box);
 
+    // Stores the polygon of vertices (x[i], y[i]), already in local
+    // coordinates, without a file: programs that read their own polygon
+    // files fill the store this way. False, with nothing stored, when fewer
+    // than three vertices are left once a closing repeat of the first is
+    // dropped or when there are more than kMaxVertices; else `box` receives
+    // the box (minimum x, maximum x, minimum y, maximum y).
+    bool set_local(std::span<const double> x, std::span<const double> y, std::array<double, 4>& box);
+
     // True when (x, y) (local coordinates) lies inside the stored polygon,
     // and always true when none is stored.
     bool INPOLY(float x, float y) const { return polygon_.INPOLY(x, y); }
@@ -42,6 +51,8 @@ public:
     std::int32_t vertices() const { return polygon_.vertices(); }
     double vertex_x(std::int32_t i) const { return polygon_.vertex_x(i); }
     double vertex_y(std::int32_t i) const { return polygon_.vertex_y(i); }
+    // The stored polygon, for tests of many points along one line.
+    const geom::Polygon& polygon() const { return polygon_; }
 
 private:
     geom::Polygon polygon_;

@@ -65,4 +65,13 @@ float model_value(const std::string& name, int ncol, int nrow, int col, int row,
     return v[i];
 }
 
+std::vector<float> model_values(int ncol, int nrow, int nlev, const ModelFn& value) {
+    std::vector<float> v;
+    v.reserve(static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow) * static_cast<std::size_t>(nlev));
+    for (int l = 1; l <= nlev; ++l)
+        for (int r = 1; r <= nrow; ++r)
+            for (int c = 1; c <= ncol; ++c) v.push_back(value(c, r, l));
+    return v;
+}
+
 }  // namespace support

@@ -34,6 +34,9 @@ void write_constant(const std::string& name, int ncol, int nrow, int nlev, float
 // A file of exactly `bytes` bytes (sizes that do not fit the grid).
 void write_bytes(const std::string& name, std::int64_t bytes);
 
+// The values `value` gives, in file order (level by level, row by row).
+std::vector<float> model_values(int ncol, int nrow, int nlev, const ModelFn& value);
+
 // Every value of a labelled file of `ncol` columns, in file order.
 std::vector<float> read_model(const std::string& name, int ncol);
 // Value at (col, row, level) of a file of ncol x nrow per level.

@@ -1,0 +1,41 @@
+#include "store/polygon_file.hpp"
+
+#include "fortio/files.hpp"
+#include "fortio/listread.hpp"
+
+namespace store {
+
+PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fortio::Target> targets) {
+    // Whether a line with something on it was met: the end of the file
+    // after blank lines only is the end of the polygons, the end after a
+    // value a list cut short.
+    bool any = false;
+    const fortio::LineSource next = [&](std::string& out) {
+        if (!file.read_line(out)) return false;
+        if (out.find_first_not_of(" \t\r") != std::string::npos) any = true;
+        return true;
+    };
+    try {
+        fortio::list_read(next, targets);
+    } catch (const fortio::ReadError& e) {
+        return e.end_of_file && !any ? PolygonRead::End : PolygonRead::Unreadable;
+    } catch (const fortio::FileError&) {
+        return PolygonRead::Unreadable;
+    }
+    return PolygonRead::Read;
+}
+
+PolygonRead read_polygon_header(fortio::TextFile& file, PolygonHeader& header) {
+    return read_polygon_values(file, {&header.first, &header.second, &header.code, &header.points});
+}
+
+PolygonRead skip_polygon_points(fortio::TextFile& file, std::int32_t n, int values) {
+    double v[3] = {0, 0, 0};
+    for (std::int32_t i = 0; i < n; ++i) {
+        const PolygonRead r = values == 3 ? read_polygon_values(file, {&v[0], &v[1], &v[2]}) : read_polygon_values(file, {&v[0], &v[1]});
+        if (r != PolygonRead::Read) return PolygonRead::Unreadable;
+    }
+    return PolygonRead::Read;
+}
+
+}  // namespace store
