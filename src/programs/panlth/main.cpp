@@ -1,0 +1,3 @@
+#include "programs/panlth/panlth_run.hpp"
+
+int main(int argc, char** argv) { return panlth::PANLTH(argc, argv); }
