@@ -28,6 +28,7 @@
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
+#include "support/refused_run.hpp"
 #include "support/run_main.hpp"
 
 namespace {
@@ -217,15 +218,9 @@ TEST_F(NrlithTest, FailuresLeaveTheModel) {
         std::ofstream("N.FLG") << "old";
         boxes_.clear();
         const std::int32_t limit = k.limit;
-        EXPECT_EQ(support::run_main("nrlith", {"FL=N.FLG"},
-                                    [limit](int argc, char** argv) { return nrlith::NRLITH(argc, argv, limit); }),
-                  1)
-            << k.what;
-        EXPECT_FALSE(fs::exists("N.FLG")) << k.what;
-        ASSERT_EQ(boxes_.errors().size(), 1u) << k.what << testing::PrintToString(boxes_.errors());
-        if (!k.box.empty()) {
-            EXPECT_EQ(boxes_.errors()[0], k.box) << k.what;
-        }
+        const int rc = support::run_main(
+            "nrlith", {"FL=N.FLG"}, [limit](int argc, char** argv) { return nrlith::NRLITH(argc, argv, limit); });
+        support::expect_refused(rc, boxes_, "N.FLG", k.box, k.what);
         EXPECT_EQ(fortio::read_all_text("R200"), before) << k.what;
         if (k.limit == 1) {
             EXPECT_EQ(fs::file_size("NRLITH.TMP"), 2u * 28u);  // every point written

@@ -23,6 +23,7 @@
 #include "support/polygon_builder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
+#include "support/refused_run.hpp"
 #include "support/run_main.hpp"
 
 namespace {
@@ -242,12 +243,7 @@ TEST_F(PanlthTest, FailuresAndTheirMessages) {
         const std::vector<float> before = model();
         fs::remove("P.FLG");
         boxes_.clear();
-        EXPECT_EQ(support::run_main("panlth", {"FL=P.FLG"}, panlth::PANLTH), 1) << k.what;
-        EXPECT_FALSE(fs::exists("P.FLG")) << k.what;
-        ASSERT_EQ(boxes_.errors().size(), 1u) << k.what << testing::PrintToString(boxes_.errors());
-        if (!k.box.empty()) {
-            EXPECT_EQ(boxes_.errors()[0], k.box) << k.what;
-        }
+        support::expect_refused(support::run_main("panlth", {"FL=P.FLG"}, panlth::PANLTH), boxes_, "P.FLG", k.box, k.what);
         EXPECT_EQ(model(), before) << k.what;
     }
 }

@@ -22,6 +22,7 @@
 #include "support/polygon_builder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
+#include "support/refused_run.hpp"
 #include "support/run_main.hpp"
 
 namespace {
@@ -245,12 +246,7 @@ TEST_F(PllithTest, FailuresLeaveTheModel) {
         const std::vector<float> before = model();
         fs::remove("P.FLG");
         boxes_.clear();
-        EXPECT_EQ(support::run_main("pllith", {"FL=P.FLG"}, pllith::PLLITH), 1) << k.what;
-        EXPECT_FALSE(fs::exists("P.FLG")) << k.what;
-        ASSERT_EQ(boxes_.errors().size(), 1u) << k.what << testing::PrintToString(boxes_.errors());
-        if (!k.box.empty()) {
-            EXPECT_EQ(boxes_.errors()[0], k.box) << k.what;
-        }
+        support::expect_refused(support::run_main("pllith", {"FL=P.FLG"}, pllith::PLLITH), boxes_, "P.FLG", k.box, k.what);
         // Refused before the model is touched, or, for a cut polygon file,
         // after no row was written.
         EXPECT_EQ(model(), before) << k.what;
