@@ -1,6 +1,7 @@
 #include "rockmodel/nearest.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "fortio/channels.hpp"
@@ -109,14 +110,43 @@ bool CLOSE_NL(const presort::Context& ctx, float x, float y, float z, float rang
     float best = presort::kHuge;
     std::int32_t found = -1;
     const presort::CellRange cr = presort::cell_range(ctx.grid, ctx.window, x, y, z, range);
-    presort::for_each_candidate(ctx, cr, [&](std::int32_t j) {
-        const auto k = static_cast<std::size_t>(j);
-        const float dx = ctx.bx[k] - x, dy = ctx.by[k] - y, dz = ctx.bz[k] - z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > r2 || d2 >= best) return;
-        best = d2;
-        found = j;
-    });
+    if (cr.empty) return false;
+    const presort::BucketGrid& g = ctx.grid;
+    const float c[3] = {x, y, z};
+    // The squared distance from the centre to a cell along one axis, kept
+    // a little short so that rounding in filing the points never drops a
+    // cell that holds a candidate: a cell farther than the range, or than
+    // the best point so far, holds none that the scan would take.
+    const auto gap = [&](int a, int cell) {
+        const float lo = ctx.window.lo[a] + static_cast<float>(cell - 1) * g.size[a];
+        const float hi = lo + g.size[a];
+        const float slack = 1e-3f * g.size[a] +
+                            1e-6f * (std::fabs(c[a]) + std::fabs(ctx.window.lo[a]) + std::fabs(ctx.window.hi[a]));
+        const float d = c[a] < lo ? lo - c[a] - slack : c[a] > hi ? c[a] - hi - slack : 0.0f;
+        return d > 0.0f ? d * d : 0.0f;
+    };
+    for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy) {
+        const float gy = gap(1, cy);
+        for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx) {
+            const float gxy = gy + gap(0, cx);
+            for (int cz = cr.lo[2]; cz <= cr.hi[2]; ++cz) {
+                const std::size_t slot = presort::BucketGrid::slot(1, cx, cy, cz);
+                const std::int32_t n = g.SGRID[slot];
+                if (n == 0) continue;
+                const float near = gxy + gap(2, cz);
+                if (near > r2 || near > best) continue;
+                const std::int32_t first = g.SGRID[slot + 1] - 1;
+                for (std::int32_t j = first; j < first + n; ++j) {
+                    const auto k = static_cast<std::size_t>(j);
+                    const float dx = ctx.bx[k] - x, dy = ctx.by[k] - y, dz = ctx.bz[k] - z;
+                    const float d2 = dx * dx + dy * dy + dz * dz;
+                    if (d2 > r2 || d2 >= best) continue;
+                    best = d2;
+                    found = j;
+                }
+            }
+        }
+    }
     if (found < 0) return false;
     code = ctx.bv[static_cast<std::size_t>(found)];
     return true;

@@ -13,7 +13,9 @@
 // code, bytes 16-27 zero) and held in memory with their codes, filed in
 // the presort's bucket grid (presort/grid.hpp). CLOSE_NL gives a block
 // centre the code of the nearest point within R; among points at the same
-// distance the first met in the grid's visiting order.
+// distance the first met in the grid's visiting order. Cells that cannot
+// hold a point within R, or nearer than the best point so far, are passed
+// over; no point they hold would have been taken.
 #pragma once
 
 #include <array>

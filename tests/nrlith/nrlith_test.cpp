@@ -321,6 +321,40 @@ TEST(NearestSearch, BucketsAndRange) {
     }
 }
 
+// The search as specified: every point of every cell of the cell range, in
+// the visiting order, an equal distance never displacing an earlier point.
+float scan_every_cell(const presort::Context& ctx, float x, float y, float z, float range) {
+    float best = presort::kHuge, code = -1;
+    presort::for_each_candidate(ctx, presort::cell_range(ctx.grid, ctx.window, x, y, z, range), [&](std::int32_t j) {
+        const auto k = static_cast<std::size_t>(j);
+        const float dx = ctx.bx[k] - x, dy = ctx.by[k] - y, dz = ctx.bz[k] - z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 > range * range || d2 >= best) return;
+        best = d2, code = ctx.bv[k];
+    });
+    return code;
+}
+
+TEST(NearestSearch, TiesAsTheFullScanBreaksThem) {
+    // Points on a lattice of 2.5, many at equal distances from lattice
+    // centres, each place held twice with different codes.
+    presort::Context ctx(10000);
+    int code = 0;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            for (int k = 0; k < 5; ++k)
+                for (int twice = 0; twice < 2; ++twice) add(ctx, 2.5f * i, 2.5f * j, 2.5f * k, float(code++));
+    presort::build_grid(ctx, 4);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> at(-4, 80);
+    for (int n = 0; n < 3000; ++n) {
+        const float x = 0.625f * at(rng), y = 0.625f * at(rng), z = 0.625f * (at(rng) % 20);
+        float got = -1;
+        rockmodel::CLOSE_NL(ctx, x, y, z, 4, got);
+        ASSERT_EQ(got, scan_every_cell(ctx, x, y, z, 4)) << x << " " << y << " " << z;
+    }
+}
+
 TEST(NearestSearch, EqualsABruteForceSearch) {
     std::mt19937 rng(23);
     std::uniform_real_distribution<float> at(0, 1000), height(0, 200);
