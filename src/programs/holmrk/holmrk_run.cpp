@@ -156,6 +156,7 @@ void run_holmrk(frame::Run& run) {
 int HOLMRK(int argc, char** argv) {
     frame::ProgramInfo info{"HOLMRK"};
     info.batch_template = false;
+    info.log_start = false;  // nothing of the run goes to the log
     return frame::run_program(argc, argv, info, run_holmrk);
 }
 

@@ -150,6 +150,7 @@ void run_ltlist(frame::Run& run) {
 int LTLIST(int argc, char** argv) {
     frame::ProgramInfo info{"LTLIST"};
     info.batch_template = false;
+    info.log_start = false;  // nothing of the run goes to the log
     return frame::run_program(argc, argv, info, run_ltlist);
 }
 
