@@ -1,6 +1,10 @@
 #include "platform/process.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,6 +22,27 @@ namespace {
 bool executable(const std::string& p) {
     struct stat sb {};
     return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// Waits for the child up to `limit` seconds, polling at growing intervals
+// (1 ms to 50 ms).
+enum class Waited { Ended, Lost, TimedOut };
+Waited wait_limited(pid_t pid, double limit, int& st) {
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(limit));
+    auto pause = milliseconds(1);
+    while (true) {
+        const pid_t w = ::waitpid(pid, &st, WNOHANG);
+        if (w == pid) return Waited::Ended;
+        if (w < 0 && errno != EINTR) return Waited::Lost;
+        if (steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return Waited::TimedOut;
 }
 
 }  // namespace
@@ -38,7 +63,7 @@ std::string find_program(const std::string& name) {
     return {};
 }
 
-ChildResult run_child(const std::vector<std::string>& argv, const std::string& folder) {
+ChildResult run_child(const std::vector<std::string>& argv, const std::string& folder, double time_limit) {
     ChildResult r;
     if (argv.empty() || argv[0].empty()) return r;
     std::string exe = argv[0];
@@ -61,8 +86,19 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::string& f
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return r;
     int st = 0;
-    while (::waitpid(pid, &st, 0) < 0) {
-        if (errno != EINTR) return r;
+    if (time_limit > 0) {
+        const Waited w = wait_limited(pid, time_limit, st);
+        if (w == Waited::Lost) return r;
+        if (w == Waited::TimedOut) {
+            r.started = true;
+            r.timed_out = true;
+            r.status = 128 + SIGKILL;
+            return r;
+        }
+    } else {
+        while (::waitpid(pid, &st, 0) < 0) {
+            if (errno != EINTR) return r;
+        }
     }
     // A child that could not exec reports 127 from the spawn helper.
     if (WIFEXITED(st) && WEXITSTATUS(st) == 127) return r;
