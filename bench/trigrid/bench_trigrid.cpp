@@ -1,7 +1,8 @@
 // Triangulation gridding of 1,000,000 random points on a 2048 x 2048 grid
 // of 1 x 1 cells: the triangulator tool alone on the node file, and the
 // whole pass (node file, tool, element file and the filling of the grid);
-// the fill is the difference.
+// the fill is the difference. And DELGRD as a whole on a 1000 x 1000
+// surface project with 500,000 points.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,11 +11,16 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "frame/answers.hpp"
 #include "platform/process.hpp"
 #include "store/modelfile.hpp"
+#include "support/answers_builder.hpp"
 #include "support/model_builder.hpp"
 #include "support/points2d_builder.hpp"
+#include "support/project_builder.hpp"
+#include "trigrid/answers.hpp"
 #include "trigrid/exchange.hpp"
+#include "trigrid/run.hpp"
 
 namespace {
 
@@ -39,6 +45,7 @@ struct Folder {
 
 Folder& folder() {
     static Folder f;
+    std::filesystem::current_path(f.path);
     return f;
 }
 
@@ -66,5 +73,38 @@ void BM_Tool(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(platform::run_child({DELTRI_TOOL, "QXPOINTS"}).status);
 }
 BENCHMARK(BM_Tool)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+struct SurfaceProject {
+    support::ProjectFolder folder{[] {
+        store::Project p = support::grid_project(1000, 1000, 1, 1, 1, 1);
+        p.ITYPE = 2;
+        return p;
+    }()};
+    SurfaceProject() {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> u(0.0f, 1000.0f);
+        std::vector<support::Point2d> pts(500'000);
+        for (auto& p : pts) {
+            const float x = u(rng), y = u(rng);
+            p = {x, y, 300.0f + 0.05f * x + 0.02f * y};
+        }
+        support::write_points2d("NBRGD.TMP", pts);
+        frame::AnswerRecord a(trigrid::delgrd_answers());
+        a.set_pointer(1);
+        a.set_int("IC1", 1), a.set_int("IC2", 1000), a.set_int("IR1", 1), a.set_int("IR2", 1000);
+        a.set_int("MODTYPE", 1), a.set_int("MODLABEL", 0);
+        support::write_answer_set("DELGRD.ANS", {a});
+    }
+};
+
+void BM_Delgrd(benchmark::State& state) {
+    static SurfaceProject project;
+    std::filesystem::current_path(project.folder.path());
+    std::string name = "delgrd";
+    std::vector<char*> argv{name.data()};
+    for (auto _ : state)
+        if (trigrid::DELGRD(1, argv.data()) != 0) throw std::runtime_error("DELGRD failed");
+}
+BENCHMARK(BM_Delgrd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

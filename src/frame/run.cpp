@@ -224,8 +224,11 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
         return exit_code;
     }
     end_sequence(r, info);
+    const bool clean = r.completed && !r.completed_with_errors;
+    if (r.completed && r.completed_with_errors)
+        log_line("ERROR: " + info.name + " completed with errors, see " + std::string(fortio::rtrim(r.output)));
     final_stop(r);
-    return r.completed ? 0 : 1;
+    return clean ? 0 : 1;
 }
 
 }  // namespace frame

@@ -35,7 +35,8 @@
 // error box and the run is not completed), COPYOUT(output, title),
 // PROGCLOSE, FLAGOUT(FL, flag_output or output) only when completed,
 // CLOSEALL, close the log. platform::stop_now() skips it.
-// Returns the exit status: 0 completed, 1 not completed, or stop_now's code.
+// Returns the exit status: 0 completed, 1 not completed or completed with
+// errors, or stop_now's code.
 //
 // Library code reads the run through frame::run() and writes the log with
 // frame::log_line(text): " " + text on channel 1001 (an empty text writes
@@ -82,6 +83,11 @@ struct Run {
     // is written at every end through the end sequence, the exit status
     // still says whether the run completed.
     bool flag_at_any_end = false;
+    // Set by a program whose run went to its end but met errors that its
+    // report states (a pass that failed): the run counts as completed (the
+    // flag file is written), the log gets "ERROR: NAME completed with
+    // errors, see OUTPUT" and the exit status is 1.
+    bool completed_with_errors = false;
 };
 
 // The current run (process-wide; a default record outside run_program).

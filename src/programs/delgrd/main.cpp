@@ -1,0 +1,3 @@
+#include "trigrid/run.hpp"
+
+int main(int argc, char** argv) { return trigrid::DELGRD(argc, argv); }
