@@ -72,7 +72,8 @@ void MAKESORTFILE(const store::Project& P, std::int32_t code, const std::string&
         ch.close(kGradePointChannel);
     } catch (const fortio::FileError& e) {
         // Never a half-written point file left to be gridded.
-        ch.close_quietly(kGradePointChannel, true);
+        ch.close_quietly(kGradePointChannel);
+        store::DELFILE(name);
         ch.close_quietly(kCompHeaderChannel);
         ch.close_quietly(kCompChannel);
         platform::ERRBOX("ERROR: Could not write " + name + ": " + e.reason());

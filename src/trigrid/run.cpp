@@ -123,7 +123,8 @@ void DelgrdRun::check_answers() {
             refuse(std::string(A_.MODTYPE == 1 ? "Surface" : "Thickness") + " number MODLABEL " +
                    std::to_string(A_.MODLABEL) + " is not 0 to 99");
     }
-    if (seam_pass && P_.seam_mode == 1 && !hierarchy_) platform::stop_run("no seam hierarchy");
+    // Without a hierarchy SEAMREAD lists 100 seams "N/A" of code 0: nothing to grid.
+    if ((seam_pass || all_seams) && P_.seam_mode == 1 && !hierarchy_) platform::stop_run("no seam hierarchy");
     if (seam_pass && !all_seams) {
         const std::int32_t last = P_.seam_mode == 1 ? seams_.count : store::defs::kMaxSeams;
         if (!in(A_.MODLABEL, 1, last))

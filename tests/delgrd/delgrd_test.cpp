@@ -22,6 +22,7 @@
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/dh_builder.hpp"
+#include "support/file_limit.hpp"
 #include "support/golden.hpp"
 #include "support/model_builder.hpp"
 #include "support/points2d_builder.hpp"
@@ -30,6 +31,7 @@
 #include "support/seam_project.hpp"
 #include "support/template_log.hpp"
 #include "trigrid/answers.hpp"
+#include "trigrid/composites.hpp"
 #include "trigrid/run.hpp"
 
 namespace {
@@ -266,6 +268,45 @@ TEST_F(Delgrd, GradePointsComeFromTheSeamsCompositesAndFillTheQualityGrid) {
     int filled = 0;
     for (float v : q) filled += v != store::kMissing;
     EXPECT_GT(filled, 10);
+}
+
+TEST_F(Delgrd, TooFewGradePointsAreAPassErrorAndBelowThreeAlsoABox) {
+    const std::string seam = "Code#   12 COAL             [Ore Seam]";
+    for (int holes : {1, 2}) {
+        SCOPED_TRACE(holes);
+        GradeProject g;
+        g.db.holes().resize(static_cast<std::size_t>(holes));  // V1 gives two points, I2 a third
+        g.db.apply_composites(g.p);
+        seam_project(g.p, {{11, 1, "UPPER"}, {12, 1, "COAL"}});
+        g.db.write_composites();
+        boxes_.clear();
+        Settings s;
+        s.ic2 = 10, s.ir2 = 10, s.modtype = 3, s.modlabel = 2, s.labout = 2;
+        EXPECT_EQ(run(s, "DELGRDQ.ANS"), 1);
+        EXPECT_TRUE(fs::exists("D.FLG"));
+        const std::vector<std::string> want =
+            holes == 1 ? std::vector<std::string>{" WARNING: Insufficient triangulation points for " + seam}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(boxes_.errors(), want);
+        EXPECT_NE(report().find("  WARNING: Not enough points to triangulate.\r\n\r\n One or more errors occurred"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(Delgrd, AGradePointFileThatCannotBeWrittenIsRemoved) {
+    GradeProject g;
+    seam_project(g.p, {{11, 1, "UPPER"}, {12, 1, "COAL"}});
+    g.db.write_composites();
+    std::int32_t count = 0;
+    int error = 0;
+    {
+        support::FileSizeLimit limit(30);  // room for two of the six points
+        trigrid::MAKESORTFILE(store::project(), 12, "QDELGRD.TMP", count, error);
+    }
+    EXPECT_EQ(error, 1);
+    EXPECT_FALSE(fs::exists("QDELGRD.TMP"));
+    ASSERT_EQ(boxes_.errors().size(), 1u);
+    EXPECT_EQ(boxes_.errors()[0].rfind("ERROR: Could not write QDELGRD.TMP", 0), 0u) << boxes_.errors()[0];
 }
 
 TEST_F(Delgrd, GradeThicknessStartsEveryPassFromAnEmptyGrid) {
