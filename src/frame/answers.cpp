@@ -550,4 +550,15 @@ AnswerRecord read_sized_answers(const AnswerTable& table, int channel, std::stri
     return a;
 }
 
+std::string window_fault(std::int32_t ic1, std::int32_t ic2, std::int32_t ir1, std::int32_t ir2, std::int32_t ncol,
+                         std::int32_t nrow) {
+    auto fault = [](const char* what, std::int32_t a, std::int32_t b, std::int32_t n) {
+        if (a >= 1 && a <= n && b >= 1 && b <= n) return std::string();
+        return std::string(what) + " " + std::to_string(a) + " to " + std::to_string(b) + " are not within 1 to " +
+               std::to_string(n);
+    };
+    std::string f = fault("Columns", ic1, ic2, ncol);
+    return f.empty() ? fault("Rows", ir1, ir2, nrow) : f;
+}
+
 }  // namespace frame

@@ -276,6 +276,12 @@ void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t cu
 AnswerRecord load_answers(const AnswerTable& table, int channel, std::string_view file,
                           std::string_view missing_message);
 
+// What is wrong with a grid window of columns ic1..ic2 and rows ir1..ir2
+// that must lie within 1..ncol and 1..nrow ("Columns 1 to 13 are not within
+// 1 to 12"), or "" when nothing is.
+std::string window_fault(std::int32_t ic1, std::int32_t ic2, std::int32_t ir1, std::int32_t ir2, std::int32_t ncol,
+                         std::int32_t nrow);
+
 // ---------------------------------------------------------------------------
 // The batch override.
 

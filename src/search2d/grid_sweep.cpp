@@ -5,6 +5,7 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/format.hpp"
+#include "frame/answers.hpp"
 #include "geom/isort.hpp"
 #include "geom/rotation.hpp"
 
@@ -29,13 +30,7 @@ std::string search_refusal(const GridSearchAnswers& a, std::int32_t NCOL, std::i
     if (a.IOPT == 1 && (a.ISECTPT < 1 || a.ISECTPT > kMaxNearest))
         return "Number of nearest points " + std::to_string(a.ISECTPT) + " is not 1 to 64";
     if (a.IOPT != 1 && a.ISECTPT < 1) return "Number of points per sector " + std::to_string(a.ISECTPT) + " is below 1";
-    auto in = [](std::int32_t v, std::int32_t hi) { return v >= 1 && v <= hi; };
-    if (!in(a.IC1, NCOL) || !in(a.IC2, NCOL))
-        return "Columns " + std::to_string(a.IC1) + " to " + std::to_string(a.IC2) + " are not within 1 to " +
-               std::to_string(NCOL);
-    if (!in(a.IR1, NROW) || !in(a.IR2, NROW))
-        return "Rows " + std::to_string(a.IR1) + " to " + std::to_string(a.IR2) + " are not within 1 to " +
-               std::to_string(NROW);
+    if (std::string f = frame::window_fault(a.IC1, a.IC2, a.IR1, a.IR2, NCOL, NROW); !f.empty()) return f;
     if (a.ISO == 1 && !(a.AX[0] > 0.0f)) return "Answer AX(1,1) must be above 0 for an anisotropic search";
     return {};
 }

@@ -109,12 +109,8 @@ void DelgrdRun::start() {
 void DelgrdRun::check_answers() {
     auto refuse = [](const std::string& what) { platform::stop_with_error("ERROR: " + what); };
     auto in = [](std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; };
-    if (!in(A_.IC1, 1, P_.NCOL) || !in(A_.IC2, 1, P_.NCOL))
-        refuse("Columns " + std::to_string(A_.IC1) + " to " + std::to_string(A_.IC2) + " are not within 1 to " +
-               std::to_string(P_.NCOL));
-    if (!in(A_.IR1, 1, P_.NROW) || !in(A_.IR2, 1, P_.NROW))
-        refuse("Rows " + std::to_string(A_.IR1) + " to " + std::to_string(A_.IR2) + " are not within 1 to " +
-               std::to_string(P_.NROW));
+    if (const std::string f = frame::window_fault(A_.IC1, A_.IC2, A_.IR1, A_.IR2, P_.NCOL, P_.NROW); !f.empty())
+        refuse(f);
     const bool all_seams = A_.MODTYPE == 4;
     const bool seam_pass = mode_ == Mode::Grade || (mode_ == Mode::Surface && (A_.MODTYPE == 3 || all_seams));
     if (mode_ == Mode::Surface) {

@@ -432,8 +432,9 @@ TEST_F(Delgrd, WhatTheRunCannotDoIsRefusedAtTheStart) {
         const char* set;
         std::string box;  // "" : a box of another routine
     };
-    Settings window, modtype5, label100, seam9, labout0, seam_modes;
+    Settings window, rows, modtype5, label100, seam9, labout0, seam_modes;
     window.ic2 = 13;
+    rows.ir1 = 0;
     modtype5.modtype = 5;
     label100.modlabel = 100;
     seam9.modtype = 3, seam9.modlabel = 9;
@@ -443,6 +444,7 @@ TEST_F(Delgrd, WhatTheRunCannotDoIsRefusedAtTheStart) {
         {"project type", 3, false, false, {}, "DELGRD.ANS", "ERROR: Itype must be Surface, Grade, or G-T"},
         {"no answer set", 2, false, false, {}, nullptr, "ERROR: Answer file DELGRD.ANS does not exist."},
         {"window", 2, false, false, window, "DELGRD.ANS", "ERROR: Columns 1 to 13 are not within 1 to 12"},
+        {"rows", 2, false, false, rows, "DELGRD.ANS", "ERROR: Rows 0 to 9 are not within 1 to 9"},
         {"MODTYPE 5", 2, false, false, modtype5, "DELGRD.ANS", "ERROR: Model type MODTYPE 5 is not 1 to 4"},
         {"surface 100", 2, false, false, label100, "DELGRD.ANS", "ERROR: Surface number MODLABEL 100 is not 0 to 99"},
         {"seam 9 of 2", 2, true, true, seam9, "DELGRD.ANS",
