@@ -432,7 +432,7 @@ TEST_F(Delgrd, WhatTheRunCannotDoIsRefusedAtTheStart) {
         const char* set;
         std::string box;  // "" : a box of another routine
     };
-    Settings window, rows, modtype5, label100, seam9, labout0, seam_modes;
+    Settings plain, window, rows, modtype5, label100, seam9, labout0, seam_modes;
     window.ic2 = 13;
     rows.ir1 = 0;
     modtype5.modtype = 5;
@@ -441,8 +441,8 @@ TEST_F(Delgrd, WhatTheRunCannotDoIsRefusedAtTheStart) {
     labout0.modtype = 3, labout0.modlabel = 1, labout0.labout = 0;
     seam_modes.modtype = 4;
     const Case cases[] = {
-        {"project type", 3, false, false, {}, "DELGRD.ANS", "ERROR: Itype must be Surface, Grade, or G-T"},
-        {"no answer set", 2, false, false, {}, nullptr, "ERROR: Answer file DELGRD.ANS does not exist."},
+        {"project type", 3, false, false, plain, "DELGRD.ANS", "ERROR: Itype must be Surface, Grade, or G-T"},
+        {"no answer set", 2, false, false, plain, nullptr, "ERROR: Answer file DELGRD.ANS does not exist."},
         {"window", 2, false, false, window, "DELGRD.ANS", "ERROR: Columns 1 to 13 are not within 1 to 12"},
         {"rows", 2, false, false, rows, "DELGRD.ANS", "ERROR: Rows 0 to 9 are not within 1 to 9"},
         {"MODTYPE 5", 2, false, false, modtype5, "DELGRD.ANS", "ERROR: Model type MODTYPE 5 is not 1 to 4"},
