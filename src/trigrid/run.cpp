@@ -10,6 +10,7 @@
 #include "frame/report.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
+#include "gradethk/point_files.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -224,11 +225,11 @@ void DelgrdRun::pass(std::int32_t L) {
             break;
         }
         case Mode::GradeThickness:
-            if (!fortio::find_existing(kGradeThicknessFile))
-                platform::stop_with_error("ERROR: The file " + std::string(kGradeThicknessFile) + " does not exist");
+            if (!fortio::find_existing(gradethk::kPointFile))
+                platform::stop_with_error("ERROR: The file " + std::string(gradethk::kPointFile) + " does not exist");
             out("");
             out(" Triangulate Grade Thickness");
-            points = kGradeThicknessFile;
+            points = gradethk::kPointFile;
             break;
         case Mode::Surface:
             points = surface_points(L);

@@ -11,7 +11,6 @@
 namespace trigrid {
 
 constexpr const char* kReportFile = "DELGRD.PRN";
-constexpr const char* kGradeThicknessFile = "ROWBN.TMP";
 
 struct RunOptions {
     Options exchange;  // the triangulator and its time limit

@@ -15,6 +15,7 @@
 #include "fortio/files.hpp"
 #include "fortio/freeline.hpp"
 #include "frame/answers.hpp"
+#include "gradethk/point_files.hpp"
 #include "platform/clock.hpp"
 #include "store/drillhole.hpp"
 #include "store/modelfile.hpp"
@@ -314,7 +315,11 @@ TEST_F(Delgrd, GradeThicknessStartsEveryPassFromAnEmptyGrid) {
     p.ITYPE = 8;
     project(p);
     support::write_constant("GT20", 12, 9, 1, 5.0f);
-    support::write_points2d("ROWBN.TMP", {{20, 20, 7}, {60, 20, 7}, {60, 60, 7}, {20, 60, 7}});
+    // The points as the grade-thickness chain writes them (ROWBN.TMP).
+    std::vector<gradethk::HoleEntry> holes;
+    for (auto [x, y] : {std::pair{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}})
+        holes.push_back({"GT", x, y, 7.0f, x, y});
+    gradethk::write_point_files(holes, 60, 61);
     ASSERT_EQ(run({}, "DELGRDGT.ANS"), 0);
     support::expect_golden("DELGRD.PRN", "delgrd", "grade_thickness.PRN");
     for (int r = 1; r <= 9; ++r)
