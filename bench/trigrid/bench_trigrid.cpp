@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/unattended_runs.hpp"
 #include "fortio/channels.hpp"
 #include "frame/answers.hpp"
 #include "platform/process.hpp"
@@ -100,10 +101,8 @@ struct SurfaceProject {
 void BM_Delgrd(benchmark::State& state) {
     static SurfaceProject project;
     std::filesystem::current_path(project.folder.path());
-    std::string name = "delgrd";
-    std::vector<char*> argv{name.data()};
-    for (auto _ : state)
-        if (trigrid::DELGRD(1, argv.data()) != 0) throw std::runtime_error("DELGRD failed");
+    bench::unattended_runs(state, +[](int argc, char** argv) { return trigrid::DELGRD(argc, argv); }, "delgrd",
+                           1000.0 * 1000);
 }
 BENCHMARK(BM_Delgrd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
