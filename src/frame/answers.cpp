@@ -93,8 +93,8 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length, st
             programming_error("logical answer of bad width: " + base);
         if (f.kind == AnswerKind::Logical && f.settable() != 0)
             programming_error("logical answer with batch name: " + base);
-        if (f.kind == AnswerKind::Real8 && (f.length != 8 || f.settable() != 0))
-            programming_error("8-byte real answer of bad width or with batch name: " + base);
+        if (f.kind == AnswerKind::Real8 && f.length != 8)
+            programming_error("8-byte real answer of bad width: " + base);
         if (f.kind == AnswerKind::Text && f.length == 0) programming_error("empty text answer: " + base);
         if (f.dim1 < 0 || f.dim2 < 0 || (f.dim2 > 0 && f.dim1 <= 0)) programming_error("bad dimensions: " + base);
         if (f.settable() > f.elements()) programming_error("more batch names than elements: " + base);
@@ -378,6 +378,8 @@ void BatchSetter::UPDATEINPUT(std::string& VMATCH, std::string_view STRINGIN, co
     }
     if (integer)
         fortio::put_i32(rec, off, static_cast<std::int32_t>(v));
+    else if (f->kind == AnswerKind::Real8)
+        fortio::put_f64(rec, off, static_cast<double>(value.value));
     else
         fortio::put_f32(rec, off, value.value);
     log_line(name + " set to " + shown);

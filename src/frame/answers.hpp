@@ -30,7 +30,9 @@
 //     }
 //
 //   - text(name, offset, length); integer/real(name, offset, min, max);
-//     logical(name, offset, bytes = 4). Bounds: ans::lim(value, "text as
+//     logical(name, offset, bytes = 4); real8(name, offset) an 8-byte real
+//     without batch name, real8(name, offset, min, max) one a template sets
+//     from its 4-byte value widened. Bounds: ans::lim(value, "text as
 //     printed"), ans::NCOL / NROW / NLEV (the project's counts when the
 //     template is applied), ans::NONE (the default; checked against
 //     +-99,999,999 for integers and +-1.0E8 for reals).
@@ -153,9 +155,14 @@ constexpr AnswerField real(std::string_view name, std::size_t offset, AnswerBoun
 constexpr AnswerField logical(std::string_view name, std::size_t offset, std::size_t bytes = 4) {
     return AnswerField{name, AnswerKind::Logical, offset, bytes, 0, 0, 0, 0};
 }
-// An 8-byte real; like logicals it has no batch name.
+// An 8-byte real without a batch name.
 constexpr AnswerField real8(std::string_view name, std::size_t offset) {
     return AnswerField{name, AnswerKind::Real8, offset, 8, 0, 0, 0, 0};
+}
+// An 8-byte real that a template sets: the template's 4-byte value, checked
+// against the bounds, is stored widened.
+constexpr AnswerField real8(std::string_view name, std::size_t offset, AnswerBound min, AnswerBound max) {
+    return AnswerField{name, AnswerKind::Real8, offset, 8, 0, 0, 0, -1, min, max};
 }
 }  // namespace ans
 

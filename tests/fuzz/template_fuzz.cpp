@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (!changed || f.kind == frame::AnswerKind::Text) continue;
             const bool integer = f.kind == frame::AnswerKind::Int;
-            const double v = integer ? fortio::get_i32(rec.bytes(), off) : fortio::get_f32(rec.bytes(), off);
+            const double v = integer                                  ? fortio::get_i32(rec.bytes(), off)
+                             : f.kind == frame::AnswerKind::Real8 ? fortio::get_f64(rec.bytes(), off)
+                                                                  : fortio::get_f32(rec.bytes(), off);
             FUZZ_CHECK(std::isfinite(v), std::string(f.name) + " set to a value that is not finite");
             FUZZ_CHECK(v >= bound(f.min, integer, false) && v <= bound(f.max, integer, true),
                        std::string(f.name) + " set outside its bounds");
