@@ -802,6 +802,10 @@ void read_real_field(std::string_view field, int d, const Target& t) {
 }  // namespace
 
 void Format::read(std::string_view record, std::initializer_list<Target> targets) const {
+    read(record, std::span<const Target>(targets.begin(), targets.size()));
+}
+
+void Format::read(std::string_view record, std::span<const Target> targets) const {
     auto tv = targets.begin();
     auto tend = targets.end();
     std::size_t pos = 0;

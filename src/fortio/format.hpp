@@ -77,6 +77,8 @@ public:
     // need more than one record; FormatError when a descriptor does not suit
     // its target.
     void read(std::string_view record, std::initializer_list<Target> targets) const;
+    // The same for a list of targets built at run time.
+    void read(std::string_view record, std::span<const Target> targets) const;
 
     struct Item;  // parsed descriptor (opaque)
 private:

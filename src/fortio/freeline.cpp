@@ -45,6 +45,13 @@ FreeLine& FreeLine::real(float v) {
     return number(std::string(b, r.ptr));
 }
 
+FreeLine& FreeLine::real8(double v) {
+    if (numbers_ == Numbers::Listed) return number(list_real(static_cast<float>(v)));
+    char b[40];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    return number(std::string(b, r.ptr));
+}
+
 FreeLine& FreeLine::number(const std::string& n) {
     if (numbers_ == Numbers::Short && after_number_) s_ += ' ';
     s_ += n;

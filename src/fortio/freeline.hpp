@@ -35,6 +35,9 @@ public:
     FreeLine& text(std::string_view t);
     FreeLine& num(std::int64_t v);
     FreeLine& real(float v);
+    // An 8-byte real: in its shortest exact form (short numbers), or the
+    // listed field of the value narrowed to 4 bytes.
+    FreeLine& real8(double v);
     const std::string& str() const { return s_; }
 
 private:
