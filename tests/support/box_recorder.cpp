@@ -13,7 +13,15 @@ public:
         shown.push_back({d.id, platform::dialog_text(d)});
         return platform::ScriptedBackend::run_modal(d);
     }
+    void dialog_changed(const platform::Dialog& d, int control) override {
+        platform::ScriptedBackend::dialog_changed(d, control);
+        if (control != kCounterControl) return;
+        for (const auto& c : d.controls)
+            if (c.id == control) counters.push_back(c.text);
+    }
+    static constexpr int kCounterControl = 1002;  // the status dialog's message field
     std::vector<ShownBox> shown;
+    std::vector<std::string> counters;
 };
 
 BoxRecorder::BoxRecorder() {
@@ -36,8 +44,11 @@ static std::vector<std::string> texts_of(const std::vector<ShownBox>& shown, int
 std::vector<std::string> BoxRecorder::errors() const { return texts_of(backend_->shown, platform::kDlgError); }
 std::vector<std::string> BoxRecorder::infos() const { return texts_of(backend_->shown, platform::kDlgInfo); }
 
+const std::vector<std::string>& BoxRecorder::counter_texts() const { return backend_->counters; }
+
 void BoxRecorder::clear() {
     backend_->shown.clear();
+    backend_->counters.clear();
     backend_->clear();
 }
 

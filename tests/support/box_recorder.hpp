@@ -31,6 +31,9 @@ public:
     const std::vector<ShownBox>& boxes() const;
     std::vector<std::string> errors() const;  // texts of the error boxes
     std::vector<std::string> infos() const;   // texts of the information boxes
+    // Every text written to a dialog's message field (control 1002, the
+    // status dialog's counter), in order.
+    const std::vector<std::string>& counter_texts() const;
     void clear();
     platform::ScriptedBackend& script();
 
