@@ -35,16 +35,11 @@ std::vector<TxlodEntry> sub_located(std::vector<TxlodEntry> values) {
 }
 
 TEST_F(TxlodMerge, BlockValuesOfTheSubBlocks) {
-    struct Expect {
-        const char* file;
-        int c, r, l;
-        float v;
-    };
     struct Case {
         const char* what;
         std::function<void(TxlodSetup&)> setup;
         std::vector<std::string> lines;  // c r l dx dy dz values...
-        std::vector<Expect> expect;
+        std::vector<BlockValue> expect;
     };
     const std::vector<Case> cases = {
         {"weighted by volume",
@@ -107,7 +102,7 @@ TEST_F(TxlodMerge, BlockValuesOfTheSubBlocks) {
         support::write_text("IN.TXT", c.lines);
         ASSERT_EQ(run(s), 0) << c.what << testing::PrintToString(boxes_.errors());
         EXPECT_TRUE(flagged()) << c.what;
-        for (const Expect& e : c.expect) EXPECT_EQ(value(e.file, e.c, e.r, e.l), e.v) << c.what << " " << e.file;
+        expect_values(c.expect, c.what);
         fs::remove("T.FLG");
     }
 }

@@ -130,16 +130,11 @@ TEST_F(TxlodRead, DirectImportsPlaceEveryValueInItsBlock) {
 }
 
 TEST_F(TxlodRead, FieldsAndBlockLocationsAtTheirEdges) {
-    struct Expect {
-        const char* file;
-        int c, r, l;
-        float v;
-    };
     struct Case {
         const char* what;
         std::function<void(TxlodSetup&)> change;
         std::vector<std::string> lines;
-        std::vector<Expect> expect;
+        std::vector<BlockValue> expect;
         std::string in_report;  // "" for none
     };
     auto grid = [](TxlodSetup&) {};
@@ -185,7 +180,7 @@ TEST_F(TxlodRead, FieldsAndBlockLocationsAtTheirEdges) {
         c.change(s);
         support::write_text("IN.TXT", c.lines);
         ASSERT_EQ(run(s), 0) << c.what;
-        for (const Expect& e : c.expect) EXPECT_EQ(value(e.file, e.c, e.r, e.l), e.v) << c.what << " " << e.file;
+        expect_values(c.expect, c.what);
         if (!c.in_report.empty()) {
             EXPECT_NE(report().find(c.in_report), std::string::npos) << c.what << "\n" << report();
         }

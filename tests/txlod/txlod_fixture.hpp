@@ -37,6 +37,13 @@ inline store::Project import_project(int nc = NC, int nr = NR, int nl = NL, floa
     return p;
 }
 
+// The value a model file should hold in one block.
+struct BlockValue {
+    const char* file;
+    int c, r, l;
+    float v;
+};
+
 class TxlodTest : public ::testing::Test {
 public:
     static std::string report() { return fortio::read_all_text("TXLOD.PRN"); }
@@ -58,6 +65,9 @@ protected:
     static bool flagged() { return std::filesystem::exists("T.FLG"); }
     static float value(const std::string& file, int c, int r, int l, int nc = NC, int nr = NR) {
         return support::model_value(file, nc, nr, c, r, l);
+    }
+    static void expect_values(const std::vector<BlockValue>& want, const std::string& what) {
+        for (const BlockValue& b : want) EXPECT_EQ(value(b.file, b.c, b.r, b.l), b.v) << what << " " << b.file;
     }
     // The lines of the report from the first that begins with `from`.
     static std::vector<std::string> report_from(const std::string& from) {
