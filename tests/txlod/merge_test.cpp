@@ -200,7 +200,8 @@ TEST_F(TxlodMerge, ClosingReportsOfBothPaths) {
     TxlodSetup sub;
     sub.subblocked = 1, sub.xsub = 1, sub.ysub = 1, sub.zsub = 1, sub.header = 1;
     sub.entries = sub_located({{1, 7, 1, -99, 1, 0}, {2, 8, 1, -99, 1, 0}, {-8, 9}});
-    support::write_text("IN.TXT", {"C R L DX DY DZ AU CU X", "1 1 1 1 1 1 1.5 -999.99 4", "2 1 1 1 1 1 2.25 -999.99 1e6"});
+    support::write_text("IN.TXT",
+                        {"C R L DX DY DZ AU CU X", "1 1 1 1 1 1 1.5 -999.99 4", "2 1 1 1 1 1 2.25 -999.99 1e6"});
     ASSERT_EQ(run(sub), 0);
     support::expect_golden("TXLOD.PRN", "txlod", "TXLOD_subblocked.PRN");
 
@@ -220,7 +221,8 @@ TEST_F(TxlodMerge, AWeightOfZeroEndsTheRun) {
     s.entries = sub_located({{1, 7, 1, -99, 1, -1, 1}});
     support::write_text("IN.TXT", {"2 1 1 1 1 1 2", "3 2 1 1 1 1 0"});
     EXPECT_NE(run(s), 0);
-    EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: Density value negative/missing r/c/l     2    3    1"}));
+    EXPECT_EQ(boxes_.errors(),
+              (std::vector<std::string>{"ERROR: Density value negative/missing r/c/l     2    3    1"}));
     EXPECT_FALSE(flagged());
     EXPECT_EQ(value("G101", 2, 1, 1), 2.0f);  // its row was written before
     EXPECT_EQ(report().find("Results of Model Input"), std::string::npos);

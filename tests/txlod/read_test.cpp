@@ -251,6 +251,15 @@ TEST_F(TxlodRead, BenchBoundaryWarningOnTheDirectPath) {
         }
         EXPECT_TRUE(flagged());
     }
+    // The sub-blocked path never counts.
+    TxlodSetup s;
+    s.otype = 2, s.subblocked = 1, s.xsub = 1, s.ysub = 1, s.zsub = 1;
+    s.entries = located({{1, 4}});
+    support::write_text("IN.TXT", {num(E0 + 5) + " " + num(N0 + 5) + " " + num(Z0 + 5) + " 3"});
+    boxes_.clear();
+    ASSERT_EQ(run(s), 0);
+    EXPECT_TRUE(boxes_.errors().empty());
+    EXPECT_EQ(value("G101", 1, 1, 2), 3.0f);
 }
 
 TEST_F(TxlodRead, AFixedFormatLineThatCannotBeRead) {

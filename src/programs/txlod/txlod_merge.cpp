@@ -87,7 +87,7 @@ std::int32_t nint(float x) { return static_cast<std::int32_t>(std::lround(x)); }
 class RowBuffer {
 public:
     RowBuffer(int channel, int ncol, std::string name)
-        : channel_(channel), ncol_(ncol), name_(std::move(name)), row_(static_cast<std::size_t>(ncol)),
+        : channel_(channel), name_(std::move(name)), row_(static_cast<std::size_t>(ncol)),
           bytes_(static_cast<std::size_t>(ncol) * 4) {}
 
     // Sets column `col` of record `rec` to `value`; then makes `next` the
@@ -105,7 +105,7 @@ public:
     }
     void write_back() {
         if (held_ == 0) return;
-        for (int c = 0; c < ncol_; ++c) fortio::put_f32(bytes_, static_cast<std::size_t>(c) * 4, row_[static_cast<std::size_t>(c)]);
+        for (std::size_t c = 0; c < row_.size(); ++c) fortio::put_f32(bytes_, 4 * c, row_[c]);
         const std::int64_t rec = held_;
         held_ = 0;
         try {
@@ -120,11 +120,11 @@ private:
     void load(std::int64_t rec) {
         if (!fortio::channels().direct(channel_).read(rec, bytes_))
             platform::stop_with_error("ERROR: Cannot read record " + std::to_string(rec) + " of model file " + name_);
-        for (int c = 0; c < ncol_; ++c) row_[static_cast<std::size_t>(c)] = fortio::get_f32(bytes_, static_cast<std::size_t>(c) * 4);
+        for (std::size_t c = 0; c < row_.size(); ++c) row_[c] = fortio::get_f32(bytes_, 4 * c);
         held_ = rec;
     }
 
-    int channel_, ncol_;
+    int channel_;
     std::string name_;
     std::vector<float> row_;
     std::vector<std::byte> bytes_;

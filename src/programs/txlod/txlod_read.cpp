@@ -45,11 +45,12 @@ std::int64_t checked_index(double q) {
 // NINT of an 8-byte offset, halves away from zero, checked as above.
 std::int64_t nearest(double v) { return checked_index(std::round(v)); }
 
-}  // namespace
-
-[[noreturn]] void Txlod::fail(const std::string& message) {
-    platform::stop_with_error(message);
+[[noreturn]] void index_failed(const char* what, const fortio::FileError& e) {
+    platform::stop_with_error(std::string("ERROR: Cannot ") + what + " block index " + kIndexFile + " (" + e.reason() +
+                              ")");
 }
+
+}  // namespace
 
 void Txlod::read() {
     if (A_.SUBBLOCKED != 0 && A_.SUBBLOCKED != 1) return;
@@ -64,7 +65,7 @@ void Txlod::read() {
     try {
         ch.open_direct(work_channel_, kWorkFile, fortio::Status::New, static_cast<std::size_t>(4 * NV));
     } catch (const fortio::FileError& e) {
-        fail(std::string("ERROR: Cannot create work file ") + kWorkFile + " (" + e.reason() + ")");
+        platform::stop_with_error(std::string("ERROR: Cannot create work file ") + kWorkFile + " (" + e.reason() + ")");
     }
     auto& k = platform::kit();
     if (run_.interactive) {
@@ -92,7 +93,8 @@ void Txlod::read() {
         try {
             format_ = fortio::Format(fortio::rtrim(A_.INPUTFORMAT));
         } catch (const fortio::FormatError&) {
-            fail("ERROR: The input format " + std::string(fortio::trim(A_.INPUTFORMAT)) + " is not valid");
+            platform::stop_with_error("ERROR: The input format " + std::string(fortio::trim(A_.INPUTFORMAT)) +
+                                      " is not valid");
         }
         targets_.clear();
         const int first = A_.OTYPE == 1 ? 4 : 1;
@@ -111,7 +113,7 @@ void Txlod::read() {
         try {
             ch.open_text(index_channel_, kIndexFile, fortio::Status::Replace);
         } catch (const fortio::FileError& e) {
-            fail(std::string("ERROR: Cannot create block index ") + kIndexFile + " (" + e.reason() + ")");
+            index_failed("create", e);
         }
         fortio::TextFile& in = ch.text(kInputChannel);
         try {
@@ -119,7 +121,7 @@ void Txlod::read() {
             std::string header;
             if (A_.HEADERLINE == 1) in.read_line(header);
         } catch (const fortio::FileError&) {
-            fail("ERROR: Cannot read header line of input file " + input_path_);
+            platform::stop_with_error("ERROR: Cannot read header line of input file " + input_path_);
         }
     }
 
@@ -153,7 +155,7 @@ void Txlod::read() {
         try {
             ch.close(index_channel_);
         } catch (const fortio::FileError& e) {
-            fail(std::string("ERROR: Cannot write block index ") + kIndexFile + " (" + e.reason() + ")");
+            index_failed("write", e);
         }
     }
 }
@@ -315,7 +317,7 @@ void Txlod::read_rows(std::int64_t rec) {
     for (std::size_t k = 0; k < outputs_.size(); ++k) {
         const std::size_t e = at(outputs_[k]);
         if (!fortio::channels().direct(ICOUT[e]).read(rec, bytes))
-            fail("ERROR: Cannot read record " + std::to_string(rec) + " of model file " +
+            platform::stop_with_error("ERROR: Cannot read record " + std::to_string(rec) + " of model file " +
                  std::string(fortio::rtrim(FILEOUT[e])));
         float* row = GRIDOUT.data() + k * store::kRowWidth;
         for (int c = 0; c < P_.NCOL; ++c) row[c] = fortio::get_f32(bytes, static_cast<std::size_t>(c) * 4);
@@ -334,7 +336,7 @@ void Txlod::flush_rows() {
         try {
             fortio::channels().direct(ICOUT[e]).write(rec, rowbytes_);
         } catch (const fortio::FileError& err) {
-            fail("ERROR: Cannot write record " + std::to_string(rec) + " of model file " +
+            platform::stop_with_error("ERROR: Cannot write record " + std::to_string(rec) + " of model file " +
                  std::string(fortio::rtrim(FILEOUT[e])) + " (" + err.reason() + ")");
         }
     }
@@ -364,7 +366,7 @@ void Txlod::store_work() {
     try {
         ch.direct(work_channel_).write(work_records_, fortio::CBytes(bytes, VWORK.size() * 4));
     } catch (const fortio::FileError&) {
-        fail("ERROR: Write to IWORK failed!");
+        platform::stop_with_error("ERROR: Write to IWORK failed!");
     }
     index_line_.clear();
     fortio::append_i(index_line_, col_, 4);
@@ -374,7 +376,7 @@ void Txlod::store_work() {
     try {
         ch.text(index_channel_).write_line(index_line_);
     } catch (const fortio::FileError& e) {
-        fail(std::string("ERROR: Cannot write block index ") + kIndexFile + " (" + e.reason() + ")");
+        index_failed("write", e);
     }
 }
 

@@ -58,8 +58,6 @@ public:
     void finish();
 
 private:
-    friend struct TxlodAccess;  // tests reach the pieces through it
-
     // --- start ---
     void check_answers();
     void open_report();
@@ -81,7 +79,6 @@ private:
     void flush_rows();
     void read_rows(std::int64_t rec);
     void progress();
-    [[noreturn]] void fail(const std::string& message);
 
     // --- consolidation and report ---
     void sort_index();
