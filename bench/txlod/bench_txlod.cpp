@@ -71,10 +71,10 @@ void run_import(benchmark::State& state, bool sub) {
 }
 
 void BM_TxlodDirect(benchmark::State& state) { run_import(state, false); }
-BENCHMARK(BM_TxlodDirect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TxlodDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_TxlodSubBlocked(benchmark::State& state) { run_import(state, true); }
-BENCHMARK(BM_TxlodSubBlocked)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TxlodSubBlocked)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_CmsortMerge(benchmark::State& state) {
     constexpr long kIndexLines = 50'000'000;
@@ -95,6 +95,6 @@ void BM_CmsortMerge(benchmark::State& state) {
     state.counters["lines/s"] = benchmark::Counter(double(kIndexLines) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CmsortMerge)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CmsortMerge)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
