@@ -266,6 +266,12 @@ bool TextFile::read_line(std::string& line) {
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
+    if (c == EOF && std::ferror(fp_)) {
+        // A failed read is not the end of the file.
+        const int err = errno;
+        std::clearerr(fp_);
+        throw FileError(path_, std::strerror(err));
+    }
     if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineno_;

@@ -120,7 +120,8 @@ private:
 class TextFile : public Unit {
 public:
     TextFile(std::string path, Status st);
-    // Next line without its CR/LF; false at the end of the file.
+    // Next line without its CR/LF; false at the end of the file. A read
+    // that fails is a FileError.
     bool read_line(std::string& line);
     // Writes the line followed by CRLF. The first write after reading or
     // opening at the start cuts the file there (Fortran sequential rule).

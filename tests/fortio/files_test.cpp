@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,19 @@ TEST(TextFile, WriteAfterReadingMakesTheLineTheLast) {
         t.write_line("new");
     }
     EXPECT_EQ(fortio::read_all_text("R.TXT"), "new\r\n");
+}
+
+TEST(TextFile, AFailedReadIsAnErrorNotTheEndOfTheFile) {
+    // The process's own memory file refuses a read at offset 0 (its first
+    // page is never mapped).
+    std::unique_ptr<TextFile> t;
+    try {
+        t = std::make_unique<TextFile>("/proc/self/mem", Status::Old);
+    } catch (const FileError&) {
+        GTEST_SKIP() << "no /proc/self/mem";
+    }
+    std::string l;
+    EXPECT_THROW(t->read_line(l), FileError);
 }
 
 }  // namespace

@@ -286,6 +286,13 @@ TEST_F(TxlodRead, AFixedFormatLineThatCannotBeRead) {
     boxes_.clear();
     ASSERT_EQ(run(s), 0);
     EXPECT_NE(report().find("  FATAL ERROR: Fortran Read Error #2"), std::string::npos);
+    // A line that cannot be read from the file at all.
+    TxlodSetup mem;
+    mem.file = "/proc/self/mem";
+    mem.entries = located({{1, 4}});
+    boxes_.clear();
+    ASSERT_EQ(run(mem), 0);
+    EXPECT_NE(report().find("  FATAL ERROR: Fortran Read Error #3"), std::string::npos);
     s.format = "(3I4,F8.2";
     boxes_.clear();
     EXPECT_NE(run(s), 0);

@@ -180,8 +180,9 @@ TEST_F(TxlodStart, RunsThatEndBeforeReading) {
          "ERROR: Grade label 100 of entry 4 in TXLOD.ANS must be 1 to 99", false},
         {"input file missing", [](TxlodSetup& s) { s.file = "NONE.TXT"; }, nothing,
          "ERROR: Could not open specified input file NONE.TXT", true},
-        {"header line not readable", [](TxlodSetup& s) { s.file = "DIR.TXT", s.header = 1; },
-         [] { fs::create_directory("DIR.TXT"); }, "", true},
+        {"header line not readable (the process's memory refuses a read at 0)",
+         [](TxlodSetup& s) { s.file = "/proc/self/mem", s.header = 1; }, nothing,
+         "ERROR: Cannot read header line of input file /proc/self/mem", true},
         {"report in the way", [](TxlodSetup&) {}, [] { fs::remove("TXLOD.PRN"), fs::create_directory("TXLOD.PRN"); },
          "ERROR: Cannot overwrite File TXLOD.PRN", false},
         {"model file in the way", [](TxlodSetup&) {}, [] { fs::create_directory("G101"); },
@@ -206,7 +207,7 @@ TEST_F(TxlodStart, RunsThatEndBeforeReading) {
             EXPECT_EQ(report().find("Results of Model Input"), std::string::npos) << c.what;
         }
         std::error_code ec;
-        for (const char* d : {"DIR.TXT", "TXLOD.PRN", "G101"})
+        for (const char* d : {"TXLOD.PRN", "G101"})
             if (fs::is_directory(d)) fs::remove(d, ec);
     }
     EXPECT_EQ(boxes_.errors().back().substr(0, 31), "ERROR: Cannot overwrite File G1");
