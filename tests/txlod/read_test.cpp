@@ -328,6 +328,7 @@ TEST_F(TxlodRead, CancelThenYesEndsTheRunKeepingTheRowsWritten) {
     EXPECT_EQ(value("G101", 3, 3, 2), -1.0f);
     EXPECT_EQ(report().find("Results of Model Input"), std::string::npos);
     EXPECT_EQ(boxes_.counter_texts().back(), fortio::pad("Records Read:           1", 64));
+    EXPECT_TRUE(boxes_.script().contains("title 10107 \"Input Model from ASCII File\""));
 }
 
 // The work file's records as 4-byte reals, NV a record.

@@ -135,6 +135,16 @@ TEST_F(TxlodStart, ModelFilesNewKeptAndRecreated) {
     EXPECT_NE(report().find(" Initialized File G301 to value        -999.990"), std::string::npos);
 }
 
+TEST_F(TxlodStart, InitialisingShowsItsProgressEveryHundredRecords) {
+    use_project(import_project(4, 25, 5));  // 125 records
+    TxlodSetup s;
+    s.entries = located({{1, 4}, {2, 4, 1, -99, 1, 3}});
+    support::write_text("IN.TXT", {});
+    ASSERT_EQ(run(s), 0);
+    EXPECT_EQ(boxes_.counter_texts(), (std::vector<std::string>{"Initialize model           5 record          100"}));
+    EXPECT_EQ(support::read_model("G102", 4), std::vector<float>(4 * 25 * 5, 3.0f));
+}
+
 TEST_F(TxlodStart, EntriesInUseAndTheFieldsRead) {
     // NMODELS 0: entries 1 to 3 are in use, the fourth is not.
     TxlodSetup s;
