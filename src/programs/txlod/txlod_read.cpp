@@ -186,15 +186,18 @@ int Txlod::read_line(std::string& line) {
 }
 
 void Txlod::progress() {
-    if (!run_.interactive || lines_read_ % step_ != 0) return;
+    if (lines_read_ % step_ != 0) return;
     auto& k = platform::kit();
-    k.put_progress(platform::kStatusBar,
-                   static_cast<int>(static_cast<float>(lines_read_) / static_cast<float>(step_)));
+    if (run_.interactive)
+        k.put_progress(platform::kStatusBar,
+                       static_cast<int>(static_cast<float>(lines_read_) / static_cast<float>(step_)));
+    // The abort question in an interactive run; a stop signal in any run.
     if (frame::user_aborted()) {
         if (A_.SUBBLOCKED == 0) flush_rows();
         platform::stop_run("aborted");
     }
-    k.put_string(platform::kStatusCounter, fortio::pad("Records Read:" + fmt_i(lines_read_, 12), 64));
+    if (run_.interactive)
+        k.put_string(platform::kStatusCounter, fortio::pad("Records Read:" + fmt_i(lines_read_, 12), 64));
 }
 
 void Txlod::locate() {
