@@ -1,5 +1,7 @@
 #include "presort/grid.hpp"
 
+#include <algorithm>
+
 #include "geom/isort.hpp"
 
 namespace presort {
@@ -48,33 +50,39 @@ int point_cell(const BucketGrid& grid, const Window& window, int axis, float c) 
     return cell;
 }
 
-void build_grid(Context& ctx, float range) {
-    BucketGrid& g = ctx.grid;
-    size_grid(g, ctx.window, range);
+void bucket_points(BucketGrid& g, const Window& window, float range, std::span<const float> x,
+                   std::span<const float> y, std::span<const float> z, std::span<std::int32_t> CELLCODE,
+                   std::span<std::int32_t> INDEXPTS) {
+    size_grid(g, window, range);
     std::fill(g.SGRID.begin(), g.SGRID.end(), 0);
 
-    const std::int32_t n = ctx.stored();
-    ctx.CELLCODE.resize(static_cast<std::size_t>(n));
+    const auto n = static_cast<std::int32_t>(x.size());
     // The sort starts from the load order (a grid built before left it
     // permuted).
-    ctx.INDEXPTS.resize(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) ctx.INDEXPTS[static_cast<std::size_t>(i)] = i + 1;
+    for (std::int32_t i = 0; i < n; ++i) INDEXPTS[static_cast<std::size_t>(i)] = i + 1;
     for (std::int32_t i = 0; i < n; ++i) {
-        const int cx = point_cell(g, ctx.window, 0, ctx.px_[static_cast<std::size_t>(i)]);
-        const int cy = point_cell(g, ctx.window, 1, ctx.py_[static_cast<std::size_t>(i)]);
-        const int cz = point_cell(g, ctx.window, 2, ctx.pz_[static_cast<std::size_t>(i)]);
-        ctx.CELLCODE[static_cast<std::size_t>(i)] = cell_key(cx, cy, cz);
+        const auto q = static_cast<std::size_t>(i);
+        CELLCODE[q] = cell_key(point_cell(g, window, 0, x[q]), point_cell(g, window, 1, y[q]),
+                               point_cell(g, window, 2, z[q]));
     }
-    if (n >= 1) QSORT2_NB(ctx.CELLCODE, ctx.INDEXPTS, n);
+    if (n >= 1) QSORT2_NB(CELLCODE, INDEXPTS, n);
 
     std::int32_t previous = -1;
     for (std::int32_t j = 1; j <= n; ++j) {
-        const std::int32_t key = ctx.CELLCODE[static_cast<std::size_t>(j - 1)];
+        const std::int32_t key = CELLCODE[static_cast<std::size_t>(j - 1)];
         const std::size_t s = BucketGrid::slot(1, key_cx(key), key_cy(key), key_cz(key));
         if (key != previous) g.SGRID[s + 1] = j;
         g.SGRID[s] += 1;
         previous = key;
     }
+}
+
+void build_grid(Context& ctx, float range) {
+    BucketGrid& g = ctx.grid;
+    const std::int32_t n = ctx.stored();
+    ctx.CELLCODE.resize(static_cast<std::size_t>(n));
+    ctx.INDEXPTS.resize(static_cast<std::size_t>(n));
+    bucket_points(g, ctx.window, range, ctx.px_, ctx.py_, ctx.pz_, ctx.CELLCODE, ctx.INDEXPTS);
 
     // The searches walk the points cell by cell: keep them in key order.
     const auto un = static_cast<std::size_t>(n);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "presort/context.hpp"
 
@@ -31,6 +32,14 @@ void size_grid(BucketGrid& grid, const Window& window, float range);
 // The cell (1..count) of a search-frame coordinate on one axis.
 int point_cell(const BucketGrid& grid, const Window& window, int axis, float c);
 
+// Lays the grid over `window` for the n = x.size() points (x, y, z), point
+// p at index p-1: sizes and counts, CELLCODE(1..n), INDEXPTS(1..n) started
+// from 1..n and sorted with the keys, and SGRID. CELLCODE and INDEXPTS hold
+// n entries each.
+void bucket_points(BucketGrid& grid, const Window& window, float range, std::span<const float> x,
+                   std::span<const float> y, std::span<const float> z, std::span<std::int32_t> CELLCODE,
+                   std::span<std::int32_t> INDEXPTS);
+
 // Builds the grid over ctx.window for the stored points: sizes and counts,
 // CELLCODE, the key sort of CELLCODE with INDEXPTS, SGRID, and the points
 // copied into key order.
@@ -49,9 +58,8 @@ CellRange cell_range(const BucketGrid& grid, const Window& window, float x, floa
 // in the visiting order: its candidates are the bucket positions (0-based
 // indexes into the bucket arrays) first .. first + n - 1.
 template <class Fn>
-void for_each_cell(const Context& ctx, const CellRange& cr, Fn&& fn) {
+void for_each_cell(const BucketGrid& g, const CellRange& cr, Fn&& fn) {
     if (cr.empty) return;
-    const BucketGrid& g = ctx.grid;
     for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy)
         for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx)
             for (int cz = cr.lo[2]; cz <= cr.hi[2]; ++cz) {
@@ -61,14 +69,22 @@ void for_each_cell(const Context& ctx, const CellRange& cr, Fn&& fn) {
                 fn(g.SGRID[s + 1] - 1, n);
             }
 }
+template <class Fn>
+void for_each_cell(const Context& ctx, const CellRange& cr, Fn&& fn) {
+    for_each_cell(ctx.grid, cr, std::forward<Fn>(fn));
+}
 
 // Calls fn(j) for the bucket position j of every candidate of the cell
 // range, in the visiting order.
 template <class Fn>
-void for_each_candidate(const Context& ctx, const CellRange& cr, Fn&& fn) {
-    for_each_cell(ctx, cr, [&fn](std::int32_t first, std::int32_t n) {
+void for_each_candidate(const BucketGrid& g, const CellRange& cr, Fn&& fn) {
+    for_each_cell(g, cr, [&fn](std::int32_t first, std::int32_t n) {
         for (std::int32_t k = 0; k < n; ++k) fn(first + k);
     });
+}
+template <class Fn>
+void for_each_candidate(const Context& ctx, const CellRange& cr, Fn&& fn) {
+    for_each_candidate(ctx.grid, cr, std::forward<Fn>(fn));
 }
 
 }  // namespace presort
