@@ -72,20 +72,31 @@ bool Rules::covered(int n, float RI, float RE) const {
     const float RI2 = RI * RI;
     for (int i = 0; i < n - 2; ++i) {
         const std::size_t ri = static_cast<std::size_t>(i) * kMaxKept;
+        const float d1 = d_[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < n - 1; ++j) {
-            const float s12 = s_[ri + static_cast<std::size_t>(j)];
+            const std::size_t ij = ri + static_cast<std::size_t>(j);
+            const float s12 = s_[ij];
             if (s12 > RI2) continue;
+            const float d2 = d_[static_cast<std::size_t>(j)], c12 = c_[ij];
+            int side12 = -1;  // the side test of the pair, once a triple needs it
             const std::size_t rj = static_cast<std::size_t>(j) * kMaxKept;
             for (int k = j + 1; k < n; ++k) {
                 const auto K = static_cast<std::size_t>(k);
-                const float s23 = s_[rj + K];
+                const std::size_t jk = rj + K, ik = ri + K;
+                const float s23 = s_[jk];
                 if (s23 > RI2) continue;
-                const float s13 = s_[ri + K];
+                const float s13 = s_[ik];
                 if (s13 > RI2) continue;
-                if (surrounds(d_[static_cast<std::size_t>(i)], d_[static_cast<std::size_t>(j)], d_[K], s12, s23, s13,
-                              c_[ri + static_cast<std::size_t>(j)], c_[K * kMaxKept + static_cast<std::size_t>(i)],
-                              c_[rj + K], RE2))
-                    return true;
+                if (side12 < 0) side12 = s12 * RE2 > c12 * c12 && s12 > d1 && s12 > d2 ? 1 : 0;
+                if (side12 == 1) return true;
+                const float d3 = d_[K], c31 = c_[K * kMaxKept + static_cast<std::size_t>(i)], c23 = c_[jk];
+                if (s23 * RE2 >= c23 * c23 && s23 > d2 && s23 > d3) return true;
+                if (s13 * RE2 >= c31 * c31 && s13 > d1 && s13 > d3) return true;
+                // Two points at one plan position make the triangle's three
+                // cross products cancel exactly: no area, the test fails.
+                if (same(i, j) || same(j, k) || same(i, k)) continue;
+                const float A = std::fabs(c12 + c31 + c23);
+                if (0.001f * A > std::fabs(A - std::fabs(c12) - std::fabs(c31) - std::fabs(c23))) return true;
             }
         }
     }

@@ -36,17 +36,23 @@ void assigncat_literal(std::span<const float> XC, std::span<const float> YC, int
 
 // The same rules with the distances, pair lengths and cross products of a
 // block computed once and shared by every triple and class, and the
-// triples that the spacing or the first-point tests decide skipped. Gives
-// exactly the codes of assigncat_literal. One per thread; allocates nothing.
+// triples that the spacing or the first-point tests decide, or whose area
+// is exactly zero, cut short. Gives exactly the codes of assigncat_literal. One per thread;
+// allocates nothing.
 class Rules {
 public:
     void ASSIGNCAT(std::span<const float> XC, std::span<const float> YC, int n, const Limits& lim, int& code);
 
 private:
     bool covered(int n, float RI, float RE) const;
+    bool same(int a, int b) const {
+        return x_[static_cast<std::size_t>(a)] == x_[static_cast<std::size_t>(b)] &&
+               y_[static_cast<std::size_t>(a)] == y_[static_cast<std::size_t>(b)];
+    }
 
     std::array<float, kMaxKept> x_{}, y_{}, d_{};
-    std::array<float, kMaxKept * kMaxKept> s_{}, c_{};  // s(i, j), c(i, j) at i * kMaxKept + j
+    // Per pair (i, j) at i * kMaxKept + j: squared length, cross product.
+    std::array<float, kMaxKept * kMaxKept> s_{}, c_{};
 };
 
 // Window [LO, HI] (1-based) over the ascending values Z(1..N) around

@@ -1,10 +1,32 @@
 #include "confcode/search.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "presort/grid.hpp"
 
 namespace confcode {
+
+namespace {
+
+// Squared gaps (8-byte) from the centre to the slab of each cell of one
+// axis, widened on both sides by far more than the rounding of the cell
+// assignment and of the distances; the outer cells reach to infinity.
+void slab_gaps(const presort::BucketGrid& g, const presort::Window& box, int axis, float c, int lo, int hi,
+               std::array<double, presort::kCells + 1>& gap2) {
+    const double size = g.size[static_cast<std::size_t>(axis)];
+    const double origin = box.lo[static_cast<std::size_t>(axis)];
+    const int count = g.count[static_cast<std::size_t>(axis)];
+    const double slack = 1e-5 * (std::fabs(origin) + std::fabs(static_cast<double>(c)) + 42.0 * size) + 1e-30;
+    for (int k = lo; k <= hi; ++k) {
+        const double a = k == 1 ? -HUGE_VAL : origin + (k - 1) * size - slack;
+        const double b = k == count ? HUGE_VAL : origin + k * size + slack;
+        const double gap = c < a ? a - c : c > b ? c - b : 0.0;
+        gap2[static_cast<std::size_t>(k)] = gap * gap;
+    }
+}
+
+}  // namespace
 
 void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     NMAX = std::clamp(NMAX, 1, kMaxKept);
@@ -13,31 +35,55 @@ void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     std::fill_n(IARRAY.begin(), nmax, 0);
     NFOUND = 0;
     const float R2 = range * range;
-    const presort::CellRange cr = presort::cell_range(pts_.grid, pts_.box, X, Y, Z, range);
+    const presort::BucketGrid& g = pts_.grid;
+    const presort::CellRange cr = presort::cell_range(g, pts_.box, X, Y, Z, range);
+    if (cr.empty) return;
+    slab_gaps(g, pts_.box, 0, X, cr.lo[0], cr.hi[0], gx_);
+    slab_gaps(g, pts_.box, 1, Y, cr.lo[1], cr.hi[1], gy_);
+    slab_gaps(g, pts_.box, 2, Z, cr.lo[2], cr.hi[2], gz_);
+    // A cell whose every point lies beyond the range, or (with a full list)
+    // as far as the last kept point, would add nothing: it is passed over.
+    constexpr double kShrink = 1.0 - 1e-5;
+    const double R2d = static_cast<double>(R2);
+
     const float* bu = pts_.bu.data();
     const float* bv = pts_.bv.data();
     const float* bw = pts_.bw.data();
     const std::int32_t* index = pts_.INDEXPTS.data();
-    presort::for_each_candidate(pts_.grid, cr, [&](std::int32_t j) {
-        const auto q = static_cast<std::size_t>(j);
-        const float du = bu[q] - X, dv = bv[q] - Y, dw = bw[q] - Z;
-        const float d2 = du * du + dv * dv + dw * dw;
-        if (d2 > R2) return;
-        if (d2 >= SARRAY[nmax - 1]) return;
-        int pos = 0;
-        while (pos < NFOUND && SARRAY[static_cast<std::size_t>(pos)] < d2) ++pos;
-        if (NFOUND < NMAX) ++NFOUND;
-        for (int k = NFOUND - 1; k > pos; --k) {
-            const auto K = static_cast<std::size_t>(k);
-            SARRAY[K] = SARRAY[K - 1];
-            IARRAY[K] = IARRAY[K - 1];
-            pos_[K] = pos_[K - 1];
+    for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy) {
+        const double ey = gy_[static_cast<std::size_t>(cy)];
+        for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx) {
+            const double exy = ey + gx_[static_cast<std::size_t>(cx)];
+            for (int cz = cr.lo[2]; cz <= cr.hi[2]; ++cz) {
+                const std::size_t slot = presort::BucketGrid::slot(1, cx, cy, cz);
+                const std::int32_t n = g.SGRID[slot];
+                if (n == 0) continue;
+                const double near = (exy + gz_[static_cast<std::size_t>(cz)]) * kShrink;
+                if (near > R2d || near >= static_cast<double>(SARRAY[nmax - 1])) continue;
+                const std::int32_t first = g.SGRID[slot + 1] - 1;
+                for (std::int32_t j = first; j < first + n; ++j) {
+                    const auto q = static_cast<std::size_t>(j);
+                    const float du = bu[q] - X, dv = bv[q] - Y, dw = bw[q] - Z;
+                    const float d2 = du * du + dv * dv + dw * dw;
+                    if (d2 > R2) continue;
+                    if (d2 >= SARRAY[nmax - 1]) continue;
+                    int pos = 0;
+                    while (pos < NFOUND && SARRAY[static_cast<std::size_t>(pos)] < d2) ++pos;
+                    if (NFOUND < NMAX) ++NFOUND;
+                    for (int k = NFOUND - 1; k > pos; --k) {
+                        const auto K = static_cast<std::size_t>(k);
+                        SARRAY[K] = SARRAY[K - 1];
+                        IARRAY[K] = IARRAY[K - 1];
+                        pos_[K] = pos_[K - 1];
+                    }
+                    const auto P = static_cast<std::size_t>(pos);
+                    SARRAY[P] = d2;
+                    IARRAY[P] = index[q];
+                    pos_[P] = j;
+                }
+            }
         }
-        const auto P = static_cast<std::size_t>(pos);
-        SARRAY[P] = d2;
-        IARRAY[P] = index[q];
-        pos_[P] = j;
-    });
+    }
 }
 
 void Searcher::CLOSE_PC(const Centre& c, int NMAX, float range, const Limits& lim, int& code) {

@@ -8,8 +8,10 @@
 // then X, then Z) and keeps the NMAX nearest points, nearest first; a point
 // at exactly the range is kept, a point as far as the last entry of a full
 // list is not, and a new point goes ahead of kept points at an equal
-// distance. The class rules then look at the kept points' plan offsets from
-// the block centre, taken in the local frame.
+// distance. Cells that cannot hold a point nearer than the range (or, with
+// a full list, nearer than its last entry) are passed over, which changes
+// nothing that is kept. The class rules then look at the kept points' plan
+// offsets from the block centre, taken in the local frame.
 #pragma once
 
 #include <array>
@@ -52,6 +54,7 @@ public:
 private:
     const PointTable& pts_;
     std::array<std::int32_t, kMaxKept> pos_{};  // bucket positions of the kept points
+    std::array<double, presort::kCells + 1> gx_{}, gy_{}, gz_{};  // squared gaps to each cell's slab
     Rules rules_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -106,15 +107,26 @@ TEST_P(SharedRules, EqualTheLiteralRulesOnRandomBlocks) {
         const float spread = 5.0f + unit(rng) * 95.0f;
         // Some blocks sit off to one side of their points.
         const float shift = unit(rng) < 0.3f ? spread * (unit(rng) + 0.5f) : 0.0f;
+        // Some blocks take their points from a few vertical holes (shared
+        // plan positions), some from a lattice (equal lengths and distances).
+        const float copied = unit(rng) < 0.4f ? 0.8f : 0.0f;
+        const bool lattice = unit(rng) < 0.2f;
         for (int k = 0; k < n; ++k) {
-            x[static_cast<std::size_t>(k)] = (unit(rng) * 2.0f - 1.0f) * spread + shift;
-            y[static_cast<std::size_t>(k)] = (unit(rng) * 2.0f - 1.0f) * spread;
-            if (unit(rng) < 0.05f) x[static_cast<std::size_t>(k)] = std::round(x[static_cast<std::size_t>(k)]);
+            const auto K = static_cast<std::size_t>(k);
+            if (k > 0 && unit(rng) < copied) {
+                const auto from = static_cast<std::size_t>(unit(rng) * static_cast<float>(k) * 0.9999f);
+                x[K] = x[from], y[K] = y[from];
+                continue;
+            }
+            x[K] = (unit(rng) * 2.0f - 1.0f) * spread + shift;
+            y[K] = (unit(rng) * 2.0f - 1.0f) * spread;
+            if (lattice) x[K] = std::round(x[K] / 5.0f) * 5.0f, y[K] = std::round(y[K] / 5.0f) * 5.0f;
         }
         Limits lim;
         for (std::size_t a = 0; a < 3; ++a) {
             lim.RINT[a] = unit(rng) * spread * 1.5f;
             lim.REXT[a] = unit(rng) * spread * 0.4f;
+            if (lattice) lim.RINT[a] = std::round(lim.RINT[a] / 5.0f) * 5.0f, lim.REXT[a] = std::round(lim.REXT[a]);
         }
         int literal = 0, shared = 0;
         confcode::assigncat_literal(x, y, n, lim, literal);

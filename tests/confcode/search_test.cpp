@@ -56,8 +56,11 @@ TEST(ConfcodeSearch, KeptListEqualsThePlainRulesOnRandomRotatedData) {
     std::mt19937 rng(20261219);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int trial = 0; trial < 24; ++trial) {
-        const geom::Mat3 M = search_matrix(unit(rng) * 360.0f, unit(rng) * 90.0f - 45.0f, unit(rng) * 60.0f,
-                                           0.3f + unit(rng), 0.2f + unit(rng) * 0.5f);
+        // Every fourth trial in the local frame itself: lattice points then
+        // lie on cell boundaries.
+        const geom::Mat3 M = trial % 4 == 0 ? geom::Mat3{1, 0, 0, 0, 1, 0, 0, 0, 1}
+                                            : search_matrix(unit(rng) * 360.0f, unit(rng) * 90.0f - 45.0f,
+                                                            unit(rng) * 60.0f, 0.3f + unit(rng), 0.2f + unit(rng) * 0.5f);
         PointTable t;
         const int n = 500 + static_cast<int>(unit(rng) * 1500.0f);
         // Coordinates on a coarse lattice give many equal distances.
@@ -67,7 +70,7 @@ TEST(ConfcodeSearch, KeptListEqualsThePlainRulesOnRandomRotatedData) {
             if (lattice) x = std::floor(x / 10.0f) * 10.0f, y = std::floor(y / 10.0f) * 10.0f, z = std::floor(z / 10.0f) * 10.0f;
             add_local(t, M, x, y, z);
         }
-        const float range = 5.0f + unit(rng) * 60.0f;
+        const float range = trial % 4 == 0 ? 10.0f * static_cast<float>(1 + trial % 3) : 5.0f + unit(rng) * 60.0f;
         t.build_grid(wide_box(), range);
         const std::vector<std::int32_t> order = all_cells_order(t);
         ASSERT_EQ(order.size(), static_cast<std::size_t>(n));
