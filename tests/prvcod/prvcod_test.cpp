@@ -18,7 +18,9 @@
 #include "fortio/record_layout.hpp"
 #include "fortio/text.hpp"
 #include "geom/rotation.hpp"
+#include "platform/boxes.hpp"
 #include "platform/clock.hpp"
+#include "platform/kit.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/prvcod/prvcod_run.hpp"
 #include "support/answers_builder.hpp"
@@ -202,11 +204,26 @@ TEST_F(PrvcodTest, CodesEqualThePlainSearchAndRulesOverTheSelectedPoints) {
     // Intervals with the missing value are left out of the work file.
     for (const auto& p : read_work_file()) EXPECT_NE(p.value, kMissing);
 
-    // The same codes and work file on one thread.
+    // The same codes and work file on one thread and on four.
     const std::string model = fortio::read_all_text("G103"), work = fortio::read_all_text(confcode::kWorkFile);
-    ASSERT_EQ(run(rec, {"FL=PRVCOD.FLG"}, prvcod::Options{1}), 0);
-    EXPECT_EQ(fortio::read_all_text("G103"), model);
-    EXPECT_EQ(fortio::read_all_text(confcode::kWorkFile), work);
+    for (int threads : {1, 4}) {
+        ASSERT_EQ(run(rec, {"FL=PRVCOD.FLG"}, prvcod::Options{threads}), 0);
+        EXPECT_EQ(fortio::read_all_text("G103"), model) << threads << " threads";
+        EXPECT_EQ(fortio::read_all_text(confcode::kWorkFile), work) << threads << " threads";
+    }
+
+    // A negative rock-code count takes every code, as the report's
+    // "( ALL )" says.
+    frame::AnswerRecord all = rec;
+    all.set_int("NCODE", -1);
+    all.set_int("MCODE", -1);
+    ASSERT_EQ(run(all), 0);
+    prvcod::Answers a = prvcod::decode_answers(all);
+    a.NCODE = 0;
+    const std::vector<float> every = reference_codes(a, support::read_model("R200", NC));
+    EXPECT_EQ(support::read_model("G103", NC), every);
+    EXPECT_NE(support::read_model("G103", NC), codes);
+    EXPECT_NE(report().find(" Block rock codes to interpolate into: \r\n     ( ALL )\r\n"), std::string::npos);
 }
 
 TEST_F(PrvcodTest, ReportEqualsTheGoldenFileAndATemplateChangesNothing) {
@@ -372,9 +389,28 @@ TEST_F(PrvcodTest, CancelThenYesEndsWithoutTheFlagAndKeepsTheRowsWritten) {
     const std::vector<float> full = support::read_model("G103", NC);
 
     boxes_.script().press(2, 4);  // seen when the fifth row begins
-    boxes_.script().answer(6);
+    std::string phase, text, counter;
+    int lo = 0, hi = 0, pos = 0;
+    boxes_.script().answer([&](platform::Dialog&) {
+        // The status dialog as the abort question finds it.
+        const platform::Dialog* d = platform::kit().dialog(10107);
+        for (const auto& c : d ? d->controls : std::vector<platform::Control>{}) {
+            if (c.id == platform::kStatusPhase) phase = c.text;
+            if (c.id == platform::kStatusText) text = c.text;
+            if (c.id == platform::kStatusCounter) counter = c.text;
+            if (c.id == platform::kStatusBar) lo = c.lo, hi = c.hi, pos = c.pos;
+        }
+        return platform::kYes;
+    });
     EXPECT_NE(run(rec), 0);
     EXPECT_TRUE(boxes_.script().contains("Abort Run?"));
+    EXPECT_TRUE(boxes_.script().contains("title 10107 \"Assign Confidence Codes\""));
+    EXPECT_EQ(phase, "Process Level");
+    EXPECT_EQ(text, "Performing Fast Sort");
+    EXPECT_EQ(counter, "   1 of    4");
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, NL);
+    EXPECT_EQ(pos, 1);
     EXPECT_FALSE(flagged());
     const std::vector<float> part = support::read_model("G103", NC);
     ASSERT_EQ(part.size(), full.size());
@@ -419,6 +455,14 @@ TEST_F(PrvcodTest, SeamProjectWritesOneGridPerSeam) {
     // file keeps the surveyed height.
     for (const auto& w : read_work_file()) EXPECT_EQ(w.z, 78.0f);
     EXPECT_NE(report().find(" Interpolate levels     1 to    3"), std::string::npos);
+
+    // Without a seam hierarchy there is nothing to code.
+    fs::rename("SEAMDEF.ANS", "SEAMDEF.OFF");
+    boxes_.clear();
+    EXPECT_NE(run(rec), 0);
+    EXPECT_EQ(errors(), std::vector<std::string>{"ERROR: You must Define Seam Hierarchy"});
+    EXPECT_FALSE(flagged());
+    fs::rename("SEAMDEF.OFF", "SEAMDEF.ANS");
 
     // A composite of a seam the hierarchy does not define.
     db.hole("X", 1005, 2005, 180).interval(0, 4, 14, {1});
