@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fortio/freeline.hpp"
+#include "fortio/listread.hpp"
 
 using fortio::FreeLine;
 
@@ -28,6 +29,17 @@ TEST(FreeLine, ShortNumbersAreSeparatedTextsStandAsTheyAre) {
 TEST(FreeLine, ListedNumbersAreFieldsOneAfterAnother) {
     EXPECT_EQ(FreeLine(FreeLine::Numbers::Listed).num(12).num(3).real(45.0f).str(),
               "          12           3   45.00000    ");
+}
+
+TEST(FreeLine, EightByteRealsReadBackAsTheSameValue) {
+    for (const double v : {1016.6666666666666, 2009.6969696969697, -0.1, 1e300, 5e-324, 0.0}) {
+        const std::string line = FreeLine().real8(v).str();
+        double back = -1;
+        fortio::list_read(line, {&back});
+        EXPECT_EQ(back, v) << line;
+    }
+    EXPECT_EQ(FreeLine().real8(1030).real8(2017.5).str(), " 1030 2017.5");
+    EXPECT_EQ(FreeLine(FreeLine::Numbers::Listed).num(2).real8(0.25).str(), "           2 0.25");
 }
 
 }  // namespace
