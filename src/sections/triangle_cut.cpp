@@ -137,42 +137,57 @@ bool cut_triangles(std::string_view file, const geom::Point3& P1, const geom::Po
     return true;
 }
 
-std::vector<Chain> chain_segments_scan(const std::vector<Segment>& segs, float tol) {
-    const double t = tol;
-    const auto n = static_cast<std::int64_t>(segs.size());
-    std::vector<char> used(segs.size(), 0);
+namespace {
+
+// Chains every segment: each chain starts at the lowest-numbered free
+// segment V (marked used, its code B, its ends points 1 and 2) and
+// grow(buf, V, B) joins the segments it takes, marking them used.
+template <class Grow>
+std::vector<Chain> chain_all(const std::vector<Segment>& segs, std::vector<char>& used, Grow&& grow) {
+    const auto n = static_cast<std::int32_t>(segs.size());
     std::vector<Chain> out;
     ChainBuffer buf;
-    std::int64_t lowest = 0;
+    std::int32_t lowest = 0;
     for (;;) {
         while (lowest < n && used[static_cast<std::size_t>(lowest)]) ++lowest;
         if (lowest == n) break;
-        const std::int64_t V = lowest;
+        const std::int32_t V = lowest;
         used[static_cast<std::size_t>(V)] = 1;
         const std::int32_t B = segs[static_cast<std::size_t>(V)].code;
         buf.start(segs[static_cast<std::size_t>(V)]);
-        for (std::int64_t W = V + 1; W < n;) {
+        grow(buf, V, B);
+        out.push_back(buf.chain(B));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Chain> chain_segments_scan(const std::vector<Segment>& segs, float tol) {
+    const double t = tol;
+    const auto n = static_cast<std::int32_t>(segs.size());
+    std::vector<char> used(segs.size(), 0);
+    return chain_all(segs, used, [&](ChainBuffer& buf, std::int32_t V, std::int32_t B) {
+        for (std::int32_t W = V + 1; W < n;) {
             const auto w = static_cast<std::size_t>(W);
             if (!used[w] && segs[w].code == B && buf.join(segs[w], t)) {
                 used[w] = 1;
-                if (buf.full()) break;
+                if (buf.full()) return;
                 W = V + 1;
                 continue;
             }
             ++W;
         }
-        out.push_back(buf.chain(B));
-    }
-    return out;
+    });
 }
 
 std::vector<Chain> chain_segments(const std::vector<Segment>& segs, float tol) {
     const double t = tol;
     const auto n = static_cast<std::int32_t>(segs.size());
     std::vector<char> used(segs.size(), 0);
-    std::vector<Chain> out;
     if (!(t > 0.0)) {
         // Nothing can match: every segment is a chain of its own.
+        std::vector<Chain> out;
         for (const Segment& s : segs) out.push_back({s.code, {s.end1, s.end2}});
         return out;
     }
@@ -190,27 +205,16 @@ std::vector<Chain> chain_segments(const std::vector<Segment>& segs, float tol) {
         });
         return best;
     };
-
-    ChainBuffer buf;
-    std::int32_t lowest = 0;
-    for (;;) {
-        while (lowest < n && used[static_cast<std::size_t>(lowest)]) ++lowest;
-        if (lowest == n) break;
-        const std::int32_t V = lowest;
-        used[static_cast<std::size_t>(V)] = 1;
-        const std::int32_t B = segs[static_cast<std::size_t>(V)].code;
-        buf.start(segs[static_cast<std::size_t>(V)]);
+    return chain_all(segs, used, [&](ChainBuffer& buf, std::int32_t V, std::int32_t B) {
         for (;;) {
             std::int32_t W = candidate(buf.at(buf.E), B, V, n);
             W = candidate(buf.at(buf.D), B, V, W);
-            if (W == n) break;
+            if (W == n) return;
             buf.join(segs[static_cast<std::size_t>(W)], t);
             used[static_cast<std::size_t>(W)] = 1;
-            if (buf.full()) break;
+            if (buf.full()) return;
         }
-        out.push_back(buf.chain(B));
-    }
-    return out;
+    });
 }
 
 bool triangle_file_readable(std::string_view triangle_file) {

@@ -34,6 +34,7 @@
 #include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/seam_project.hpp"
+#include "support/status_dialog.hpp"
 
 namespace fs = std::filesystem;
 
@@ -662,28 +663,21 @@ TEST(Run, StatusDialogShowsTheLevel) {
     a.IL1 = 1;
     a.IL2 = 3;
     write_answers(a);
-    std::string phase, text, counter;
-    int lo = 0, hi = 0, pos = 0;
+    support::StatusDialog seen;
     const auto r = run_nbrbl({"FL=DONE.FLG"}, {}, [&](platform::ScriptedBackend& s) {
         s.press(2, 4);  // found by the check before row 1 of level 2
         s.answer([&](platform::Dialog&) {
-            const platform::Dialog* d = platform::kit().dialog(10107);
-            for (const auto& c : d ? d->controls : std::vector<platform::Control>{}) {
-                if (c.id == platform::kStatusPhase) phase = c.text;
-                if (c.id == platform::kStatusText) text = c.text;
-                if (c.id == platform::kStatusCounter) counter = c.text;
-                if (c.id == platform::kStatusBar) lo = c.lo, hi = c.hi, pos = c.pos;
-            }
+            seen = support::status_dialog();
             return platform::kNo;
         });
     });
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(phase, "Process Level");
-    EXPECT_EQ(text, "Performing Fast Sort");
-    EXPECT_EQ(counter, "   2");
-    EXPECT_EQ(lo, 1);
-    EXPECT_EQ(hi, 3);
-    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(seen.phase, "Process Level");
+    EXPECT_EQ(seen.text, "Performing Fast Sort");
+    EXPECT_EQ(seen.counter, "   2");
+    EXPECT_EQ(seen.lo, 1);
+    EXPECT_EQ(seen.hi, 3);
+    EXPECT_EQ(seen.pos, 2);
     EXPECT_TRUE(fs::exists("DONE.FLG"));
     EXPECT_EQ(parse_stream(read_stream("NBRBL401S.DAT"), 20).levels.size(), 3u);
 }

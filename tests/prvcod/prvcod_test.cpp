@@ -20,7 +20,6 @@
 #include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
 #include "platform/clock.hpp"
-#include "platform/kit.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/prvcod/prvcod_run.hpp"
 #include "support/answers_builder.hpp"
@@ -32,6 +31,7 @@
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
 #include "support/seam_project.hpp"
+#include "support/status_dialog.hpp"
 
 namespace {
 
@@ -389,28 +389,20 @@ TEST_F(PrvcodTest, CancelThenYesEndsWithoutTheFlagAndKeepsTheRowsWritten) {
     const std::vector<float> full = support::read_model("G103", NC);
 
     boxes_.script().press(2, 4);  // seen when the fifth row begins
-    std::string phase, text, counter;
-    int lo = 0, hi = 0, pos = 0;
+    support::StatusDialog seen;  // as the abort question finds it
     boxes_.script().answer([&](platform::Dialog&) {
-        // The status dialog as the abort question finds it.
-        const platform::Dialog* d = platform::kit().dialog(10107);
-        for (const auto& c : d ? d->controls : std::vector<platform::Control>{}) {
-            if (c.id == platform::kStatusPhase) phase = c.text;
-            if (c.id == platform::kStatusText) text = c.text;
-            if (c.id == platform::kStatusCounter) counter = c.text;
-            if (c.id == platform::kStatusBar) lo = c.lo, hi = c.hi, pos = c.pos;
-        }
+        seen = support::status_dialog();
         return platform::kYes;
     });
     EXPECT_NE(run(rec), 0);
     EXPECT_TRUE(boxes_.script().contains("Abort Run?"));
     EXPECT_TRUE(boxes_.script().contains("title 10107 \"Assign Confidence Codes\""));
-    EXPECT_EQ(phase, "Process Level");
-    EXPECT_EQ(text, "Performing Fast Sort");
-    EXPECT_EQ(counter, "   1 of    4");
-    EXPECT_EQ(lo, 1);
-    EXPECT_EQ(hi, NL);
-    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(seen.phase, "Process Level");
+    EXPECT_EQ(seen.text, "Performing Fast Sort");
+    EXPECT_EQ(seen.counter, "   1 of    4");
+    EXPECT_EQ(seen.lo, 1);
+    EXPECT_EQ(seen.hi, NL);
+    EXPECT_EQ(seen.pos, 1);
     EXPECT_FALSE(flagged());
     const std::vector<float> part = support::read_model("G103", NC);
     ASSERT_EQ(part.size(), full.size());

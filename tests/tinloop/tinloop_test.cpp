@@ -18,13 +18,13 @@
 #include "geom/polygon.hpp"
 #include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
-#include "platform/kit.hpp"
 #include "programs/tinloop/tinloop_answers.hpp"
 #include "programs/tinloop/tinloop_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
+#include "support/status_dialog.hpp"
 #include "support/triangle_builder.hpp"
 
 namespace {
@@ -186,16 +186,17 @@ TEST_F(TinloopTest, AbortBeforeTheFirstLevelOrDuringTheLoop) {
     EXPECT_EQ(fortio::read_all_text("POLY.RKP"), hand);
 
     // The check of level 3: levels 1 and 2 stay written.
-    std::string phase;
+    support::StatusDialog seen;
     boxes_.script().press(2, 3);
     boxes_.script().answer([&](platform::Dialog&) {
-        const platform::Dialog* d = platform::kit().dialog(10107);
-        for (const auto& c : d ? d->controls : std::vector<platform::Control>{})
-            if (c.id == platform::kStatusPhase) phase = c.text;
+        seen = support::status_dialog();
         return platform::kYes;
     });
     EXPECT_NE(run(answers()), 0);
-    EXPECT_EQ(phase, " Process Level Number 3");
+    EXPECT_EQ(seen.phase, " Process Level Number 3");
+    EXPECT_EQ(seen.lo, 1);
+    EXPECT_EQ(seen.hi, NL);
+    EXPECT_EQ(seen.pos, 3);
     const std::vector<Polyline> polys = read_polylines("POLY.RKP");
     ASSERT_EQ(polys.size(), 1u);
     EXPECT_EQ(levels_filled(polys[0]), std::vector<int>{2});

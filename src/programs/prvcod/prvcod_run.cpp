@@ -86,7 +86,6 @@ private:
     bool seam_ = false;
     store::SeamList seams_;
     std::string started_date_, started_time_;
-    std::array<float, 3> AX_entered_{1, 1, 1};
     geom::Mat3 M_{1, 0, 0, 0, 1, 0, 0, 0, 1};
     presort::Window box_;
     confcode::PointTable points_;
@@ -173,15 +172,14 @@ void PrvcodRun::summary() {
         out("");
         out(" Search anisotropies specified as: ");
         out("");
-        out("     Primary axis = " + fmt_f(A_.AX[0], 10, 2));
-        out("   Secondary axis = " + fmt_f(A_.AX[1], 10, 2));
-        out("    Tertiary axis = " + fmt_f(A_.AX[2], 10, 2));
+        static const char* const kAxes[3] = {"     Primary axis = ", "   Secondary axis = ", "    Tertiary axis = "};
+        static const char* const kAngles[3] = {"         Rotation = ", "              Dip = ",
+                                               "            Twist = "};
+        for (std::size_t k = 0; k < 3; ++k) out(kAxes[k] + fmt_f(A_.AX[k], 10, 2));
         out("");
         out(" Rotation parameters: ");
         out("");
-        out("         Rotation = " + fmt_f(A_.ANGLES[0], 10, 2));
-        out("              Dip = " + fmt_f(A_.ANGLES[1], 10, 2));
-        out("            Twist = " + fmt_f(A_.ANGLES[2], 10, 2));
+        for (std::size_t k = 0; k < 3; ++k) out(kAngles[k] + fmt_f(A_.ANGLES[k], 10, 2));
     } else {
         out("");
         out(" Search specified is ISOTROPIC");
@@ -211,7 +209,6 @@ void PrvcodRun::prepare_output() {
     fortio::channels().open_direct(kWorkChannel, confcode::kWorkFile, fortio::Status::New,
                                    confcode::WorkRec::kSize);
 
-    AX_entered_ = A_.AX;
     A_.AX[1] = A_.AX[1] / A_.AX[0];
     A_.AX[2] = A_.AX[2] / A_.AX[0];
     A_.AX[0] = 1.0f;
