@@ -106,8 +106,9 @@ void PrvcodRun::start() {
     fortio::channels().close(kAnswerChannel);
     run_.title = A_.ANSNAME;
 
-    // Counts and indexes that would reach beyond their tables.
-    if (A_.NCODE > kMaxCodes || A_.MCODE > kMaxCodes)
+    // Counts and indexes that would reach beyond their tables (a seam
+    // project uses no rock-code list).
+    if (!seam_ && (A_.NCODE > kMaxCodes || A_.MCODE > kMaxCodes))
         platform::stop_with_error("ERROR: PRVCOD.ANS lists more than 20 rock codes");
     if (A_.MAXPTS < 1 || A_.MAXPTS > confcode::kMaxKept)
         platform::stop_with_error("ERROR: The maximum number of points in PRVCOD.ANS must be 1 to 64, not " +
