@@ -1,5 +1,6 @@
 #include "confcode/rules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace confcode {
@@ -62,7 +63,19 @@ void assigncat_literal(std::span<const float> XC, std::span<const float> YC, int
         code = 3;
 }
 
-bool Rules::covered(int n, float RI, float RE) const {
+void Rules::fill_row(int i) {
+    const auto I = static_cast<std::size_t>(i);
+    for (int j = i + 1; j < n_; ++j) {
+        const auto J = static_cast<std::size_t>(j);
+        // One length serves both orders: (a - b)^2 = (b - a)^2 exactly.
+        s_[I * kMaxKept + J] = sq(x_[I] - x_[J]) + sq(y_[I] - y_[J]);
+        c_[I * kMaxKept + J] = x_[I] * y_[J] - x_[J] * y_[I];
+        c_[J * kMaxKept + I] = x_[J] * y_[I] - x_[I] * y_[J];
+    }
+    row_ready_[I] = true;
+}
+
+bool Rules::covered(int n, float RI, float RE) {
     if (n == 1) return INLIMIT(x_[0], y_[0], kFar, kFar, kFar, kFar, RI, RE);
     if (n == 2) return INLIMIT(x_[0], y_[0], x_[1], y_[1], kFar, kFar, RI, RE);
     const float RE2 = RE * RE;
@@ -71,12 +84,15 @@ bool Rules::covered(int n, float RI, float RE) const {
         if (RE2 > d_[static_cast<std::size_t>(i)]) return true;
     const float RI2 = RI * RI;
     for (int i = 0; i < n - 2; ++i) {
+        // The pair lengths and cross products of a row, once a triple needs them.
+        if (!row_ready_[static_cast<std::size_t>(i)]) fill_row(i);
         const std::size_t ri = static_cast<std::size_t>(i) * kMaxKept;
         const float d1 = d_[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < n - 1; ++j) {
             const std::size_t ij = ri + static_cast<std::size_t>(j);
             const float s12 = s_[ij];
             if (s12 > RI2) continue;
+            if (!row_ready_[static_cast<std::size_t>(j)]) fill_row(j);
             const float d2 = d_[static_cast<std::size_t>(j)], c12 = c_[ij];
             int side12 = -1;  // the side test of the pair, once a triple needs it
             const std::size_t rj = static_cast<std::size_t>(j) * kMaxKept;
@@ -112,17 +128,8 @@ void Rules::ASSIGNCAT(std::span<const float> XC, std::span<const float> YC, int 
         y_[K] = YC[K];
         d_[K] = x_[K] * x_[K] + y_[K] * y_[K];
     }
-    if (n >= 3) {
-        for (int i = 0; i < n; ++i) {
-            const auto I = static_cast<std::size_t>(i);
-            for (int j = 0; j < n; ++j) {
-                const auto J = static_cast<std::size_t>(j);
-                // The pair lengths are symmetric: (a - b)^2 = (b - a)^2 exactly.
-                s_[I * kMaxKept + J] = sq(x_[I] - x_[J]) + sq(y_[I] - y_[J]);
-                c_[I * kMaxKept + J] = x_[I] * y_[J] - x_[J] * y_[I];
-            }
-        }
-    }
+    n_ = n;
+    std::fill_n(row_ready_.begin(), n, false);
     const auto T = [&](int a) {
         return covered(n, lim.RINT[static_cast<std::size_t>(a - 1)], lim.REXT[static_cast<std::size_t>(a - 1)]);
     };

@@ -35,7 +35,8 @@ bool INLIMIT(float x1, float y1, float x2, float y2, float x3, float y3, float R
 void assigncat_literal(std::span<const float> XC, std::span<const float> YC, int n, const Limits& lim, int& code);
 
 // The same rules with the distances, pair lengths and cross products of a
-// block computed once and shared by every triple and class, and the
+// block computed once (the pairs row by row as the triples come to them)
+// and shared by every triple and class, and the
 // triples that the spacing or the first-point tests decide, or whose area
 // is exactly zero, cut short. Gives exactly the codes of assigncat_literal. One per thread;
 // allocates nothing.
@@ -44,15 +45,20 @@ public:
     void ASSIGNCAT(std::span<const float> XC, std::span<const float> YC, int n, const Limits& lim, int& code);
 
 private:
-    bool covered(int n, float RI, float RE) const;
+    bool covered(int n, float RI, float RE);
+    void fill_row(int i);
     bool same(int a, int b) const {
         return x_[static_cast<std::size_t>(a)] == x_[static_cast<std::size_t>(b)] &&
                y_[static_cast<std::size_t>(a)] == y_[static_cast<std::size_t>(b)];
     }
 
     std::array<float, kMaxKept> x_{}, y_{}, d_{};
-    // Per pair (i, j) at i * kMaxKept + j: squared length, cross product.
+    // Per pair (i, j) at i * kMaxKept + j: squared length (i < j), cross
+    // product; row i (the pairs of i with the points after it, both
+    // orders) filled for the block's n_ points when a triple needs it.
     std::array<float, kMaxKept * kMaxKept> s_{}, c_{};
+    std::array<bool, kMaxKept> row_ready_{};
+    int n_ = 0;
 };
 
 // Window [LO, HI] (1-based) over the ascending values Z(1..N) around
