@@ -1,7 +1,8 @@
 // TINLOOP end to end: plan polygons of a box-shaped solid level by level,
-// read back as a polygon reader of the plan programs would (the level band
-// of each polygon and a point-in-polygon test), a rotated project, the
-// level range, the abort, the flag file and the failures.
+// read back by the level band and a point-in-polygon test, by PLLITH (the
+// rock model from plan polygons) and by ARAMRK's plan polygon set; a
+// rotated project, the level range, the abort, the flag file and the
+// failures.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,10 +19,14 @@
 #include "geom/polygon.hpp"
 #include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
+#include "fortio/channels.hpp"
+#include "programs/aramrk/plan_polygons.hpp"
+#include "programs/pllith/pllith_run.hpp"
 #include "programs/tinloop/tinloop_answers.hpp"
 #include "programs/tinloop/tinloop_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/model_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
 #include "support/status_dialog.hpp"
@@ -125,6 +130,53 @@ TEST_F(TinloopTest, BoxSolidGivesOnePolygonPerCutLevelFillingThatLevel) {
         EXPECT_TRUE(inside(p, 1013, 2035));
         EXPECT_FALSE(inside(p, 1011, 2024));
         EXPECT_FALSE(inside(p, 1025, 2037));
+    }
+}
+
+// The polygons read by the programs that use them: PLLITH fills exactly the
+// cut levels of the box's footprint, the plan polygon set answers inside the
+// band of a cut level only.
+TEST_F(TinloopTest, PolygonsFillTheCutLevelsInThePlanPrograms) {
+    project_.ITYPE = 3;
+    make();
+    support::write_triangles("ORE.TRI", support::box_solid(7, {1012, 2013, 103}, {1038, 2036, 116}));
+    ASSERT_EQ(run(answers()), 0);
+
+    support::write_surface("T200", NC, NR, [](int, int) { return 20.0f; });
+    frame::AnswerRecord p(pllith::pllith_answers());
+    p.set_text("ANSNAME", "From the triangle file");
+    p.set_int("INIT", 1);
+    p.set_real("BACKGROUND", 5);
+    p.set_text("POLYFILE", "POLY.RKP");
+    support::write_answer_set("PLLITH.ANS", {p});
+    ASSERT_EQ(support::run_main("pllith", {"FL=P.FLG"}, pllith::PLLITH), 0) << testing::PrintToString(boxes_.errors());
+    const std::vector<float> rock = support::read_model("R200", NC);
+    for (int l = 1; l <= NL; ++l)
+        for (int r = 1; r <= NR; ++r)
+            for (int c = 1; c <= NC; ++c) {
+                const bool in = c >= 2 && c <= 4 && r >= 2 && r <= 4 && (l == 2 || l == 3);
+                EXPECT_EQ(rock[static_cast<std::size_t>(((l - 1) * NR + (r - 1)) * NC + (c - 1))], in ? 7.0f : 5.0f)
+                    << "block " << c << ", " << r << ", " << l;
+            }
+
+    aramrk::PlanPolygons set;
+    geom::Mat3 m{}, back{};
+    geom::ROTMAT(0, 0, 0, 1, 1, 1, m, back);
+    fortio::channels().open_text(31, "POLY.RKP", fortio::Status::Old);
+    set.load(fortio::channels().text(31), "POLY.RKP", 1000, 2000, 100, m);
+    fortio::channels().close(31);
+    ASSERT_EQ(set.rows().size(), 2u);
+    struct Probe {
+        double x, y, z;
+        bool inside;
+    };
+    for (const Probe& q : {Probe{25, 24, 5.0, true}, Probe{25, 24, 9.9, true}, Probe{25, 24, 14.9, true},
+                           Probe{25, 24, 4.9, false}, Probe{25, 24, 15.1, false}, Probe{11, 24, 7.5, false}}) {
+        const int row = set.query(q.x, q.y, q.z);
+        EXPECT_EQ(row != 0, q.inside) << q.x << ", " << q.y << ", " << q.z;
+        if (row != 0) {
+            EXPECT_EQ(set.rows()[static_cast<std::size_t>(row - 1)].RCODE, 7);
+        }
     }
 }
 
