@@ -172,7 +172,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     });
 
     int x = r.IX + 1, y = r.IY + 1, w = 786, h = 492, flags = 67;
-    if (fortio::len_trim(r.BO) > 0) {
+    if (info.log_file && fortio::len_trim(r.BO) > 0) {
         std::string bo(fortio::rtrim(r.BO));
         try {
             fortio::channels().open_text(kLogChannel, bo, fortio::Status::Append);

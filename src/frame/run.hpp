@@ -61,6 +61,9 @@ struct ProgramInfo {
     // A program without a batch override takes TF= and ignores it: the run
     // stays interactive (status dialog, abort question) as without it.
     bool batch_template = true;
+    // A program without a log takes BO= and ignores it: no log file is
+    // opened and the main window keeps its interactive size.
+    bool log_file = true;
     // Interactive programs: the window backend (platform/window/window.hpp),
     // used when the run is interactive and it finds a display.
     std::function<std::unique_ptr<platform::Backend>()> window_backend = {};

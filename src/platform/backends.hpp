@@ -8,6 +8,16 @@
 //       dialog with a Cancel button (2) is shown modeless, Ctrl-C is a press
 //       of that button (a second Ctrl-C before the program looks, or one
 //       at a question, asks the run to stop: platform::request_stop).
+//   make_line_backend()        an interactive program without a display, in
+//       a terminal or driven by a script: before each wait for an event the
+//       shown dialogs are printed (their grids as tables, then their texts
+//       and fields) when they changed; each input line is then one press of
+//       the current dialog's default button with the line typed into its
+//       focused edit field; a line ":WORDS" chooses the menu item, toolbar
+//       button or push button whose caption begins with WORDS (case and
+//       "&" ignored; ":29004" a menu number); the end of the input is a
+//       close request. Boxes print their title and text; a question reads
+//       one line, its first letter choosing the button (empty: default).
 //   make_unattended_backend()  runs with TF= or without a terminal: nothing
 //       blocks; boxes go to stderr and to the log, questions take their
 //       default button and the answer is logged.
@@ -17,6 +27,7 @@
 //       (platform/window_image.hpp) where the script says "shot".
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,6 +42,8 @@ namespace platform {
 
 std::unique_ptr<Backend> make_terminal_backend();
 std::unique_ptr<Backend> make_unattended_backend();
+// Lines are read from `in` and the dialogs and boxes written to `out`.
+std::unique_ptr<Backend> make_line_backend(std::FILE* in = stdin, std::FILE* out = stdout);
 bool stderr_is_terminal();
 
 // Text of a dialog as a box shows it: its first text control.

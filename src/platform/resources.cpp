@@ -1,5 +1,7 @@
 #include "platform/resources.hpp"
 
+#include <string>
+
 namespace platform {
 
 namespace {
@@ -202,17 +204,45 @@ std::optional<Dialog> resource_dialog(int id) {
 }
 
 std::optional<Menu> resource_menu(int id) {
-    if (id != kMenuFitting) return std::nullopt;
     Menu m;
     m.id = id;
-    m.entries = {item(0, "&File",
-                      {item(40007, "Print Screen"), item(40008, "Save Current View to Bitmap"), item(0, ""),
-                       item(40006, "Exit")}),
-                 item(0, "&Settings",
-                      {item(40005, "Show Counts"), item(40003, "Show Variance Line"),
-                       item(40002, "Disable Sill Adjust via Mouse")}),
-                 item(40009, "&Help")};
-    return m;
+    switch (id) {
+        case kMenuFitting:
+            m.entries = {item(0, "&File",
+                              {item(40007, "Print Screen"), item(40008, "Save Current View to Bitmap"), item(0, ""),
+                               item(40006, "Exit")}),
+                         item(0, "&Settings",
+                              {item(40005, "Show Counts"), item(40003, "Show Variance Line"),
+                               item(40002, "Disable Sill Adjust via Mouse")}),
+                         item(40009, "&Help")};
+            return m;
+        case kMenuSchedule: {
+            std::vector<MenuItem> all, required;
+            for (int n = 1; n <= 16; ++n) {
+                all.push_back(item(29100 + n, "Mine All Phase " + std::to_string(n)));
+                required.push_back(item(29200 + n, "Mine Required for Phase " + std::to_string(n)));
+            }
+            m.entries = {item(0, "&File", {item(29004, "Exit")}), item(0, "&MineAll", std::move(all)),
+                         item(0, "Mine&Required", std::move(required)),
+                         item(0, "F&inish",
+                              {item(29007, "Finished With Current Period"),
+                               item(29005, "Finished With Total Schedule")}),
+                         item(29008, "&Help")};
+            return m;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::vector<ToolButton>> resource_toolbar(int id) {
+    if (id != kToolbarSchedule) return std::nullopt;
+    std::vector<ToolButton> b;
+    for (int n = 1; n <= 16; ++n) b.push_back({29100 + n, "A" + std::to_string(n)});
+    b.push_back({29007, "F"});
+    b.push_back({29008, "?"});
+    for (int n = 1; n <= 16; ++n) b.push_back({29200 + n, "R" + std::to_string(n)});
+    return b;
 }
 
 }  // namespace platform

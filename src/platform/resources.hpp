@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/kit.hpp"
 
@@ -19,10 +20,15 @@ constexpr int kDlgSchedule = 10430;    // scheduling dialog: three grids
 constexpr int kDlgModelPanel = 11900;  // variogram model panel
 constexpr int kDlgPickColour = 20010;  // "Pick Pen Color"
 constexpr int kMenuFitting = 11903;
+constexpr int kMenuSchedule = 29050;     // scheduling program's menu
+constexpr int kToolbarSchedule = 30101;  // its toolbar: 34 buttons sending menu numbers
 
 // The template of dialog `id`, not loaded; nullopt when the set has none.
 std::optional<Dialog> resource_dialog(int id);
 // The menu `id`; nullopt when the set has none.
 std::optional<Menu> resource_menu(int id);
+// The toolbar `id` (buttons in order, each sending its menu number);
+// nullopt when the set has none.
+std::optional<std::vector<ToolButton>> resource_toolbar(int id);
 
 }  // namespace platform

@@ -146,7 +146,7 @@ void TONOUT(const ReservePass& pass, const LevelStore& levels, std::string_view 
 // Reader
 
 TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev,
-                             Outside outside)
+                             Outside outside, Order order)
     : channel_(channel), counts_(expected), nlev_(nlev), by_level_(static_cast<std::size_t>(nlev > 0 ? nlev : 0)),
       buf_(ton_record_length(expected)) {
     using Kind = TonFileError::Kind;
@@ -192,13 +192,18 @@ TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCo
         if (outside == Outside::Skip && !(level_in && rock_in)) continue;
         if (!level_in) refuse(Kind::Level, "level " + std::to_string(e.head.level));
         if (!rock_in) refuse(Kind::Rock, "rock " + std::to_string(e.head.rock));
-        if (e.head.level < last_level) refuse(Kind::Order, "level " + std::to_string(e.head.level) + " after " +
-                                                               std::to_string(last_level));
-        auto& span = by_level_[static_cast<std::size_t>(e.head.level - 1)];
-        if (e.head.level != last_level) span.first = entries_.size();
-        span.second = entries_.size() + 1;
+        if (order == Order::Ascending && e.head.level < last_level)
+            refuse(Kind::Order, "level " + std::to_string(e.head.level) + " after " + std::to_string(last_level));
         last_level = e.head.level;
         entries_.push_back(e);
+    }
+    if (order == Order::Any)
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.head.level < b.head.level; });
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        auto& span = by_level_[static_cast<std::size_t>(entries_[k].head.level - 1)];
+        if (span.second == 0) span.first = k;
+        span.second = k + 1;
     }
 }
 

@@ -109,6 +109,10 @@ public:
     // What becomes of a record whose level or rock index lies outside
     // 1..nlev or 1..NRCKS: refused, or left out of the index.
     enum class Outside { Refuse, Skip };
+    // Whether the levels must come in ascending order, each level's records
+    // together (the writer's order), or may come in any order (the index
+    // then holds each level's records in file order).
+    enum class Order { Ascending, Any };
 
     // Opens `path` on `channel` with the record length of `expected`, checks
     // the header's five counts (the marker is not checked) and indexes the
@@ -116,9 +120,10 @@ public:
     // TonFileError: CannotOpen, Header (record 1 unreadable), Count (field =
     // the first count that differs), Level or Rock (a record outside
     // 1..nlev or 1..NRCKS, unless `outside` is Skip), Order (a level's
-    // records not consecutive or levels not ascending).
+    // records not consecutive or levels not ascending, unless `order` is
+    // Any).
     TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev,
-                  Outside outside = Outside::Refuse);
+                  Outside outside = Outside::Refuse, Order order = Order::Ascending);
 
     const ReserveCounts& counts() const { return counts_; }
     const std::vector<Entry>& entries() const { return entries_; }

@@ -254,3 +254,24 @@ TEST(TonFileReader, SkipsRecordsOutsideTheModelWhenAsked) {
     EXPECT_TRUE(r.level(3).empty());
     fortio::channels().close(30);
 }
+
+TEST(TonFileReader, IndexesLevelsInAnyOrderWhenAsked) {
+    support::ScratchDir dir;
+    const ReserveCounts c{1, 2, 3, 0, 4};
+    support::TonFileBuilder b(c);
+    b.rock(2, 1, 10).fill(1.0);
+    b.rock(1, 2, 20).fill(2.0);
+    b.rock(2, 3, 30).fill(3.0);
+    b.rock(1, 2, 20).fill(4.0);  // the same level and rock again
+    b.write(dir.file("ANY.TON"));
+    reserves::TonFileReader r(30, "ANY.TON", c, 3, reserves::TonFileReader::Outside::Skip,
+                              reserves::TonFileReader::Order::Any);
+    ASSERT_EQ(r.level(1).size(), 2u);
+    EXPECT_EQ(r.level(1)[0].record, 3);  // file order within a level
+    EXPECT_EQ(r.level(1)[1].record, 5);
+    ASSERT_EQ(r.level(2).size(), 2u);
+    EXPECT_EQ(r.level(2)[0].record, 2);
+    EXPECT_EQ(r.level(2)[1].record, 4);
+    EXPECT_TRUE(r.level(3).empty());
+    fortio::channels().close(30);
+}
