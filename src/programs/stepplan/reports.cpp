@@ -155,7 +155,8 @@ void Schedule::finished_level_lines(int p) {
     write(kBenchUnit, bench_row(ph.PHNAME, ph.LEVEL, kWaste, ph.LVTON[0]));
     write(kPhaseUnit, phase_fmt_.line({p, ph.LEVEL}));
     if (IVOLRPT == 1) {
-        std::vector<fortio::Value> v{fortio::pad(ph.PHNAME, 12), ph.LEVEL};
+        const std::string name = fortio::pad(ph.PHNAME, 12);
+        std::vector<fortio::Value> v{name, ph.LEVEL};
         for (const auto& x : values_of(ph.LVVOL, 0, NORE)) v.push_back(x);
         write(kBenchVolUnit, one_line(bench_vol_fmt_, v));
     }
@@ -203,7 +204,8 @@ void Schedule::bench_volume_period_end() {
         float sum = 0;
         for (int k = 0; k <= NORE; ++k) sum += ph.LVVOL[static_cast<std::size_t>(k)];
         if (!(sum > 0.0f)) continue;
-        std::vector<fortio::Value> v{fortio::pad(ph.PHNAME, 12), ph.LEVEL};
+        const std::string name = fortio::pad(ph.PHNAME, 12);
+        std::vector<fortio::Value> v{name, ph.LEVEL};
         for (const auto& x : values_of(ph.LVVOL, 0, NORE)) v.push_back(x);
         write(kBenchVolUnit, one_line(bench_vol_fmt_, v));
     }
