@@ -31,12 +31,19 @@ bool token_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
 }
 
-// An integer token decoded as DECINT does; more than 9 digits is an error.
-void decode_int(int& value, const std::string& token, int& error) {
+// More than 9 digits before the point: a number the decoders refuse.
+bool too_long(const std::string& token) {
     std::size_t digits = 0;
-    for (char c : token)
+    for (char c : token) {
+        if (c == '.') break;
         if (c >= '0' && c <= '9') ++digits;
-    if (digits > 9) {
+    }
+    return digits > 9;
+}
+
+// An integer token decoded as DECINT does.
+void decode_int(int& value, const std::string& token, int& error) {
+    if (too_long(token)) {
         error = 1;
         return;
     }
@@ -312,6 +319,7 @@ private:
             } else {
                 std::string field = fortio::pad(t3, kFieldWidth);
                 DECREAL(tons, field, error);
+                if (too_long(t3)) error = 1;
                 if (error || tons < 0.0f) return refuse("TONNAGE VALUE INPUT ERROR!");
             }
         }

@@ -64,6 +64,7 @@ void run_stepplan(frame::Run& run) {
     window_size(w, h);
     k.window_resize(run.IX + 1, run.IY + 1, w, h);
     k.window_title("STEPPLAN");
+    k.beep_switch(true);  // the warning beep of an undo with nothing to undo
     k.window_menu(platform::kMenuSchedule);
     k.dialog_load(platform::kDlgSchedule);
     k.dialog_select(platform::kDlgSchedule);
