@@ -10,8 +10,10 @@ namespace support {
 
 std::string bin(const std::string& name) { return std::string(STRATIVA_BIN_DIR) + "/" + name; }
 
-ProcessResult run_process(const std::string& exe, const std::vector<std::string>& args,
-                          const std::filesystem::path& cwd) {
+namespace {
+
+ProcessResult run_with(const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                       const std::string& input_file) {
     ProcessResult r;
     char out_t[] = "/tmp/strativa-out-XXXXXX";
     char err_t[] = "/tmp/strativa-err-XXXXXX";
@@ -26,7 +28,7 @@ ProcessResult run_process(const std::string& exe, const std::vector<std::string>
     std::string dir = cwd.string();
     pid_t pid = ::fork();
     if (pid == 0) {
-        int in = ::open("/dev/null", O_RDONLY);
+        int in = ::open(input_file.c_str(), O_RDONLY);
         if (in >= 0) ::dup2(in, 0);
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
@@ -46,6 +48,25 @@ ProcessResult run_process(const std::string& exe, const std::vector<std::string>
     r.err = fortio::read_all_text(err_t);
     ::unlink(out_t);
     ::unlink(err_t);
+    return r;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& exe, const std::vector<std::string>& args,
+                          const std::filesystem::path& cwd) {
+    return run_with(exe, args, cwd, "/dev/null");
+}
+
+ProcessResult run_process(const std::string& exe, const std::vector<std::string>& args,
+                          const std::filesystem::path& cwd, const std::string& input) {
+    char in_t[] = "/tmp/strativa-in-XXXXXX";
+    const int in_fd = ::mkstemp(in_t);
+    if (in_fd < 0) return {};
+    const bool written = ::write(in_fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(in_fd);
+    ProcessResult r = written ? run_with(exe, args, cwd, in_t) : ProcessResult{};
+    ::unlink(in_t);
     return r;
 }
 

@@ -1,5 +1,6 @@
 // Runs a built program as a child process (argument vector, no shell), in a
-// given folder, stdin from /dev/null, stdout and stderr captured.
+// given folder, stdin from /dev/null (or a given text), stdout and stderr
+// captured.
 //
 //   auto r = support::run_process(support::bin("frmtest"), {"TF=NONE"}, dir.path());
 //   EXPECT_EQ(r.status, 0);
@@ -19,6 +20,9 @@ struct ProcessResult {
 
 ProcessResult run_process(const std::string& exe, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd);
+// The same with `input` as the program's stdin.
+ProcessResult run_process(const std::string& exe, const std::vector<std::string>& args,
+                          const std::filesystem::path& cwd, const std::string& input);
 // Path of a program built into bin/.
 std::string bin(const std::string& name);
 
