@@ -91,7 +91,10 @@ Dialog model_panel() {
     return dialog(kDlgModelPanel, "", 218, 308, std::move(c));
 }
 
-// Scheduling dialog: phase, goal and stockpile grids, the command field.
+// Scheduling dialog: phase grid (12 rows visible), goal and stockpile
+// grids, the command field; the headings stand over the ore types' columns
+// (phase grid: columns 2k + 2 and 2k + 3; goal grid: 2k + 1 and 2k + 2). It
+// fits the scheduling window's client area below the toolbar.
 Dialog schedule() {
     const std::vector<int> w13{70, 34, 40, 40, 30, 40, 30, 40, 30, 40, 30, 40, 30};
     std::vector<Control> c{
@@ -104,12 +107,12 @@ Dialog schedule() {
     };
     for (int k = 0; k < 5; ++k) {
         c.push_back(text(1018 + k, "", 150 + 70 * k, 44, 66, 10, Align::Centre));
-        c.push_back(text(1023 + k, "", 150 + 70 * k, 222, 66, 10, Align::Centre));
+        c.push_back(text(1023 + k, "", 110 + 70 * k, 172, 66, 10, Align::Centre));
     }
-    c.push_back(grid(1001, 6, 56, 500, 156, 13, 32, w13));
-    c.push_back(grid(2001, 6, 234, 500, 44, 13, 4, w13));
-    c.push_back(grid(3001, 6, 282, 500, 14, 13, 1, w13));
-    return dialog(kDlgSchedule, "STEPPLAN", 512, 300, std::move(c));
+    c.push_back(grid(1001, 6, 56, 500, 112, 13, 32, w13));
+    c.push_back(grid(2001, 6, 184, 500, 40, 13, 4, w13));
+    c.push_back(grid(3001, 6, 228, 500, 14, 13, 1, w13));
+    return dialog(kDlgSchedule, "STEPPLAN", 512, 246, std::move(c));
 }
 
 // "Pick Pen Color": a swatch above each of the radio buttons "1".."99",

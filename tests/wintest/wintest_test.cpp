@@ -18,12 +18,14 @@
 #include "platform/process.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
-
-extern char** environ;
+#include "support/xserver.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::spawn;
+using support::wait_for;
+using support::xdotool;
 const fs::path kGolden = STRATIVA_WINTEST_GOLDEN;
 
 std::uint64_t digest(const platform::RgbImage& img) {
@@ -72,77 +74,18 @@ TEST(WintestHeadless, ScreenshotsArePixelExact) {
     EXPECT_NE(digest(a), digest(b));
 }
 
-// A child started from an argument vector, with extra environment entries.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> args = argv, envs;
-    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-    for (const auto& e : env) envs.push_back(e);
-    std::vector<char*> ca, ce;
-    for (auto& a : args) ca.push_back(a.data());
-    ca.push_back(nullptr);
-    for (auto& e : envs) ce.push_back(e.data());
-    ce.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, ca[0], nullptr, nullptr, ca.data(), ce.data()) != 0) return -1;
-    return pid;
-}
-
-// xdotool's output, or empty.
-std::string xdotool(const std::string& display, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"env", "DISPLAY=" + display, "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto r = support::run_process(platform::find_program("env"), {argv.begin() + 1, argv.end()}, fs::current_path());
-    return r.status == 0 ? r.out : std::string();
-}
-
-template <class F>
-bool wait_for(F f, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
-    if (platform::find_program("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-    if (platform::find_program("xdotool").empty())
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
     support::ScratchDir dir;
-    // A free display of our own: the lock file must hold our server's
-    // process number (another test run may have taken the same number
-    // between the look and the start), and the server must answer a client
-    // before the program under test connects.
-    int number = 90;
-    pid_t xvfb = -1;
-    auto ours = [&] {
-        std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
-        long pid = 0;
-        return lock >> pid && pid == xvfb && fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
-               !xdotool(":" + std::to_string(number), {"getdisplaygeometry"}).empty();
-    };
-    for (int attempt = 0; attempt < 10 && xvfb <= 0; ++attempt, ++number) {
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-               fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            ++number;
-        xvfb = spawn({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        ASSERT_GT(xvfb, 0);
-        if (wait_for(ours, 20)) break;
-        ::kill(xvfb, SIGTERM);
-        ::waitpid(xvfb, nullptr, 0);
-        xvfb = -1;
+    support::XServer x;
+    if (!x.started()) {
+        if (x.why() == "Xvfb did not start") FAIL() << x.why();
+        GTEST_SKIP() << x.why();
     }
-    ASSERT_GT(xvfb, 0) << "Xvfb did not start";
-    const std::string display = ":" + std::to_string(number);
+    const std::string display = x.display();
     struct Stop {
         pid_t pid;
-        ~Stop() {
-            if (pid > 0) {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-    } stop_xvfb{xvfb};
+        ~Stop() { support::stop_child(pid); }
+    };
 
     // The font library keeps caches to the end of the process; sanitizer
     // builds are told so.

@@ -470,6 +470,17 @@ public:
         push(Event{Event::Type::PushButton, dialog, id});
     }
 
+    // The default button of a dialog pressed (Enter in one of its fields).
+    void default_pressed(int dialog) {
+        auto it = views_.find(dialog);
+        if (it == views_.end() || !it->second.dialog) return;
+        for (const auto& c : it->second.dialog->controls)
+            if (c.kind == ControlKind::DefaultButton && c.enabled) {
+                pressed(dialog, c.id);
+                return;
+            }
+    }
+
     // Texts typed but not yet left travel before the button that uses them.
     void flush_fields(int dialog) {
         auto it = views_.find(dialog);
@@ -585,6 +596,10 @@ private:
                     Event::Edit ed;
                     ed.text = std::string(static_cast<Fl_Input*>(wi)->value());
                     tag->owner->field_edit(tag->dialog, tag->control, ed);
+                    // Enter in a field presses the dialog's default button,
+                    // which the field would otherwise keep from it.
+                    if (Fl::event() == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
+                        tag->owner->default_pressed(tag->dialog);
                 }, tag(v, c.id));
                 wd = in;
                 break;

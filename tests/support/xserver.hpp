@@ -1,0 +1,56 @@
+// An X server of a test's own (Xvfb) and the helpers that drive programs on
+// it with xdotool:
+//
+//   support::XServer x;                        // a free display, answering
+//   if (!x.started()) GTEST_SKIP() << x.why();
+//   pid_t app = support::spawn({support::bin("wintest")}, {"DISPLAY=" + x.display()});
+//   support::wait_for([&] { return !support::xdotool(x.display(), {"search", "--name", "T"}).empty(); }, 20);
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace support {
+
+class XServer {
+public:
+    // Starts Xvfb (1280x800x24) on a free display whose lock holds our
+    // server and which answers a client; at most ten tries.
+    XServer();
+    ~XServer();  // the server stopped
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }  // when not started
+    const std::string& display() const { return display_; }
+    // The whole screen saved as PNG; false with `error` set when it fails.
+    bool screenshot(const std::string& path, std::string& error) const;
+
+private:
+    pid_t pid_ = -1;
+    std::string display_, why_;
+};
+
+// A child started from an argument vector (looked up on PATH), with extra
+// environment entries; -1 when it could not start.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// Ends a child that `spawn` started (SIGTERM) and reaps it.
+void stop_child(pid_t pid);
+// xdotool's output on the display, or empty.
+std::string xdotool(const std::string& display, const std::vector<std::string>& args);
+
+template <class F>
+bool wait_for(F f, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+}  // namespace support
