@@ -22,7 +22,7 @@ protected:
         k.dialog_load(platform::kDlgSchedule);
         k.dialog_select(platform::kDlgSchedule);
         s = std::make_unique<stepplan::Schedule>(stepplan::decode_answers(set.rec));
-        s->open_reports(true);
+        s->open_reports();
         if (!s->open_ton_files()) return false;
         s->GRIDLABELS();
         s->start_schedule();

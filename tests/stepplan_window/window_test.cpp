@@ -61,7 +61,9 @@ TEST(StepplanWindow, OnePeriodTypedIntoTheDialog) {
     ASSERT_TRUE(wait_for([&] { return !(id = window(display, "STEPPLAN YEAR 2")).empty(); }, 20));
     // The second period on the screen; STEPPLAN_SCREENSHOT keeps a picture.
     std::string error;
-    if (const char* keep = std::getenv("STEPPLAN_SCREENSHOT")) EXPECT_TRUE(x.screenshot(keep, error)) << error;
+    if (const char* keep = std::getenv("STEPPLAN_SCREENSHOT")) {
+        EXPECT_TRUE(x.screenshot(keep, error)) << error;
+    }
     type_command(display, id, "F");  // the last period: the run ends
     int status = -1;
     ASSERT_TRUE(wait_for([&] { return ::waitpid(app.pid, &status, WNOHANG) == app.pid; }, 20));

@@ -275,7 +275,7 @@ private:
         if (!write_journal(false)) return Outcome::Return;
         rewrite_ = false;
         s_.close_reports();
-        s_.open_reports(true);
+        s_.open_reports();
         platform::kit().dialog_select(platform::kDlgSchedule);
         s_.GRIDLABELS();
         return Outcome::Undo;

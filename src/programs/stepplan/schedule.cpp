@@ -85,7 +85,7 @@ Schedule::Schedule(const Answers& a) : a_(a) {
     build_formats();
 }
 
-void Schedule::open_reports(bool phase_file) {
+void Schedule::open_reports() {
     auto& ch = fortio::channels();
     const std::string title = " " + fortio::pad(a_.ANSNAME, 64);
     auto open = [&](int unit, const std::string& name) {
@@ -94,7 +94,7 @@ void Schedule::open_reports(bool phase_file) {
     };
     open(kBenchUnit, a_.BENFILE);
     open(kRockUnit, a_.RCKFILE);
-    if (phase_file) open(kPhaseUnit, kPhaseFile);
+    open(kPhaseUnit, kPhaseFile);
     if (IVOLRPT == 1) {
         open(kBenchVolUnit, a_.BENVFILE);
         open(kRockVolUnit, a_.RCKVFILE);

@@ -9,8 +9,9 @@
 // schedule quantities are 4-byte reals. Arrays over k are indexed by k,
 // grade items by i - 1, rows by j - 1.
 //
-//   Schedule s(answers);          // the derived per-phase values
-//   s.open_reports(); s.open_ton_files();   // false after an error box
+//   Schedule s(answers);          // the derived per-phase values, the formats
+//   s.open_reports();             // units 2, 3, 7 (and 8, 9) with their title lines
+//   if (!s.open_ton_files()) ...  // after the error box of the first that fails
 //   s.GRIDLABELS();
 //   SCHEDDLG(s, IERRFL);          // dialog.hpp
 //   s.close_reports();
@@ -124,9 +125,10 @@ public:
     std::vector<RockStock> rock_stock;  // [slot]
     std::vector<int> slot_row;          // [slot]: the period's row of the code (its last), 0 none
 
-    // Start-up: report files with their title lines; ton files opened and
-    // checked (false after the error box of the first that fails).
-    void open_reports(bool phase_file);
+    // Start-up (and undo): the report files written anew with their title
+    // lines; the ton files opened and checked (false after the error box of
+    // the first that fails).
+    void open_reports();
     bool open_ton_files();
     void close_reports();
     void GRIDLABELS();

@@ -72,6 +72,7 @@ void run_stepplan(frame::Run& run) {
     if (auto bar = platform::resource_toolbar(platform::kToolbarSchedule)) k.window_toolbar(*bar);
 
     int IERRFL = 0;
+    // The end of the run: with IERRFL 1 it stops here (no flag file).
     auto end = [&] {
         k.dialog_select(platform::kDlgSchedule);
         k.dialog_hide();
@@ -90,7 +91,7 @@ void run_stepplan(frame::Run& run) {
     }
     Schedule s(a);
     headings(s);
-    s.open_reports(true);
+    s.open_reports();
     if (!s.open_ton_files()) {
         IERRFL = 1;
         end();
