@@ -39,15 +39,10 @@ TEST(StepplanWindow, OnePeriodTypedIntoTheDialog) {
     support::write_sample_ton("P1.TON");
     support::write_text("CUTOFF.DAT", support::kSampleCutoffs);
     support::XServer x;
-    if (!x.started()) {
-        if (x.why() == "Xvfb did not start") FAIL() << x.why();
-        GTEST_SKIP() << x.why();
-    }
+    if (x.tools_missing()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.started()) << x.why();
     const std::string display = x.display();
-    struct Stop {
-        pid_t pid;
-        ~Stop() { support::stop_child(pid); }
-    } app{support::spawn({support::bin("stepplan"), "FL=DONE.FLG"},
+    support::Child app{support::spawn({support::bin("stepplan"), "FL=DONE.FLG"},
                          {"DISPLAY=" + display, "APPDATA=" + dir.path().string()})};
     ASSERT_GT(app.pid, 0);
     std::string id;

@@ -51,10 +51,12 @@ std::string xdotool(const std::string& display, const std::vector<std::string>& 
 XServer::XServer() {
     if (platform::find_program("Xvfb").empty()) {
         why_ = "Xvfb is not installed (scripts/setup installs it)";
+        tools_missing_ = true;
         return;
     }
     if (platform::find_program("xdotool").empty()) {
         why_ = "xdotool is not installed (scripts/setup installs it)";
+        tools_missing_ = true;
         return;
     }
     // The lock file must hold our server's process number (another test run
@@ -84,6 +86,8 @@ XServer::XServer() {
 }
 
 XServer::~XServer() { stop_child(pid_); }
+
+Child::~Child() { stop_child(pid); }
 
 bool XServer::screenshot(const std::string& path, std::string& error) const {
     Display* d = started() ? XOpenDisplay(display_.c_str()) : nullptr;

@@ -27,6 +27,9 @@ public:
 
     bool started() const { return pid_ > 0; }
     const std::string& why() const { return why_; }  // when not started
+    // Not started because Xvfb or xdotool is not installed (a test then
+    // skips; a server that would not start is a failure).
+    bool tools_missing() const { return tools_missing_; }
     const std::string& display() const { return display_; }
     // The whole screen saved as PNG; false with `error` set when it fails.
     bool screenshot(const std::string& path, std::string& error) const;
@@ -34,6 +37,14 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_, why_;
+    bool tools_missing_ = false;
+};
+
+// A child process that is ended (SIGTERM) and reaped when the object goes,
+// unless pid was set to 0 after the child ended by itself.
+struct Child {
+    pid_t pid = -1;
+    ~Child();
 };
 
 // A child started from an argument vector (looked up on PATH), with extra

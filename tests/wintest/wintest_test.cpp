@@ -77,15 +77,9 @@ TEST(WintestHeadless, ScreenshotsArePixelExact) {
 TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
     support::ScratchDir dir;
     support::XServer x;
-    if (!x.started()) {
-        if (x.why() == "Xvfb did not start") FAIL() << x.why();
-        GTEST_SKIP() << x.why();
-    }
+    if (x.tools_missing()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.started()) << x.why();
     const std::string display = x.display();
-    struct Stop {
-        pid_t pid;
-        ~Stop() { support::stop_child(pid); }
-    };
 
     // The font library keeps caches to the end of the process; sanitizer
     // builds are told so.
@@ -95,7 +89,7 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
         return spawn({support::bin("wintest"), "SHOT=shot"},
                      {"DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + (kGolden.parent_path() / "lsan.supp").string()});
     };
-    Stop stop_app{-1};
+    support::Child stop_app{-1};
     for (int attempt = 0; attempt < 3 && !fs::exists("shot-0.png"); ++attempt) {
         stop_app.pid = start();
         ASSERT_GT(stop_app.pid, 0);

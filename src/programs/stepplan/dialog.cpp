@@ -100,10 +100,7 @@ private:
                 JOULINE_.push_back(std::string(fortio::rtrim(line.substr(0, std::min(line.size(), kFieldWidth)))));
             ch.close(kJournalUnit);
         } catch (const fortio::FileError&) {
-            ch.close_quietly(kJournalUnit);
-            platform::ERRBOX("ERROR Opening Journal File");
-            IERRFL_ = 1;
-            return false;
+            return journal_failed();
         }
         IREPLAY_ = 1;
         rewrite_ = false;
@@ -123,12 +120,16 @@ private:
                 for (const std::string& line : JOULINE_) f.write_line(line);
             ch.close(kJournalUnit);
         } catch (const fortio::FileError&) {
-            ch.close_quietly(kJournalUnit);
-            platform::ERRBOX("ERROR Opening Journal File");
-            IERRFL_ = 1;
-            return false;
+            return journal_failed();
         }
         return true;
+    }
+
+    bool journal_failed() {
+        fortio::channels().close_quietly(kJournalUnit);
+        platform::ERRBOX("ERROR Opening Journal File");
+        IERRFL_ = 1;
+        return false;
     }
 
     bool set_up_period() {

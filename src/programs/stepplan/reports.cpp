@@ -139,11 +139,11 @@ std::string one_line(const fortio::Format& f, std::vector<fortio::Value> values)
 
 }  // namespace
 
-void Schedule::finished_level_lines(int p) {
+bool Schedule::level_lines(int p, bool finished) {
     Phase& ph = phase(p);
     float sum = 0;
     for (int k = 0; k <= NORE; ++k) sum += ph.LVTON[static_cast<std::size_t>(k)];
-    if (!(sum > 0.0f)) return;
+    if (!(sum > 0.0f)) return false;
     write(kBenchUnit, "");
     for (int k = 1; k <= NORE; ++k) {
         const auto ki = static_cast<std::size_t>(k);
@@ -153,31 +153,23 @@ void Schedule::finished_level_lines(int p) {
         write(kPhaseUnit, phase_fmt_.line({p, ph.LEVEL}));
     }
     write(kBenchUnit, bench_row(ph.PHNAME, ph.LEVEL, kWaste, ph.LVTON[0]));
-    write(kPhaseUnit, phase_fmt_.line({p, ph.LEVEL}));
-    if (IVOLRPT == 1) {
-        const std::string name = fortio::pad(ph.PHNAME, 12);
-        std::vector<fortio::Value> v{name, ph.LEVEL};
-        for (const auto& x : values_of(ph.LVVOL, 0, NORE)) v.push_back(x);
-        write(kBenchVolUnit, one_line(bench_vol_fmt_, v));
-    }
+    if (finished) write(kPhaseUnit, phase_fmt_.line({p, ph.LEVEL}));
+    return true;
+}
+
+void Schedule::bench_volume_row(const Phase& ph) {
+    const std::string name = fortio::pad(ph.PHNAME, 12);
+    std::vector<fortio::Value> v{name, ph.LEVEL};
+    for (const auto& x : values_of(ph.LVVOL, 0, NORE)) v.push_back(x);
+    write(kBenchVolUnit, one_line(bench_vol_fmt_, v));
+}
+
+void Schedule::finished_level_lines(int p) {
+    if (level_lines(p, true) && IVOLRPT == 1) bench_volume_row(phase(p));
 }
 
 void Schedule::bench_period_end() {
-    for (int p = 1; p <= NPH; ++p) {
-        Phase& ph = phase(p);
-        float sum = 0;
-        for (int k = 0; k <= NORE; ++k) sum += ph.LVTON[static_cast<std::size_t>(k)];
-        if (!(sum > 0.0f)) continue;
-        write(kBenchUnit, "");
-        for (int k = 1; k <= NORE; ++k) {
-            const auto ki = static_cast<std::size_t>(k);
-            std::string line = bench_row(ph.PHNAME, ph.LEVEL, ORELEFT[ki], ph.LVTON[ki]);
-            grade_columns(line, k, ph.LVGRD[ki]);
-            write(kBenchUnit, line);
-            write(kPhaseUnit, phase_fmt_.line({p, ph.LEVEL}));
-        }
-        write(kBenchUnit, bench_row(ph.PHNAME, ph.LEVEL, kWaste, ph.LVTON[0]));
-    }
+    for (int p = 1; p <= NPH; ++p) level_lines(p, false);
     auto rows_of = [&](const fortio::Format& f, const Types& tons, const TypeGrades& grades) {
         for (int k = 1; k <= NORE; ++k) {
             const auto ki = static_cast<std::size_t>(k);
@@ -199,15 +191,10 @@ void Schedule::bench_period_end() {
 }
 
 void Schedule::bench_volume_period_end() {
-    for (int p = 1; p <= NPH; ++p) {
-        Phase& ph = phase(p);
+    for (const Phase& ph : phases) {
         float sum = 0;
         for (int k = 0; k <= NORE; ++k) sum += ph.LVVOL[static_cast<std::size_t>(k)];
-        if (!(sum > 0.0f)) continue;
-        const std::string name = fortio::pad(ph.PHNAME, 12);
-        std::vector<fortio::Value> v{name, ph.LEVEL};
-        for (const auto& x : values_of(ph.LVVOL, 0, NORE)) v.push_back(x);
-        write(kBenchVolUnit, one_line(bench_vol_fmt_, v));
+        if (sum > 0.0f) bench_volume_row(ph);
     }
     write(kBenchVolUnit, "");
     write(kBenchVolUnit, one_line(net_vol_fmt_, values_of(NETVOL, 1, NORE)));

@@ -167,6 +167,11 @@ public:
 private:
     void load_level(Phase& ph, int n);
     void build_formats();
+    // The bench report's lines of phase p's current level when something
+    // was taken from it: false when nothing was. A finished level also
+    // writes a PHASE.PRN line after its waste line.
+    bool level_lines(int p, bool finished);
+    void bench_volume_row(const Phase& ph);
     void grade_columns(std::string& line, int k, const std::array<float, kMaxGrades>& grades) const;
     void write(int unit, const std::string& line);
     std::string bench_row(const std::string& name, float level, const std::string& type, float tons) const;
