@@ -8,12 +8,11 @@
 // 15,000 commands (phase, type and amount commands, reclaims, every
 // 150th an F); then runs STEPPLAN in this process, which replays the
 // journal to its end, and prints the time and the commands per second.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "frame/run.hpp"
+#include "../common/timed_run.hpp"
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
 #include "programs/stepplan/stepplan_run.hpp"
@@ -93,15 +92,7 @@ int main(int argc, char** argv) {
     // Unattended: the journal question takes YES, and once the journal is
     // replayed the wait for the user ends the run as Exit does.
     platform::kit().set_backend(platform::make_unattended_backend());
-    std::string a0 = "stepplan";
-    char* args[] = {a0.data()};
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = frame::run_program(1, args, stepplan::program_info(false), stepplan::run_stepplan);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "stepplan ended with status %d\n", rc);
-        return 1;
-    }
+    const double s = bench::timed(stepplan::STEPPLAN, "stepplan");  // TF= and BO= are ignored
     std::printf("replay of %d journal lines over %d phases of %d levels: %.3f s (%.0f commands/s)\n", kLines, kPhases,
                 kLevels, s, kLines / s);
     return 0;
