@@ -16,6 +16,17 @@ constexpr float kAll = 1.0e20f;
 
 }  // namespace
 
+void Schedule::take(int k, float q, float available) {
+    const auto ki = static_cast<std::size_t>(k);
+    if (q <= available - 0.1f) {
+        TAKEFR[ki] = q / available;
+        LEFTFR[ki] = 1.0f - q / available;
+    } else {  // within a tenth of a ton of all there is: all of it
+        TAKEFR[ki] = 1.0f;
+        LEFTFR[ki] = 0.0f;
+    }
+}
+
 void Schedule::MINEPHASE(int p, int kk, float x) {
     Phase& ph = phase(p);
     TAKEFR.fill(0.0f);
@@ -29,14 +40,7 @@ void Schedule::MINEPHASE(int p, int kk, float x) {
             q = NEED[static_cast<std::size_t>(GOAL[ki])];
             if (q < 0.0f) q = 0.0f;
         }
-        const float a = ph.AVTON[ki];
-        if (q <= a - 0.1f) {
-            TAKEFR[ki] = q / a;
-            LEFTFR[ki] = 1.0f - q / a;
-        } else {
-            TAKEFR[ki] = 1.0f;
-            LEFTFR[ki] = 0.0f;
-        }
+        take(k, q, ph.AVTON[ki]);
         // Each type's request sees the needs the types before it left.
         const float t = ph.AVTON[ki] * TAKEFR[ki];
         const float v = TAKEFR[ki] * ph.AVVOL[ki];
@@ -123,17 +127,7 @@ void Schedule::RECLAIMSTOCK(int kk, float x) {
         LEFTFR[static_cast<std::size_t>(k)] = 1.0f;
     }
     const int k1 = kk < 0 ? 1 : kk, k2 = kk < 0 ? NORE : kk;
-    for (int k = k1; k <= k2; ++k) {
-        const auto ki = static_cast<std::size_t>(k);
-        const float s = STKTON[ki];
-        if (x <= s - 0.1f) {
-            TAKEFR[ki] = x / s;
-            LEFTFR[ki] = 1.0f - x / s;
-        } else {
-            TAKEFR[ki] = 1.0f;
-            LEFTFR[ki] = 0.0f;
-        }
-    }
+    for (int k = k1; k <= k2; ++k) take(k, x, STKTON[static_cast<std::size_t>(k)]);
     for (int k = k1; k <= k2; ++k) {
         const auto ki = static_cast<std::size_t>(k);
         const float f = TAKEFR[ki];

@@ -165,6 +165,8 @@ public:
     void density_listing();
 
 private:
+    // The fractions of type k taken and left when q tons are asked of `available`.
+    void take(int k, float q, float available);
     void load_level(Phase& ph, int n);
     void build_formats();
     // The bench report's lines of phase p's current level when something
