@@ -222,3 +222,32 @@ TEST_F(Dialog, MaxlinesExceededStillCarriesTheCommandOut) {
 }
 
 }  // namespace
+
+namespace {
+
+class Periods : public plan::PlanTest {};
+
+TEST_F(Periods, ANewCutoffFileReassignsTheRestOfTheLevel) {
+    set.rec.set_int("NPER", 3);
+    set.rec.set_int("CUTLAST", 1, 1);
+    set.rec.set_text("CUTFILE", "CUT2.DAT", 2);
+    set.rec.set_int("CUTLAST", 2, 2);  // period 3: no file applies, CUT2.DAT stays
+    support::write_text("CUT2.DAT", "10 0.2 999\n20 0.5 999\n");
+    std::vector<std::string> type1, type2, period;
+    const auto r = run(cmd("1 0 100") + cmd("F") + cmd("F") + cmd("F"), [&](const platform::Kit& k) {
+        period.push_back(k.dialog(10430)->control(1030)->text.substr(0, 6));
+        type1.push_back(plan::cell(k, 1001, 4, 12));
+        type2.push_back(plan::cell(k, 1001, 6, 12));
+    });
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_TRUE(r.errors.empty());
+    // Two waits a command (the field typed, then Enter).
+    const std::vector<std::string> four{"YEAR 1", "YEAR 1", "YEAR 1", "YEAR 1"};
+    EXPECT_EQ(std::vector<std::string>(period.begin(), period.begin() + 4), four);
+    EXPECT_EQ(std::vector<std::string>(period.begin() + 4, period.end()),
+              (std::vector<std::string>{"YEAR 2", "YEAR 2", "YEAR 3", "YEAR 3"}));
+    EXPECT_EQ(type1, (std::vector<std::string>{"400.0", "400.0", "400.0", "400.0", "700.0", "700.0", "700.0", "700.0"}));
+    EXPECT_EQ(type2, (std::vector<std::string>{"300.0", "300.0", "300.0", "300.0", "0.0", "0.0", "0.0", "0.0"}));
+}
+
+}  // namespace
