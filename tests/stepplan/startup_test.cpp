@@ -167,6 +167,10 @@ TEST_F(Startup, MissingShortOrUnusableAnswerSet) {
     set.rec.set_int("NPH", 1);
     set.rec.set_int("NUMPROC", 6, 1);
     EXPECT_NE(probe([&] { set.write(); }).find("NUMPROC(1) = 6"), std::string::npos);
+    set.rec.set_int("NUMPROC", 1, 1);
+    set.rec.set_int("ICOMMON", 1);
+    set.rec.set_int("IGOALNO", 7, 3);  // IGOALNO(2): a goal no need is kept for
+    EXPECT_NE(probe([&] { set.write(); }).find("IGOALNO(2) = 7 is outside 0..5"), std::string::npos);
 }
 
 TEST_F(Startup, BatchKeysAreIgnored) {

@@ -95,7 +95,9 @@ Answers decode_answers(const frame::AnswerRecord& r) {
         a.ORENAME[static_cast<std::size_t>(k - 1)] = r.get_text("ORENAME", k);
         a.OTPROC[static_cast<std::size_t>(k)] = r.get_int("OTPROC", k);
     }
-    a.OTPROC[0] = a.OTPROC[1];
+    // Waste takes the grade items of ore type 1's process (any process when
+    // there are no ore types).
+    a.OTPROC[0] = a.OTPROC[1] >= 1 && a.OTPROC[1] <= kMaxProcesses ? a.OTPROC[1] : 1;
     for (int j = 1; j <= kMaxPeriods; ++j) a.PERNAME[static_cast<std::size_t>(j - 1)] = r.get_text("PERNAME", j);
     a.NDIGTON = r.get_int("NDIGTON");
     for (int m = 1; m <= kMaxProcesses; ++m)
@@ -115,9 +117,12 @@ std::string check_answers(const Answers& a) {
     if (a.NPH < 1 || a.NPH > kMaxPhases) return bad("NPH", a.NPH, "1..32");
     if (a.NPER > kMaxPeriods) return bad("NPER", a.NPER, "0..100");
     if (a.NORE < 0 || a.NORE > kMaxOre) return bad("NORE", a.NORE, "0..5");
+    if (a.ICOMMON != 0 && a.ICOMMON != 1) return bad("ICOMMON", a.ICOMMON, "0..1");
     for (int k = 1; k <= a.NORE; ++k) {
         const int m = a.OTPROC[static_cast<std::size_t>(k)];
         if (m < 1 || m > kMaxProcesses) return bad("OTPROC(" + std::to_string(k) + ")", m, "1..5");
+        const int g = a.IGOALNO[static_cast<std::size_t>(k)];
+        if (a.ICOMMON == 1 && (g < 0 || g > kMaxOre)) return bad("IGOALNO(" + std::to_string(k) + ")", g, "0..5");
     }
     for (int p = 1; p <= a.NPH; ++p) {
         const PhaseAnswers& ph = a.phase[static_cast<std::size_t>(p - 1)];

@@ -65,8 +65,9 @@ Answers decode_answers(const frame::AnswerRecord& r);
 
 // The first count of the record that STEPPLAN's tables cannot hold, as a
 // message ("" when the record is usable): NPH 1..32, NPER at most 100,
-// NORE 0..5, per phase NUMPROC 1..5, NCUTS_PROC 0..20, NMINS_PROC 0..8,
-// NRCKS 0..500, NBENCH not negative, OTPROC of each ore type 1..5.
+// NORE 0..5, ICOMMON 0..1, per phase NUMPROC 1..5, NCUTS_PROC 0..20,
+// NMINS_PROC 0..8, NRCKS 0..500, NBENCH not negative, VARDENS 0..1; for
+// each ore type OTPROC 1..5 and, with common goals, IGOALNO 0..5.
 std::string check_answers(const Answers& a);
 
 }  // namespace stepplan
