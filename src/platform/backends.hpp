@@ -80,6 +80,7 @@ public:
     //   press X Y [B]     move X Y          release X Y [B]   (pane pixels; B 1 or 3)
     //   resize W H        moveto X Y
     //   field N TEXT      the user typed TEXT into field N and left it
+    //   focus N           the input focus moved to field N
     //   check N 0|1       select N K        cell N COLUMN ROW TEXT
     //   cellcheck N COLUMN ROW 0|1
     //   saveas NAME       cancelsave        the next file-save selector's answer

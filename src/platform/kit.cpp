@@ -443,11 +443,6 @@ void Kit::show_control(int control, bool on) {
     }
 }
 
-namespace {
-
-// A real as a field shows it: the format applied, leading blanks removed;
-// asterisks when the format cannot hold it, the plain value when the format
-// text is not one.
 std::string real_text(float value, std::string_view format) {
     std::string f(fortio::rtrim(format));
     if (f.empty()) f = "(F10.3)";
@@ -460,8 +455,6 @@ std::string real_text(float value, std::string_view format) {
     std::size_t a = t.find_first_not_of(' ');
     return a == std::string::npos ? std::string() : t.substr(a);
 }
-
-}  // namespace
 
 void Kit::put_real(int control, float value, std::string_view format) {
     Control* c = ctl(control);

@@ -535,4 +535,9 @@ private:
 // The process's kit.
 Kit& kit();
 
+// A real as a field shows it: the format text applied (blank: "(F10.3)"),
+// leading blanks removed; asterisks when the format cannot hold it, an E
+// form when the format text is not one.
+std::string real_text(float value, std::string_view format);
+
 }  // namespace platform

@@ -91,6 +91,55 @@ Dialog model_panel() {
     return dialog(kDlgModelPanel, "", 218, 308, std::move(c));
 }
 
+// Variogram plot options: the answers shared by every direction (shown
+// directions, titles, symbol, pair labels, pens, variance, relative
+// variogram) and the screen's buttons.
+Dialog plot_options() {
+    Control g = grid(1020, 6, 22, 214, 120, 2, 0, {24, 180});
+    g.check_column = 1;
+    g.read_only = 2;
+    g.headings = {"Plot", "Direction"};
+    std::vector<Control> c{
+        text(0, "Answer Set Name:", 6, 6, 80, 10),
+        of_kind(ControlKind::Edit, 1002, "", 90, 4, 418, 12),
+        std::move(g),
+        of_kind(ControlKind::GroupBox, 0, "Select Plot Symbol Option", 226, 20, 282, 52),
+        radio(1071, "Standard \"+\" Sign", 1, 232, 30, 270),
+        radio(1072, "Filled Circle (for AutoCAD Only)", 1, 232, 42, 270),
+        radio(1073, "Filled Circle With Tiny Annotation (for AutoCAD Only)", 1, 232, 54, 270),
+        text(0, "Circle Diameter (inches):", 226, 78, 120, 10),
+        of_kind(ControlKind::RealField, 1074, "", 350, 76, 60, 12),
+        text(0, "Text Height (Inches):", 226, 92, 120, 10),
+        of_kind(ControlKind::RealField, 1077, "", 350, 90, 60, 12),
+        text(0, "Text Angle (Degrees):", 226, 106, 120, 10),
+        of_kind(ControlKind::RealField, 1091, "", 350, 104, 60, 12),
+        text(0, "Project Name (Bottom Title):", 6, 148, 124, 10),
+        of_kind(ControlKind::Edit, 1104, "", 132, 146, 88, 12),
+        text(0, "Character Size for Plotting Number of data pairs (Max=0.5)", 6, 162, 160, 20),
+        of_kind(ControlKind::RealField, 1033, "", 170, 164, 50, 12),
+        of_kind(ControlKind::GroupBox, 1007, "Automatic Variance Selection?", 6, 186, 214, 38),
+        radio(1088, "NO, Set Variance to:", 2, 12, 197, 96),
+        of_kind(ControlKind::RealField, 1068, "", 112, 195, 70, 12),
+        radio(1089, "YES", 2, 12, 210, 40),
+        of_kind(ControlKind::CheckBox, 1067, "Calculate Relative Variogram", 6, 230, 214, 10),
+    };
+    const char* labels[] = {"Plot Box:", "Tic Marks:", "Scale Numbers:", "Scale Labels:", "Experimental Variogram:",
+                            "Model Variogram:", "Plot Key (Explanation):",
+                            "Lines Connecting Experimental Data Points:", "Data Pair Number Labels:"};
+    for (int k = 0; k < 9; ++k) {
+        const int y = 124 + 14 * k;
+        c.push_back(text(0, labels[k], 226, y + 1, 190, 10));
+        c.push_back(button(1114 + k, "", 418, y, false, 70, 12));
+        c.push_back(of_kind(ControlKind::Bitmap, 1123 + k, "", 490, y + 1, 18, 10));
+    }
+    c.push_back(button(1003, "&Next Screen", 6, 256, false, 60));
+    c.push_back(button(1004, "&Previous Screen", 70, 256, false, 76));
+    c.push_back(button(1, "&Run Program", 150, 256, true, 70));
+    c.push_back(button(2, "&Quit", 224, 256, false, 40));
+    c.push_back(button(1005, "&Help", 268, 256, false, 40));
+    return dialog(kDlgPlotOptions, "Variogram Display Options", 514, 276, std::move(c));
+}
+
 // Scheduling dialog: phase grid (12 rows visible), goal and stockpile
 // grids, the command field; the headings stand over the ore types' columns
 // (phase grid: columns 2k + 2 and 2k + 3; goal grid: 2k + 1 and 2k + 2). It
@@ -201,6 +250,11 @@ std::optional<Dialog> resource_dialog(int id) {
         case kDlgModelPanel: return model_panel();
         case kDlgSchedule: return schedule();
         case kDlgPickColour: return pick_colour();
+        case kDlgPlotOptions: return plot_options();
+        case kDlgNoDirection:
+            return dialog(id, "Variogram Modeling", 200, 50,
+                          {text(1001, "You Must Select at Least One Variogram to Display!", 6, 6, 188, 20, Align::Centre),
+                           button(1, "OK", 80, 32, true)});
         default:
             return std::nullopt;
     }

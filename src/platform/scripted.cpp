@@ -112,6 +112,10 @@ bool ScriptedBackend::load_script(std::string_view text, std::string& error) {
         } else if (word == "button") {
             e.type = Event::Type::PushButton;
             ok = static_cast<bool>(in >> e.value);
+        } else if (word == "focus") {
+            // The user moved the input focus to field N.
+            e.type = Event::Type::FieldChanged;
+            ok = static_cast<bool>(in >> e.entered);
         } else if (word == "close") {
             e.type = Event::Type::CloseRequest;
         } else if (word == "expose") {

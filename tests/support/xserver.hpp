@@ -55,13 +55,14 @@ void stop_child(pid_t pid);
 // xdotool's output on the display, or empty.
 std::string xdotool(const std::string& display, const std::vector<std::string>& args);
 
+// Polls `f` ten times a second for up to `seconds`, at least once.
 template <class F>
 bool wait_for(F f, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (int i = 0;; ++i) {
         if (f()) return true;
+        if (i >= seconds * 10) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
 }
 
 }  // namespace support

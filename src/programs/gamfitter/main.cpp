@@ -1,0 +1,3 @@
+#include "programs/gamfitter/gamfitter.hpp"
+
+int main(int argc, char** argv) { return gamfitter::GAMFITTER(argc, argv); }

@@ -1,0 +1,51 @@
+// SCREEN.PAL for tests: the screen palette file of the per-user general
+// folder, written under `appdata` (which the test makes $APPDATA).
+//
+//   support::write_palette(dir, {{1, 255, 255, 255, "White"}, {2, 200, 0, 0, "Red"}},
+//                          {{6, 0.8f, 0}});   // entry 6 drawn 8 units thick
+//
+// Entries not named are white, width 0, line style 1.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct PaletteEntry {
+    int index = 0, red = 255, green = 255, blue = 255;
+    std::string name;
+};
+struct PaletteWidth {
+    int index = 0;
+    float width = 0;
+    int type = 1;
+};
+
+inline void write_palette(const std::filesystem::path& appdata, const std::vector<PaletteEntry>& colours,
+                          const std::vector<PaletteWidth>& widths = {}) {
+    const std::filesystem::path dir = appdata / "Quintvale" / "General";
+    std::filesystem::create_directories(dir);
+    std::ofstream out(dir / "SCREEN.PAL", std::ios::binary);
+    out << "Screen palette\r\n";
+    char buf[64];
+    for (int i = 0; i <= 100; ++i) {
+        PaletteEntry e{i, i == 0 ? 0 : 255, i == 0 ? 0 : 255, i == 0 ? 0 : 255, i == 0 ? "Black" : "White"};
+        for (const auto& c : colours)
+            if (c.index == i) e = c;
+        std::snprintf(buf, sizeof buf, "%6d%5d%5d%5d %-24.24s", e.index, e.red, e.green, e.blue, e.name.c_str());
+        out << buf << "\r\n";
+    }
+    for (int i = 0; i < 100; ++i) {
+        PaletteWidth w{i, 0.0f, i == 0 ? 0 : 1};
+        for (const auto& c : widths)
+            if (c.index == i) w = c;
+        std::snprintf(buf, sizeof buf, "%6d%8.2f%3d", w.index, static_cast<double>(w.width), w.type);
+        out << buf << "\r\n";
+    }
+}
+
+}  // namespace support
