@@ -47,6 +47,10 @@ GridCell* Control::cell(int column, int row) {
 
 const GridCell* Control::cell(int column, int row) const { return const_cast<Control*>(this)->cell(column, row); }
 
+bool Control::row_enabled(int row) const {
+    return row < 1 || row > static_cast<int>(row_off.size()) || !row_off[static_cast<std::size_t>(row - 1)];
+}
+
 MenuItem* Menu::item(int id) {
     for (auto& e : entries) {
         if (e.id == id && id != 0) return &e;
@@ -368,7 +372,7 @@ void Kit::dialog_unload() {
 
 void Kit::put_string(int control, std::string_view text) {
     if (Control* c = ctl(control)) {
-        c->text = std::string(text);
+        c->text = std::string(c->limit > 0 ? text.substr(0, static_cast<std::size_t>(c->limit)) : text);
         changed(control);
     }
 }
@@ -495,7 +499,60 @@ void Kit::put_grid_size(int control, int columns, int rows) {
     c->cells = std::move(cells);
     c->columns = columns;
     c->rows = rows;
+    if (c->row_off.size() > static_cast<std::size_t>(rows)) c->row_off.resize(static_cast<std::size_t>(rows));
     changed(control);
+}
+
+void Kit::enable_grid_row(int control, int row, bool on) {
+    Control* c = ctl(control);
+    if (!c) return;
+    if (row < 1 || row > c->rows) {
+        error_ = kErrNoControl;
+        return;
+    }
+    if (c->row_off.size() < static_cast<std::size_t>(row)) {
+        if (on) return;
+        c->row_off.resize(static_cast<std::size_t>(row), false);
+    }
+    c->row_off[static_cast<std::size_t>(row - 1)] = !on;
+    changed(control);
+}
+
+bool Kit::grid_row_enabled(int control, int row) const {
+    const Control* c = ctl(control);
+    return c && c->row_enabled(row);
+}
+
+void Kit::put_grid_current(int control, int column, int row) {
+    if (Control* c = ctl(control)) {
+        c->current_column = column;
+        c->current_row = row;
+        changed(control);
+    }
+}
+
+void Kit::put_int(int control, int value) {
+    Control* c = ctl(control);
+    if (!c) return;
+    c->number = value;
+    c->text = std::to_string(value);
+    changed(control);
+}
+
+int Kit::get_int(int control) const {
+    const Control* c = ctl(control);
+    if (!c) return 0;
+    long long v = c->number;
+    std::size_t a = c->text.find_first_not_of(' ');
+    std::size_t b = c->text.find_last_not_of(' ');
+    if (a != std::string::npos) {
+        const std::string t = c->text.substr(a, b - a + 1);
+        std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+        if (i < t.size() && t.size() - i <= 10 && t.find_first_not_of("0123456789", i) == std::string::npos)
+            v = std::stoll(t);
+    }
+    if (!c->spin) return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    return static_cast<int>(std::clamp<long long>(v, c->spin_lo, c->spin_hi));
 }
 
 GridCell* Kit::grid_cell(int control, int column, int row) {
@@ -673,6 +730,7 @@ void Kit::apply(Event& e) {
     if (!c) return;
     const Event::Edit& ed = *e.edit;
     if (c->kind == ControlKind::Grid) {
+        if (!c->row_enabled(ed.row)) return;  // a disabled row takes no edits
         if (GridCell* g = c->cell(ed.column, ed.row)) {
             if (ed.text) {
                 g->kind = GridCell::Kind::Text;
@@ -682,7 +740,7 @@ void Kit::apply(Event& e) {
         }
         return;
     }
-    if (ed.text) c->text = *ed.text;
+    if (ed.text) c->text = c->limit > 0 ? ed.text->substr(0, static_cast<std::size_t>(c->limit)) : *ed.text;
     if (ed.selected >= 0) c->selected = ed.selected;
     if (ed.checked >= 0) check(d, *c, ed.checked != 0);
 }

@@ -116,6 +116,17 @@ struct Control {
     std::vector<GridCell> cells;
     GridCell* cell(int column, int row);
     const GridCell* cell(int column, int row) const;
+    // Edit fields: at most `limit` characters kept (0: any number); a spin
+    // field is an edit field holding an integer held to spin_lo..spin_hi,
+    // `number` the value put last.
+    int limit = 0;
+    bool spin = false;
+    int spin_lo = 0, spin_hi = 32767, number = 0;
+    // Grid rows: row r is disabled (greyed, not edited) when row_off[r-1]
+    // is set; the current cell (0, 0: none).
+    std::vector<bool> row_off;
+    int current_column = 0, current_row = 0;
+    bool row_enabled(int row) const;
 };
 
 struct Dialog {
@@ -128,6 +139,13 @@ struct Dialog {
     ShowType type = ShowType::Modeless;
     int x = -1, y = -1;  // -1, -1: the kit's default position
     int focus = 0;
+    // Texts of the dialog shown in a fixed-pitch font (columns of a text
+    // file line up).
+    bool fixed_pitch = false;
+    // A page of fields to fill in: the terminal lists every control with
+    // its number and value; an unattended run leaves it with Cancel
+    // rather than with its default button.
+    bool page = false;
 
     Control* control(int id);
     const Control* control(int id) const;
@@ -408,6 +426,14 @@ public:
     void put_cell_checked(int control, int column, int row, bool on);
     std::string get_cell(int control, int column, int row) const;
     bool get_cell_checked(int control, int column, int row) const;
+    // Spin field: reading gives the field's integer held to its range, or
+    // the last value put when the text is not a number.
+    void put_int(int control, int value);
+    int get_int(int control) const;
+    // Grid rows enabled or disabled, and the grid's current cell.
+    void enable_grid_row(int control, int row, bool on);
+    bool grid_row_enabled(int control, int row) const;
+    void put_grid_current(int control, int column, int row);
     // The control that has the input focus in the current dialog.
     void put_focus(int control);
     int focus() const;

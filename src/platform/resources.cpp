@@ -181,6 +181,84 @@ Dialog pick_colour() {
     return dialog(kDlgPickColour, "Pick Pen Color", 290, 290, std::move(c));
 }
 
+// Text file layout pages: a preview grid of line numbers and lines (not
+// edited by the user), the buttons along the bottom; Next> disabled but
+// on the first page.
+void add_preview(std::vector<Control>& c, int id, std::string heading, int y) {
+    c.push_back(text(0, std::move(heading), 6, y, 400, 10));
+    Control g = grid(id, 6, y + 12, 500, 200 - y, 2, 0, {24, 2060});
+    g.read_only = 3;
+    c.push_back(std::move(g));
+}
+
+void add_page_buttons(std::vector<Control>& c, bool first) {
+    Control next = button(1007, "Next>", 6, 226, first);
+    next.enabled = first;
+    Control back = button(1008, "&<Back", 50, 226);
+    back.enabled = !first;
+    c.push_back(std::move(next));
+    c.push_back(std::move(back));
+    c.push_back(button(1, "&Finish", 94, 226, !first));
+    c.push_back(button(2, "&Cancel", 138, 226));
+    c.push_back(button(1009, "&Help", 182, 226));
+}
+
+Dialog text_page(int id, std::vector<Control> c, bool fixed_pitch) {
+    Dialog d = dialog(id, "", 512, 244, std::move(c));
+    d.page = true;
+    d.fixed_pitch = fixed_pitch;
+    return d;
+}
+
+Dialog text_method() {
+    std::vector<Control> c{radio(6003, "Delimited", 1, 6, 6, 200),
+                           radio(6004, "Fixed Width, Automatic Column Widths", 1, 6, 18, 200),
+                           radio(6005, "Fixed Width, User Defined Column Widths", 1, 6, 30, 200),
+                           text(0, "Data Begins on Line Number", 220, 8, 100, 10)};
+    Control spin = of_kind(ControlKind::Edit, 1018, "", 324, 6, 40, 12);
+    spin.spin = true;
+    spin.spin_lo = 1;
+    c.push_back(std::move(spin));
+    add_preview(c, 1001, "Preview of file \"as is\"", 46);
+    add_page_buttons(c, true);
+    return text_page(kDlgTextMethod, std::move(c), false);
+}
+
+Dialog text_delimiters() {
+    std::vector<Control> c{of_kind(ControlKind::GroupBox, 0, "Choose Delimiter(s)", 6, 2, 300, 30),
+                           of_kind(ControlKind::CheckBox, 1011, "Tab", 12, 14, 36, 10),
+                           of_kind(ControlKind::CheckBox, 1012, "Space", 52, 14, 40, 10),
+                           of_kind(ControlKind::CheckBox, 1013, "Comma", 96, 14, 42, 10),
+                           of_kind(ControlKind::CheckBox, 1014, "Semicolon", 142, 14, 54, 10),
+                           of_kind(ControlKind::CheckBox, 1015, "Other ->", 200, 14, 46, 10)};
+    Control other = of_kind(ControlKind::Edit, 1016, "", 250, 12, 16, 12);
+    other.limit = 1;
+    c.push_back(std::move(other));
+    c.push_back(of_kind(ControlKind::CheckBox, 1017, "Treat Consecutive Delimiters as One", 6, 36, 160, 10));
+    c.push_back(button(7004, "Press to Refresh Preview", 320, 34, false, 110));
+    add_preview(c, 1001, "Preview of File with Specified Delimiters", 52);
+    add_page_buttons(c, false);
+    return text_page(kDlgTextDelimiters, std::move(c), false);
+}
+
+Dialog text_auto_widths() {
+    std::vector<Control> c;
+    add_preview(c, 1001, "Preview of file as Fixed Width Delimited", 6);
+    add_page_buttons(c, false);
+    return text_page(kDlgTextAutoWidths, std::move(c), true);
+}
+
+Dialog text_user_widths() {
+    std::vector<Control> c;
+    Control ends = grid(1020, 6, 6, 80, 90, 2, 104, {30, 40});
+    ends.read_only = 1;  // the slot numbers
+    c.push_back(std::move(ends));
+    c.push_back(button(7004, "Press to Refresh File Preview", 100, 40, false, 120));
+    add_preview(c, 7003, "Preview of file as Fixed Width Delimited (User Specified)", 100);
+    add_page_buttons(c, false);
+    return text_page(kDlgTextUserWidths, std::move(c), true);
+}
+
 MenuItem item(int id, std::string text, std::vector<MenuItem> items = {}) {
     MenuItem m;
     m.id = id;
@@ -255,6 +333,10 @@ std::optional<Dialog> resource_dialog(int id) {
             return dialog(id, "Variogram Modeling", 200, 50,
                           {text(1001, "You Must Select at Least One Variogram to Display!", 6, 6, 188, 20, Align::Centre),
                            button(1, "OK", 80, 32, true)});
+        case kDlgTextMethod: return text_method();
+        case kDlgTextDelimiters: return text_delimiters();
+        case kDlgTextAutoWidths: return text_auto_widths();
+        case kDlgTextUserWidths: return text_user_widths();
         default:
             return std::nullopt;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <sstream>
+#include <algorithm>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <string>
@@ -197,7 +199,146 @@ private:
         }
     }
 
+    // Width that printed rows are cut to: the terminal's, else 160.
+    static std::size_t row_width() {
+        winsize ws{};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 20) return ws.ws_col - 1u;
+        return 160;
+    }
+
+    // A page with fields to fill: the controls with their numbers and
+    // values, grid rows with their numbers (disabled rows marked "x"),
+    // then a button key or a line "NUMBER VALUE" (a grid: "NUMBER ROW
+    // VALUE", into its editable column).
+    int ask_page(Dialog& d) {
+        constexpr int kRowsShown = 40;
+        const std::size_t width = row_width();
+        auto cut = [&](std::string t) {
+            for (auto& ch : t)
+                if (ch == '\t') ch = ' ';
+            if (t.size() > width) t.resize(width);
+            return t + "\n";
+        };
+        for (;;) {
+            std::string page = "\n== " + plain(d.caption) + " ==\n";
+            for (const auto& c : d.controls) {
+                if (!c.visible) continue;
+                const std::string id = std::to_string(c.id);
+                const std::string off = c.enabled ? "" : " (disabled)";
+                switch (c.kind) {
+                    case ControlKind::Text:
+                    case ControlKind::GroupBox:
+                        for (const auto& l : text_lines(c.text))
+                            if (!l.empty()) page += cut(l);
+                        break;
+                    case ControlKind::Radio:
+                        page += cut("  " + id + (c.checked ? " (*) " : " ( ) ") + plain(c.text) + off);
+                        break;
+                    case ControlKind::CheckBox:
+                        page += cut("  " + id + (c.checked ? " [x] " : " [ ] ") + plain(c.text) + off);
+                        break;
+                    case ControlKind::Edit:
+                    case ControlKind::RealField:
+                        page += cut("  " + id + " <" + c.text + ">" + off);
+                        break;
+                    case ControlKind::Grid: {
+                        page += cut("  grid " + id + ", " + std::to_string(c.rows) + " rows (x: disabled row)");
+                        const int shown = std::min(c.rows, kRowsShown);
+                        for (int r = 1; r <= shown; ++r) {
+                            std::string row = std::to_string(r);
+                            row = std::string(row.size() < 5 ? 5 - row.size() : 0, ' ') + row;
+                            row += c.row_enabled(r) ? "   " : " x ";
+                            for (int col = 1; col <= c.columns; ++col) {
+                                if (col > 1) row += " | ";
+                                row += c.cell(col, r)->text;
+                            }
+                            while (!row.empty() && row.back() == ' ') row.pop_back();
+                            page += cut(row);
+                        }
+                        if (c.rows > shown) page += cut("  ... " + std::to_string(c.rows - shown) + " more rows");
+                        break;
+                    }
+                    default: break;
+                }
+            }
+            const int dflt = default_button(d);
+            std::string prompt = "number and value sets a field; ";
+            std::string dname;
+            for (const Control* b : d.buttons()) {
+                const std::string name = plain(b->text);
+                if (!b->enabled) {
+                    prompt += "(" + name + " off) ";
+                    continue;
+                }
+                prompt += "[" + std::string(1, key_of(b)) + "]" + name.substr(1) + " ";
+                if (b->id == dflt) dname = name;
+            }
+            if (!dname.empty()) prompt += "(Enter = " + dname + ")";
+            std::fputs((page + prompt + ": ").c_str(), stderr);
+            std::fflush(stderr);
+            auto line = read_line();
+            if (!line) {
+                std::fputs("\n", stderr);
+                return d.control(kCancel) ? kCancel : dflt;
+            }
+            std::istringstream in(*line);
+            std::string word;
+            if (!(in >> word)) {
+                if (!dname.empty()) return dflt;
+                continue;
+            }
+            if (word.find_first_not_of("0123456789") != std::string::npos) {
+                char k = word[0];
+                if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+                for (const Control* b : d.buttons())
+                    if (b->enabled && key_of(b) == k) return b->id;
+                continue;
+            }
+            Control* c = word.size() <= 9 ? d.control(std::stoi(word)) : nullptr;
+            if (!c || !c->enabled) continue;
+            std::string rest;
+            std::getline(in, rest);
+            if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+            set_value(d, *c, rest);
+        }
+    }
+
+    // A "control value" line applied to the page's record.
+    static void set_value(Dialog& d, Control& c, const std::string& value) {
+        std::string v = value;
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\r')) v.pop_back();
+        switch (c.kind) {
+            case ControlKind::Radio:
+                for (auto& o : d.controls)
+                    if (o.kind == ControlKind::Radio && o.group == c.group) o.checked = false;
+                c.checked = true;
+                break;
+            case ControlKind::CheckBox: c.checked = v.empty() ? !c.checked : v != "0"; break;
+            case ControlKind::Edit:
+            case ControlKind::RealField:
+                c.text = c.limit > 0 ? v.substr(0, static_cast<std::size_t>(c.limit)) : v;
+                break;
+            case ControlKind::Grid: {
+                std::istringstream in(v);
+                int row = 0;
+                if (!(in >> row) || !c.row_enabled(row)) break;
+                int col = 1;
+                while (col <= c.columns && (c.read_only & (1u << (col - 1)))) ++col;
+                GridCell* g = c.cell(col, row);
+                if (!g) break;
+                std::string text;
+                std::getline(in, text);
+                const std::size_t a = text.find_first_not_of(' ');
+                g->kind = GridCell::Kind::Text;
+                g->text = a == std::string::npos ? std::string() : text.substr(a);
+                break;
+            }
+            default: break;
+        }
+    }
+
     int ask(Dialog& d) {
+        if (d.page) return ask_page(d);
         std::string out = "\n== " + plain(d.caption) + " ==\n";
         const Control* list = nullptr;
         const Control* group = nullptr;  // shown above the radio buttons

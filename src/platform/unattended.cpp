@@ -11,7 +11,7 @@ class Unattended : public Backend {
 public:
     int run_modal(Dialog& d) override {
         show(d.caption, dialog_text(d));
-        int b = default_button(d);
+        int b = d.page && d.control(kCancel) ? kCancel : default_button(d);
         auto buttons = d.buttons();
         if (buttons.size() > 1) {
             std::string name = std::to_string(b);

@@ -41,7 +41,7 @@ void label(Raster& r, int x, int y, std::string_view s, std::uint32_t ink, int w
     r.text({static_cast<double>(tx), static_cast<double>(y + kCharH)}, t, kCharW, kCharH, 0, 0);
 }
 
-void paint_grid(Raster& r, const Control& c, int x, int y, int w, int h, std::uint32_t ink) {
+void paint_grid(Raster& r, const Control& c, int x, int y, int w, int h, std::uint32_t row_ink) {
     box(r, x, y, w, h, kPaper, kShade);
     const int row_h = kCharH + 6;
     int cx = x;
@@ -53,6 +53,7 @@ void paint_grid(Raster& r, const Control& c, int x, int y, int w, int h, std::ui
             if (ry + row_h > y + h) break;
             box(r, cx, ry, right - cx + 1, row_h + 1, kPaper, 0xC0C0C0);
             const GridCell* g = c.cell(col, row);
+            const std::uint32_t ink = c.row_enabled(row) ? row_ink : kGreyInk;
             if (col == c.check_column) {
                 box(r, cx + 3, ry + 2, 9, 9, kPaper, ink);
                 if (g->checked) {

@@ -79,7 +79,7 @@ public:
 
 protected:
     void draw_cell(TableContext ctx, int r, int c, int x, int y, int w, int h) override {
-        if (ctx == CONTEXT_STARTPAGE) fl_font(FL_HELVETICA, 12);
+        if (ctx == CONTEXT_STARTPAGE) fl_font(fixed_pitch ? FL_COURIER : FL_HELVETICA, 12);
         if (ctx != CONTEXT_CELL || !control_) return;
         const GridCell* g = control_->cell(c + 1, r + 1);
         fl_push_clip(x, y, w, h);
@@ -87,7 +87,7 @@ protected:
         fl_rectf(x, y, w, h);
         fl_color(FL_LIGHT2);
         fl_rect(x, y, w, h);
-        fl_color(control_->enabled ? FL_BLACK : FL_INACTIVE_COLOR);
+        fl_color(control_->enabled && control_->row_enabled(r + 1) ? FL_BLACK : FL_INACTIVE_COLOR);
         if (g && c + 1 == control_->check_column) {
             fl_rect(x + 3, y + (h - 11) / 2, 11, 11);
             if (g->checked) fl_draw("x", x + 5, y + (h + 8) / 2);
@@ -99,6 +99,9 @@ protected:
         fl_pop_clip();
     }
     int handle(int ev) override;
+
+public:
+    bool fixed_pitch = false;  // the dialog's texts in a fixed-pitch font
 
 private:
     Fltk* owner_;
@@ -590,6 +593,8 @@ private:
             case ControlKind::RealField: {
                 auto* in = new Fl_Input(x, y, w, h);
                 in->textsize(12);
+                if (c.limit > 0) in->maximum_size(c.limit);
+                if (v.dialog->fixed_pitch) in->textfont(FL_COURIER);
                 in->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
                 in->callback([](Fl_Widget* wi, void* t) {
                     auto* tag = static_cast<Tag*>(t);
@@ -661,7 +666,9 @@ private:
             }
             case ControlKind::ProgressBar: wd = new Fl_Progress(x, y, w, h); break;
             case ControlKind::Grid: {
-                wd = new GridView(x, y, w, h, this, did, c);
+                auto* g = new GridView(x, y, w, h, this, did, c);
+                g->fixed_pitch = v.dialog->fixed_pitch;
+                wd = g;
                 break;
             }
             case ControlKind::Bitmap: {
