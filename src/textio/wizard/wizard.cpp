@@ -71,6 +71,13 @@ private:
         k.dialog_unload();
     }
 
+    // A page whose view could not be filled is left: the wizard ends as
+    // Cancel ends it.
+    bool given_up(int failed) {
+        if (failed) unload();
+        return failed != 0;
+    }
+
     // Shows the page until one of its enabled buttons is pressed; Help
     // shows the page's help text and keeps the page. A closed page counts
     // as Cancel.
@@ -118,10 +125,7 @@ private:
         int failed = 0;
         k.dialog_select(page_);
         RAWPREVIEW(path, kPreview, failed);
-        if (failed) {
-            unload();
-            return WizardState::Cancelled;
-        }
+        if (given_up(failed)) return WizardState::Cancelled;
         const int b = press(1);
         WizardState next = common(b, WizardState::Method);
         if (b == kWizNext) {
@@ -146,10 +150,7 @@ private:
         int failed = 0;
         k.dialog_select(page_);
         DELIMPREVIEW(work_, kPreview, failed);
-        if (failed) {
-            unload();
-            return WizardState::Cancelled;
-        }
+        if (given_up(failed)) return WizardState::Cancelled;
         const int b = press(2);
         k.dialog_select(page_);
         for (const auto& [id, field] : boxes) *field = k.get_checked(id) ? 1 : 0;
@@ -166,10 +167,7 @@ private:
         AUTOBREAKS(work_, failed);
         k.dialog_select(page_);
         if (!failed) FIXPREVIEW(work_, kPreview, failed);
-        if (failed) {
-            unload();
-            return WizardState::Cancelled;
-        }
+        if (given_up(failed)) return WizardState::Cancelled;
         const int b = press(3);
         unload();
         return common(b, WizardState::AutoWidths);
@@ -183,10 +181,7 @@ private:
             AUTOBREAKS(work_, failed);
         k.dialog_select(page_);
         if (!failed) FIXPREVIEW(work_, kUserPreview, failed);
-        if (failed) {
-            unload();
-            return WizardState::Cancelled;
-        }
+        if (given_up(failed)) return WizardState::Cancelled;
         for (int slot = 1; slot <= kColumnEnds; ++slot) {
             k.put_cell(kEnds, 1, slot, std::to_string(slot));
             k.put_cell(kEnds, 2, slot, std::to_string(work_.ends[static_cast<std::size_t>(slot - 1)]));
