@@ -312,3 +312,23 @@ TEST_F(Wizard, FileThatCannotBeOpenedCancelsWithoutABox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WizardUnattended, NobodyToAskLeavesTheRecord) {
+    support::ScratchDir dir;
+    support::write_lines("BLOCKS.TXT", {"1 2"});
+    auto& k = platform::kit();
+    k.reset();
+    k.set_backend(platform::make_unattended_backend());
+    textio::TEXTLAYOUT rec;
+    textio::set_path(rec, "BLOCKS.TXT");
+    rec.kind = 9;
+    const textio::TEXTLAYOUT before = rec;
+    textio::TEXTWIZ(rec, "Layout");
+    EXPECT_EQ(rec, before);
+    EXPECT_FALSE(k.dialog_loaded(platform::kDlgTextMethod));
+    k.reset();
+}
+
+}  // namespace

@@ -69,6 +69,7 @@ public:
     }
     void refresh(const Control& c) {
         control_ = &c;
+        typed.clear();  // the record holds the cells now
         rows(c.rows);
         cols(c.columns);
         row_height_all(dialog_px_y(8));
@@ -92,6 +93,8 @@ protected:
             fl_rect(x + 3, y + (h - 11) / 2, 11, 11);
             if (g->checked) fl_draw("x", x + 5, y + (h + 8) / 2);
             fl_draw(g->text.c_str(), x + 18, y, w - 20, h, FL_ALIGN_LEFT);
+        } else if (auto t = typed.find({c + 1, r + 1}); t != typed.end()) {
+            fl_draw(t->second.c_str(), x + 2, y, w - 4, h, FL_ALIGN_LEFT);
         } else if (g && g->kind != GridCell::Kind::Empty) {
             fl_draw(g->text.c_str(), x + 2, y, w - 4, h,
                     g->kind == GridCell::Kind::Real ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT);
@@ -102,6 +105,8 @@ protected:
 
 public:
     bool fixed_pitch = false;  // the dialog's texts in a fixed-pitch font
+    bool modal = false;        // typed cells reach the record when the dialog closes
+    std::map<std::pair<int, int>, std::string> typed;  // (column, row): text typed into a cell
 
 private:
     Fltk* owner_;
@@ -123,6 +128,7 @@ struct View {
     Fl_Window* window = nullptr;     // a window of its own (owned)
     std::map<int, Fl_Widget*> widgets;
     int pressed = -1;                // modal loops: the button that closed it
+    bool modal = false;
 };
 
 class MainWin : public Fl_Double_Window {
@@ -530,6 +536,7 @@ private:
         drop(d.id);
         View& v = views_[d.id];
         v.dialog = &d;
+        v.modal = modal;
         const int w = dialog_px_x(d.w), h = dialog_px_y(d.h);
         if (!modal && d.id == win_.pane_dialog && main_) {
             v.group = pane_group_;
@@ -668,6 +675,7 @@ private:
             case ControlKind::Grid: {
                 auto* g = new GridView(x, y, w, h, this, did, c);
                 g->fixed_pitch = v.dialog->fixed_pitch;
+                g->modal = v.modal;
                 wd = g;
                 break;
             }
@@ -753,6 +761,13 @@ private:
                 case ControlKind::Radio: c.checked = static_cast<Fl_Button*>(w)->value() != 0; break;
                 case ControlKind::List: c.selected = static_cast<Fl_Hold_Browser*>(w)->value(); break;
                 case ControlKind::Combo: c.selected = static_cast<Fl_Choice*>(w)->value() + 1; break;
+                case ControlKind::Grid:
+                    for (const auto& [at, text] : static_cast<GridView*>(w)->typed)
+                        if (GridCell* g = c.cell(at.first, at.second); g && c.row_enabled(at.second)) {
+                            g->kind = GridCell::Kind::Text;
+                            g->text = text;
+                        }
+                    break;
                 default: break;
             }
         }
@@ -822,6 +837,29 @@ int GridView::handle(int ev) {
             ed.checked = g && g->checked ? 0 : 1;
             owner_->field_edit(dialog_, id_, ed);
             redraw();
+            return 1;
+        }
+    }
+    // A double click on a cell the user may edit asks for its new text.
+    if (ev == FL_PUSH && control_ && control_->enabled && Fl::event_clicks() > 0) {
+        int r = -1, c = -1;
+        ResizeFlag flag = RESIZE_NONE;
+        if (cursor2rowcol(r, c, flag) == CONTEXT_CELL && c + 1 != control_->check_column &&
+            !(control_->read_only & (1u << c)) && control_->row_enabled(r + 1)) {
+            const GridCell* g = control_->cell(c + 1, r + 1);
+            auto t = typed.find({c + 1, r + 1});
+            const std::string now = t != typed.end() ? t->second : (g ? g->text : std::string());
+            if (const char* text = fl_input("%s", now.c_str(), "Value")) {
+                typed[{c + 1, r + 1}] = text;
+                if (!modal) {
+                    Event::Edit ed;
+                    ed.column = c + 1;
+                    ed.row = r + 1;
+                    ed.text = std::string(text);
+                    owner_->field_edit(dialog_, id_, ed);
+                }
+                redraw();
+            }
             return 1;
         }
     }
