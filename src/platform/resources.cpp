@@ -214,8 +214,8 @@ Dialog text_method() {
     std::vector<Control> c{radio(6003, "Delimited", 1, 6, 6, 200),
                            radio(6004, "Fixed Width, Automatic Column Widths", 1, 6, 18, 200),
                            radio(6005, "Fixed Width, User Defined Column Widths", 1, 6, 30, 200),
-                           text(0, "Data Begins on Line Number", 220, 8, 100, 10)};
-    Control spin = of_kind(ControlKind::Edit, 1018, "", 324, 6, 40, 12);
+                           text(0, "Data Begins on Line Number", 220, 8, 112, 10)};
+    Control spin = of_kind(ControlKind::Edit, 1018, "", 336, 6, 40, 12);
     spin.spin = true;
     spin.spin_lo = 1;
     c.push_back(std::move(spin));
