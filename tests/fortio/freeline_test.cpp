@@ -39,7 +39,8 @@ TEST(FreeLine, EightByteRealsReadBackAsTheSameValue) {
         EXPECT_EQ(back, v) << line;
     }
     EXPECT_EQ(FreeLine().real8(1030).real8(2017.5).str(), " 1030 2017.5");
-    EXPECT_EQ(FreeLine(FreeLine::Numbers::Listed).num(2).real8(0.25).str(), "           2 0.25");
+    // Listed fields hold the value narrowed to a 4-byte real.
+    EXPECT_EQ(FreeLine(FreeLine::Numbers::Listed).num(2).real8(0.25).str(), "           2" + fortio::list_real(0.25f));
 }
 
 }  // namespace
