@@ -283,23 +283,10 @@ protected:
         support::write_answer_set("HOLITH.ANS", {a});
         return support::run_main("holith", {"FL=H.FLG"}, holith::HOLITH);
     }
-    struct Rec {
-        float rock;
-        std::vector<float> v;
-        bool operator==(const Rec&) const = default;
-    };
+    using Rec = support::StoredInterval;
     // Every interval record, in file order.
     std::vector<Rec> intervals(const char* file = "SAMP") const {
-        const std::string b = slurp(file);
-        const std::size_t recl = store::dh::interval_recl(2);
-        std::vector<Rec> out;
-        for (std::size_t off = 0; off + recl <= b.size(); off += recl) {
-            fortio::CBytes rec(reinterpret_cast<const std::byte*>(b.data() + off), recl);
-            Rec r{fortio::get_f32(rec, 12), {}};
-            for (int i = 1; i <= 2; ++i) r.v.push_back(fortio::get_f32(rec, store::dh::interval_value_offset(i)));
-            out.push_back(r);
-        }
-        return out;
+        return support::read_intervals(file, 2);
     }
     // Intervals of hole `h` in chain order.
     std::vector<Rec> hole(const support::DhLayoutInfo& l, std::size_t h, const char* file = "SAMP") const {

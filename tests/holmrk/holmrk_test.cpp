@@ -90,22 +90,9 @@ protected:
         return support::run_main("holmrk", args, holmrk::HOLMRK);
     }
     // Rock code and labels of every interval, in file order.
-    struct Rec {
-        float rock;
-        std::vector<float> v;
-        bool operator==(const Rec&) const = default;
-    };
+    using Rec = support::StoredInterval;
     std::vector<Rec> intervals(const char* file = "SAMP", int nlabels = 2) const {
-        const std::string b = slurp(file);
-        const std::size_t recl = store::dh::interval_recl(nlabels);
-        std::vector<Rec> out;
-        for (std::size_t off = 0; off + recl <= b.size(); off += recl) {
-            fortio::CBytes rec(reinterpret_cast<const std::byte*>(b.data() + off), recl);
-            Rec r{fortio::get_f32(rec, 12), {}};
-            for (int i = 1; i <= nlabels; ++i) r.v.push_back(fortio::get_f32(rec, store::dh::interval_value_offset(i)));
-            out.push_back(r);
-        }
-        return out;
+        return support::read_intervals(file, nlabels);
     }
 
     std::unique_ptr<support::ProjectFolder> folder_;

@@ -136,4 +136,18 @@ void DhDatabase::apply_composites(store::Project& p) const {
     p.composite_assays = n_intervals();
 }
 
+std::vector<StoredInterval> read_intervals(const std::string& path, int nlabels) {
+    const std::vector<std::byte> b = fortio::read_all_bytes(path);
+    const std::size_t recl = store::dh::interval_recl(nlabels);
+    std::vector<StoredInterval> out;
+    for (std::size_t off = 0; off + recl <= b.size(); off += recl) {
+        store::dh::IntervalRec r;
+        StoredInterval s{0, std::vector<float>(static_cast<std::size_t>(nlabels))};
+        store::dh::decode_interval(fortio::CBytes(b.data() + off, recl), r, s.v);
+        s.rock = r.rock;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 }  // namespace support

@@ -67,6 +67,16 @@ struct DhLayoutInfo {
     std::int32_t n_interval_records = 0;
 };
 
+// The rock code and label values of one interval record as stored.
+struct StoredInterval {
+    float rock = 0;
+    std::vector<float> v;
+    bool operator==(const StoredInterval&) const = default;
+};
+// Every interval record of an interval file of `nlabels` labels, in file
+// order, through the interval layout.
+std::vector<StoredInterval> read_intervals(const std::string& path, int nlabels);
+
 class DhDatabase {
 public:
     explicit DhDatabase(std::vector<std::string> labels = {"GRADE"}) : labels_(std::move(labels)) {}
