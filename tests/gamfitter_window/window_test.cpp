@@ -92,7 +92,8 @@ std::string to_options_screen(const Xvfb& x, support::Child& app,
     std::string first;
     for (int attempt = 0; attempt < 3 && first.empty(); ++attempt) {
         app.pid = support::spawn({support::bin("gamfitter"), "IX=0", "IY=0"},
-                                 {"DISPLAY=" + x.display(), "APPDATA=" + fs::current_path().string()});
+                                 {"DISPLAY=" + x.display(), "APPDATA=" + fs::current_path().string(),
+                                  support::window_leak_suppressions()});
         EXPECT_GT(app.pid, 0);
         int status = 0;
         bool ended = false;

@@ -43,7 +43,7 @@ TEST(StepplanWindow, OnePeriodTypedIntoTheDialog) {
     ASSERT_TRUE(x.started()) << x.why();
     const std::string display = x.display();
     support::Child app{support::spawn({support::bin("stepplan"), "FL=DONE.FLG"},
-                         {"DISPLAY=" + display, "APPDATA=" + dir.path().string()})};
+                         {"DISPLAY=" + display, "APPDATA=" + dir.path().string(), support::window_leak_suppressions()})};
     ASSERT_GT(app.pid, 0);
     std::string id;
     ASSERT_TRUE(wait_for([&] { return !(id = window(display, "STEPPLAN YEAR 1")).empty(); }, 20))

@@ -120,4 +120,8 @@ bool XServer::screenshot(const std::string& path, std::string& error) const {
     return ok;
 }
 
+std::string window_leak_suppressions() {
+    return "LSAN_OPTIONS=suppressions=" + std::string(STRATIVA_SOURCE_DIR) + "/tests/support/lsan.supp";
+}
+
 }  // namespace support

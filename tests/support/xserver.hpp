@@ -52,6 +52,11 @@ struct Child {
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 // Ends a child that `spawn` started (SIGTERM) and reaps it.
 void stop_child(pid_t pid);
+// The environment entry that keeps the leak checker of a sanitized build
+// quiet about the caches the system's font library holds until exit;
+// programs with a window are started with it.
+std::string window_leak_suppressions();
+
 // xdotool's output on the display, or empty.
 std::string xdotool(const std::string& display, const std::vector<std::string>& args);
 

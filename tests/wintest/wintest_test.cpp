@@ -87,7 +87,7 @@ TEST(WintestWindow, ClickUnderXvfbChangesTheWindow) {
     // three times): the window must appear.
     auto start = [&] {
         return spawn({support::bin("wintest"), "SHOT=shot"},
-                     {"DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + (kGolden.parent_path() / "lsan.supp").string()});
+                     {"DISPLAY=" + display, support::window_leak_suppressions()});
     };
     support::Child stop_app{-1};
     for (int attempt = 0; attempt < 3 && !fs::exists("shot-0.png"); ++attempt) {
