@@ -84,6 +84,9 @@ struct SearchWork {
     void reserve_holes(std::int32_t max_hole);
 
     SearchSettings settings;
+    // The nearest search passes over cells that cannot improve its list;
+    // off only to compare with a visit of every cell.
+    bool pass_over_far_cells = true;
 
     // ---- hole tables (index = hole number), zero between searches --------
     std::vector<std::int32_t> HOLEPTS;

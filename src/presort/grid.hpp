@@ -57,8 +57,9 @@ CellRange cell_range(const BucketGrid& grid, const Window& window, float x, floa
 // Calls fn(first, n) for every cell of the cell range that holds points,
 // in the visiting order: its candidates are the bucket positions (0-based
 // indexes into the bucket arrays) first .. first + n - 1.
+// The same with the cell: fn(first, n, cx, cy, cz).
 template <class Fn>
-void for_each_cell(const BucketGrid& g, const CellRange& cr, Fn&& fn) {
+void for_each_cell_at(const BucketGrid& g, const CellRange& cr, Fn&& fn) {
     if (cr.empty) return;
     for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy)
         for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx)
@@ -66,8 +67,12 @@ void for_each_cell(const BucketGrid& g, const CellRange& cr, Fn&& fn) {
                 const std::size_t s = BucketGrid::slot(1, cx, cy, cz);
                 const std::int32_t n = g.SGRID[s];
                 if (n == 0) continue;
-                fn(g.SGRID[s + 1] - 1, n);
+                fn(g.SGRID[s + 1] - 1, n, cx, cy, cz);
             }
+}
+template <class Fn>
+void for_each_cell(const BucketGrid& g, const CellRange& cr, Fn&& fn) {
+    for_each_cell_at(g, cr, [&fn](std::int32_t first, std::int32_t n, int, int, int) { fn(first, n); });
 }
 template <class Fn>
 void for_each_cell(const Context& ctx, const CellRange& cr, Fn&& fn) {

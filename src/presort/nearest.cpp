@@ -158,9 +158,34 @@ SearchResult CLOSE_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, En
         // run of a cell's candidates side by side, formed as one by one;
         // only those within the range and below the farthest kept distance
         // go on, in their order, to the tests one by one.
+        //
+        // A cell none of whose candidates can come nearer than the range or
+        // than the farthest of a full list is passed over: each of them
+        // would be dropped by those two tests, so the list is the same. The
+        // cell's box is widened by a margin against the rounding of the
+        // cell filing, and its least squared distance is shrunk against the
+        // rounding of the candidates' own.
         constexpr std::int32_t kRun = 64;
         alignas(64) float run_d2[kRun];
-        for_each_cell(ctx, cr, [&](std::int32_t first, std::int32_t n) {
+        const double cq[3] = {cx, cy, cz};
+        const auto gap = [&](int axis, int cell) {
+            const double size = ctx.grid.size[axis];
+            const double margin = 1.0e-3 * size + 1.0e-5 * (std::fabs(static_cast<double>(ctx.window.lo[axis])) +
+                                                           std::fabs(static_cast<double>(ctx.window.hi[axis]))) +
+                                  1.0e-3;
+            const double lo = static_cast<double>(ctx.window.lo[axis]) + (cell - 1) * size - margin;
+            const double hi = lo + size + 2.0 * margin;
+            // The edge cells also hold points filed in from beyond them.
+            if (cell == 1 && cq[axis] < lo) return 0.0;
+            if (cell == ctx.grid.count[axis] && cq[axis] > hi) return 0.0;
+            return cq[axis] < lo ? lo - cq[axis] : cq[axis] > hi ? cq[axis] - hi : 0.0;
+        };
+        for_each_cell_at(ctx.grid, cr, [&](std::int32_t first, std::int32_t n, int gx, int gy, int gz) {
+            if (w.pass_over_far_cells) {
+                const double ex = gap(0, gx), ey = gap(1, gy), ez = gap(2, gz);
+                const double least = (ex * ex + ey * ey + ez * ez) * (1.0 - 1.0e-5);
+                if (least > static_cast<double>(r2) || least > static_cast<double>(dist[want - 1])) return;
+            }
             for (std::int32_t r0 = 0; r0 < n; r0 += kRun) {
                 const std::int32_t len = std::min(kRun, n - r0);
                 const auto at = static_cast<std::size_t>(first + r0);
