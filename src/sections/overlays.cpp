@@ -55,7 +55,6 @@ void Overlays::draw(plot::Plot& p, int plot_unit, int channel, OverlayKind kind,
 }
 
 void Overlays::draw_edges(plot::Plot& p, int plot_unit, float value, int n, const SectionWindow& w) {
-    p.classes.current = 1;  // the section plots colour by set 1
     const float height = w.top - static_cast<float>(w.bottom);
     for (int k = 0; k < n; ++k) {
         const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>(k + 1 == n ? 0 : k + 1);

@@ -7,7 +7,8 @@
 //   triangle-cut file:   1, 0, value, point count N
 // A polyline is drawn, closed, when every point lies within the plane
 // tolerance of the section; each edge is clipped to the section window and
-// drawn with the pen the value takes in colour set 1.
+// drawn with the pen the value takes in the plot's colour set in use (the
+// section plots use set 1).
 #pragma once
 
 #include <set>

@@ -49,14 +49,6 @@ private:
     support::XServer x_;
 };
 
-// True when the child ended within `seconds`, its wait status in `status`.
-bool ended(support::Child& c, int seconds, int& status) {
-    if (c.pid <= 0) return false;
-    const bool done = support::wait_for([&] { return ::waitpid(c.pid, &status, WNOHANG) == c.pid; }, seconds);
-    if (done) c.pid = 0;
-    return done;
-}
-
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
 
 // A grade project in METERS with one direction rising to 1.0 at 300 m,
@@ -176,7 +168,7 @@ TEST_F(GamfitterWindow, DragSaveAndQuitUnderXvfb) {
     EXPECT_NE(before.rgb, after.rgb);  // the new curve
     x.xdotool({"mousemove", "--window", main, "292", "519", "click", "1"});
     int status = -1;
-    ASSERT_TRUE(ended(app, 20, status)) << "Quit did not end the run";
+    ASSERT_TRUE(app.ended(20, status)) << "Quit did not end the run";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // 130 of the drawing area's 656.6 pixels: about a fifth to the left.
     EXPECT_NEAR(support::read_answer_record("GAMDRW.ANS", variogram::gamdrw_answers(), 1).get_real("RANGE", 1, 1), 60.4f,
@@ -192,7 +184,7 @@ TEST_F(GamfitterWindow, QuitOnTheOptionsScreenEndsTheRun) {
     ASSERT_FALSE(options.empty());
     x.xdotool({"mousemove", "--window", options, "366", "460", "click", "1"});
     int status = -1;
-    ASSERT_TRUE(ended(app, 20, status)) << "Quit did not end the run";
+    ASSERT_TRUE(app.ended(20, status)) << "Quit did not end the run";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(support::record_bytes(support::read_answer_record("GAMDRW.ANS", variogram::gamdrw_answers(), 1)), before);
     EXPECT_FALSE(fs::exists("GAMFITTER_FLAG_FILE_RUNOK.DAT"));

@@ -61,8 +61,7 @@ TEST(StepplanWindow, OnePeriodTypedIntoTheDialog) {
     }
     type_command(display, id, "F");  // the last period: the run ends
     int status = -1;
-    ASSERT_TRUE(wait_for([&] { return ::waitpid(app.pid, &status, WNOHANG) == app.pid; }, 20));
-    app.pid = 0;
+    ASSERT_TRUE(app.ended(20, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " SCHEDBEN.PRN\r\n");
     EXPECT_NE(fortio::read_all_text("SCHEDBEN.PRN").find(" TOTAL MINED       1500.0"), std::string::npos)

@@ -89,6 +89,13 @@ XServer::~XServer() { stop_child(pid_); }
 
 Child::~Child() { stop_child(pid); }
 
+bool Child::ended(int seconds, int& status) {
+    if (pid <= 0) return false;
+    const bool done = wait_for([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds);
+    if (done) pid = 0;
+    return done;
+}
+
 bool XServer::screenshot(const std::string& path, std::string& error) const {
     Display* d = started() ? XOpenDisplay(display_.c_str()) : nullptr;
     if (!d) {

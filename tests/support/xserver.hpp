@@ -45,6 +45,9 @@ private:
 struct Child {
     pid_t pid = -1;
     ~Child();
+    // True when the child ended within `seconds` (it is then reaped and pid
+    // set to 0), its wait status in `status`.
+    bool ended(int seconds, int& status);
 };
 
 // A child started from an argument vector (looked up on PATH), with extra
