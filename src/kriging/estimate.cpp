@@ -148,48 +148,100 @@ void Estimator::sample_lines(const Samples& s, std::span<const float> w, int n, 
 
 // ---------------------------------------------------------------- systems
 
-void Estimator::assemble(const Samples& s, int n, float x0, float y0, float z0, float u0, std::int32_t mode,
-                         SystemCache& cache) {
+int Estimator::Places::find(std::int32_t p) const {
+    auto slot = static_cast<std::size_t>((static_cast<std::uint32_t>(p) * 2654435761u) >> 25);
+    while (place[slot] >= 0) {
+        if (point[slot] == p) return place[slot];
+        slot = (slot + 1) % kSlots;
+    }
+    return -1;
+}
+
+bool Estimator::Places::insert(std::int32_t p, int at) {
+    static_assert(kSlots == 128, "the hash keeps 7 bits");
+    auto slot = static_cast<std::size_t>((static_cast<std::uint32_t>(p) * 2654435761u) >> 25);
+    while (place[slot] >= 0) {
+        if (point[slot] == p) return false;
+        slot = (slot + 1) % kSlots;
+    }
+    point[slot] = p;
+    place[slot] = static_cast<std::int8_t>(at);
+    return true;
+}
+
+const KMatrix& Estimator::assemble(const Samples& s, int n, float x0, float y0, float z0, float u0,
+                                   std::int32_t mode, SystemCache& cache) {
     // The model holds only 4-byte fields, so its bytes compare as a whole.
     static_assert(std::is_trivially_copyable_v<VariogramModel>);
     const bool same_model = std::memcmp(&cache.model, &engine_.model, sizeof(VariogramModel)) == 0;
+    const int next = 1 - cache.last;
+    KMatrix& A = cache.A[static_cast<std::size_t>(next)];
+    Places& places = cache.places[static_cast<std::size_t>(next)];
+    places.clear();
+    bool repeated = false;  // a point listed twice
+    for (int i = 0; i < n; ++i) repeated = !places.insert(s.P[static_cast<std::size_t>(i)], i) || repeated;
+
     if (!reuse_covariances || !cache.valid || !same_model) {
-        engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A_, B_, mode);
+        engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A, B_, mode);
     } else {
+        // A covariance does not depend on the order of its points: the
+        // separation only changes its sign.
+        const KMatrix& before = cache.A[static_cast<std::size_t>(cache.last)];
+        const Places& was_at = cache.places[static_cast<std::size_t>(cache.last)];
         // Place of each sample in the previous system, -1 when new.
         std::array<int, kMaxSamples> was{};
-        for (int i = 0; i < n; ++i) {
-            was[static_cast<std::size_t>(i)] = -1;
-            for (int k = 0; k < cache.n; ++k)
-                if (cache.P[static_cast<std::size_t>(k)] == s.P[static_cast<std::size_t>(i)]) {
-                    was[static_cast<std::size_t>(i)] = k;
-                    break;
-                }
-        }
+        for (int i = 0; i < n; ++i) was[static_cast<std::size_t>(i)] = was_at.find(s.P[static_cast<std::size_t>(i)]);
         const bool uses_uk = mode >= 1 && mode <= 4;
-        for (int i = 0; i < n - 1; ++i) {
-            const int a = was[static_cast<std::size_t>(i)];
-            for (int j = i + 1; j < n; ++j) {
-                const int b = was[static_cast<std::size_t>(j)];
-                // A covariance does not depend on the order of its points:
-                // the separation only changes its sign.
-                const float c = a >= 0 && b >= 0 && a != b
-                                    ? cache.A(a, b)
-                                    : engine_.COVPPZ(s.X[j], s.Y[j], s.Z[j], uses_uk ? s.U[j] : 0.0f, s.X[i], s.Y[i],
-                                                     s.Z[i], uses_uk ? s.U[i] : 0.0f, mode);
-                A_(i, j) = c;
-                A_(j, i) = c;
+        if (mode >= 2 && mode <= 4) {
+            for (int i = 0; i < n - 1; ++i) {
+                const int a = was[static_cast<std::size_t>(i)];
+                for (int j = i + 1; j < n; ++j) {
+                    const int b = was[static_cast<std::size_t>(j)];
+                    const float c = a >= 0 && b >= 0 && a != b
+                                        ? before(a, b)
+                                        : engine_.COVPPZ(s.X[j], s.Y[j], s.Z[j], uses_uk ? s.U[j] : 0.0f, s.X[i],
+                                                         s.Y[i], s.Z[i], uses_uk ? s.U[i] : 0.0f, mode);
+                    A(i, j) = c;
+                    A(j, i) = c;
+                }
+            }
+        } else {
+            // The pairs of two previous samples from the previous system
+            // (a point listed twice is a pair of its own: computed); the
+            // new samples' covariances with all samples side by side.
+            std::array<int, kMaxSamples> from{}, fresh{};
+            int nfresh = 0;
+            for (int i = 0; i < n; ++i) {
+                const int a = was[static_cast<std::size_t>(i)];
+                from[static_cast<std::size_t>(i)] = a >= 0 ? a : 0;
+                if (a < 0 || repeated) fresh[static_cast<std::size_t>(nfresh++)] = i;
+            }
+            if (nfresh < n) {
+                for (int j = 0; j < n; ++j) {
+                    const int b = was[static_cast<std::size_t>(j)];
+                    if (b < 0) continue;
+                    const float* src = &before.a[static_cast<std::size_t>(b) * kMaxSystem];
+                    float* dst = &A.a[static_cast<std::size_t>(j) * kMaxSystem];
+                    for (int i = 0; i < n; ++i) dst[i] = src[from[static_cast<std::size_t>(i)]];
+                }
+            }
+            std::array<float, kMaxSystem> c;
+            for (int f = 0; f < nfresh; ++f) {
+                const int i = fresh[static_cast<std::size_t>(f)];
+                engine_.COVPP_to(s.X[i], s.Y[i], s.Z[i], s.X.data(), s.Y.data(), s.Z.data(), n, c.data());
+                for (int j = 0; j < n; ++j) {
+                    if (j == i) continue;
+                    A(j, i) = c[static_cast<std::size_t>(j)];
+                    A(i, j) = c[static_cast<std::size_t>(j)];
+                }
             }
         }
-        engine_.KSETUP_border(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A_, B_, mode);
+        engine_.KSETUP_border(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A, B_, mode);
     }
     cache.valid = true;
-    cache.n = n;
+    cache.last = next;
     if (!same_model) cache.model = engine_.model;
-    for (int i = 0; i < n; ++i) {
-        cache.P[static_cast<std::size_t>(i)] = s.P[static_cast<std::size_t>(i)];
-        for (int j = 0; j < n; ++j) cache.A(i, j) = A_(i, j);
-    }
+    return A;
 }
 
 // ---------------------------------------------------------------- kriging
@@ -228,9 +280,9 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
     }
     const float uk0 = run.NUK > 0 ? u0[0] : 0.0f;
 
-    assemble(s, n, x0, y0, z0, uk0, mode, kcache_);
+    const KMatrix& A = assemble(s, n, x0, y0, z0, uk0, mode, kcache_);
     const int N = n - (run.known_mean ? 1 : 0) + (mode == 1 ? run.NUK : 0);
-    if (engine_.KSOLVE(A_, B_, W_, N) != 0) {
+    if (engine_.KSOLVE(A, B_, W_, N) != 0) {
         est = var = kMissing;
         if (lines) write_detail(head(" Block X-Y-Z-RK-***MATRIX INVERSION SINGULARITY ERROR***", x0, y0, z0, rock));
         return;
@@ -244,7 +296,7 @@ void Estimator::KRIGBLK(float x0, float y0, float z0, float& est, float& var, st
         W_[static_cast<std::size_t>(n)] = 1.0f - sw;
         m = n + 1;
     }
-    est = run.log_transform ? engine_.KWTVAR(W_, s.V, m, n, A_) : Engine::WTMEAN(W_, s.V, m);
+    est = run.log_transform ? engine_.KWTVAR(W_, s.V, m, n, A) : Engine::WTMEAN(W_, s.V, m);
 
     float wb = 0.0f;
     for (int i = 0; i < m; ++i) wb = wb + W_[static_cast<std::size_t>(i)] * B_[static_cast<std::size_t>(i)];
@@ -379,8 +431,8 @@ void Estimator::IDPBLK(float x0, float y0, float z0, float& est, float& err, std
         second = nearest_distance(s, n, x0, y0, z0);
     } else if (SECONDOUT != 0) {
         const float uk0 = engine_.run.NUK > 0 && !u0.empty() ? u0[0] : 0.0f;
-        assemble(s, n, x0, y0, z0, uk0, mode, icache_);
-        second = engine_.WTERR(a_, B_, n, engine_.run.block_variance, A_);
+        const KMatrix& A = assemble(s, n, x0, y0, z0, uk0, mode, icache_);
+        second = engine_.WTERR(a_, B_, n, engine_.run.block_variance, A);
     }
     if (!std::isfinite(e) || (SECONDOUT != 0 && !std::isfinite(second))) {
         est = err = kMissing;
@@ -417,8 +469,8 @@ void Estimator::INTP3D(float x0, float y0, float z0, float& est, float& err, std
         second = nearest_distance(s, n, x0, y0, z0);
     } else if (SECONDOUT != 0) {
         const float uk0 = !u0.empty() ? u0[0] : 0.0f;
-        assemble(s, n, x0, y0, z0, uk0, 0, icache_);
-        second = engine_.WTERR(a_, B_, n, engine_.model.C0, A_);
+        const KMatrix& A = assemble(s, n, x0, y0, z0, uk0, 0, icache_);
+        second = engine_.WTERR(a_, B_, n, engine_.model.C0, A);
     }
     if (!std::isfinite(e) || (SECONDOUT != 0 && !std::isfinite(second))) {
         est = err = kMissing;

@@ -149,17 +149,30 @@ public:
     const Samples& idp_samples() const { return is_; }
 
 private:
-    // The sample covariances of the last system assembled, by point number.
+    // Places of a system's samples by point number, open addressing.
+    struct Places {
+        static constexpr int kSlots = 2 * kMaxTargetList;
+        std::array<std::int32_t, kSlots> point{};
+        std::array<std::int8_t, kSlots> place{};  // -1: an empty slot
+        void clear() { place.fill(-1); }
+        // The place of point p, -1 when it is not there.
+        int find(std::int32_t p) const;
+        // Enters point p at `at`; false when p is there already.
+        bool insert(std::int32_t p, int at);
+    };
+    // The last system assembled and the one being assembled, each with its
+    // samples' places.
     struct SystemCache {
         bool valid = false;
-        int n = 0;
-        std::array<std::int32_t, kMaxSamples> P{};
+        int last = 0;  // A[last]: the last system
         VariogramModel model;  // in force when it was assembled
-        KMatrix A;
+        std::array<KMatrix, 2> A;
+        std::array<Places, 2> places;
     };
-    // KSETUP, with the reuse above.
-    void assemble(const Samples& s, int n, float x0, float y0, float z0, float u0, std::int32_t mode,
-                  SystemCache& cache);
+    // KSETUP into the cache's next system, with the reuse above; that system
+    // becomes the last.
+    const KMatrix& assemble(const Samples& s, int n, float x0, float y0, float z0, float u0, std::int32_t mode,
+                            SystemCache& cache);
 
     float raw_idp_weights(const Samples& s, int n, float gx, float gy, float gz);
     static float nearest_distance(const Samples& s, int n, float x0, float y0, float z0);
@@ -181,7 +194,6 @@ private:
 
     Samples ks_, is_;  // kriging and inverse-distance storage
     SystemCache kcache_, icache_;
-    KMatrix A_;
     KVector B_{}, W_{};
     std::array<float, kMaxSamples> w_{}, h_{}, a_{};
 };

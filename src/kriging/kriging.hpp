@@ -188,7 +188,16 @@ private:
     void set_distances(float dx, float dy, float dz, std::array<float, kMaxSets>& h) const;
     float sum_structures(const std::array<float, kMaxSets>& h) const;
 
-    KMatrix work_;  // KSOLVE's working copy of the system
+    // KSOLVE's working copy of the system: columns of kWorkRows entries,
+    // so that every column starts on a 16-byte boundary and its rows can be
+    // updated four at a time; rows beyond the system are zero.
+    static constexpr int kWorkRows = (kMaxSystem + 3) / 4 * 4;
+    struct alignas(16) Work {
+        std::array<float, kWorkRows * kMaxSystem> a{};
+        std::array<float, kWorkRows> W{}, f{};
+        float* col(int j) { return a.data() + static_cast<std::size_t>(j) * kWorkRows; }
+    };
+    Work work_;
 };
 
 }  // namespace kriging

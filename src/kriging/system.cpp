@@ -66,12 +66,41 @@ void Engine::KSETUP_border(std::span<const float> X, std::span<const float> Y, s
     }
 }
 
+namespace {
+
+// d[i] = d[i] - s[i] * f and d[i] = s[i] * f for i < 4 * runs, four side
+// by side; both start on a 16-byte boundary and do not overlap.
+inline void subtract_scaled(float* __restrict dst, const float* __restrict src, float f, int runs) {
+    float* d = static_cast<float*>(__builtin_assume_aligned(dst, 16));
+    const float* s = static_cast<const float*>(__builtin_assume_aligned(src, 16));
+    for (int b = 0; b < runs; ++b)
+        for (int t = 0; t < 4; ++t) d[4 * b + t] = d[4 * b + t] - s[4 * b + t] * f;
+}
+
+inline void scaled(float* __restrict dst, const float* __restrict src, float f, int runs) {
+    float* d = static_cast<float*>(__builtin_assume_aligned(dst, 16));
+    const float* s = static_cast<const float*>(__builtin_assume_aligned(src, 16));
+    for (int b = 0; b < runs; ++b)
+        for (int t = 0; t < 4; ++t) d[4 * b + t] = s[4 * b + t] * f;
+}
+
+}  // namespace
+
 std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int N) {
     const int m = N + 1;
-    KMatrix& w = work_;
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) w(i, j) = A(i, j);
-    for (int i = 0; i < m; ++i) W[i] = B[i];
+    // Rows are taken in runs of four from a multiple of four; the entries
+    // above the diagonal that a run takes along are never read, the rows
+    // below the system are zero.
+    const int rows = (m + 3) / 4 * 4;
+    Work& w = work_;
+    for (int j = 0; j < m; ++j) {
+        float* c = w.col(j);
+        const float* a = &A.a[static_cast<std::size_t>(j) * kMaxSystem];
+        for (int i = j / 4 * 4; i < m; ++i) c[i] = a[i];
+        for (int i = m; i < rows; ++i) c[i] = 0.0f;
+    }
+    float* x = w.W.data();
+    for (int i = 0; i < m; ++i) x[i] = B[i];
 
     // A pivot that is not finite counts as singular as well.
     auto singular = [] {
@@ -80,25 +109,34 @@ std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int 
     };
 
     // Forward elimination on the lower triangle; symmetry stands in for the
-    // entries above the diagonal.
+    // entries above the diagonal. Each entry gets the same operations in the
+    // same order as one row update after the other gives it.
+    float* f = w.f.data();
     for (int k = 0; k < m - 1; ++k) {
-        const float p = w(k, k);
+        const float* ck = w.col(k);
+        const float p = ck[k];
         if (!std::isfinite(p) || std::fabs(p) <= 1.0e-6f) return singular();
         const float r = 1.0f / p;
+        const int j0 = (k + 1) / 4 * 4;
+        scaled(f + j0, ck + j0, r, (rows - j0) / 4);
+        const float xk = x[k];
         for (int j = k + 1; j < m; ++j) {
-            const float f = w(j, k) * r;
-            for (int q = j; q < m; ++q) w(q, j) = w(q, j) - w(q, k) * f;
-            W[j] = W[j] - W[k] * f;
+            const float fj = f[j];
+            const int q0 = j / 4 * 4;
+            subtract_scaled(w.col(j) + q0, ck + q0, fj, (rows - q0) / 4);
+            x[j] = x[j] - xk * fj;
         }
     }
     // The last pivot passes at exactly 1e-6.
-    const float last = w(m - 1, m - 1);
+    const float last = w.col(m - 1)[m - 1];
     if (!std::isfinite(last) || std::fabs(last) < 1.0e-6f) return singular();
 
     for (int q = m - 1; q >= 0; --q) {
-        W[q] = W[q] / w(q, q);
-        for (int j = 0; j < q; ++j) W[j] = W[j] - W[q] * w(q, j);
+        x[q] = x[q] / w.col(q)[q];
+        const float xq = x[q];
+        for (int j = 0; j < q; ++j) x[j] = x[j] - xq * w.col(j)[q];
     }
+    for (int i = 0; i < m; ++i) W[i] = x[i];
     return 0;
 }
 
