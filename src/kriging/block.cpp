@@ -35,6 +35,32 @@ float Engine::PBCOV(float x0, float y0, float z0, float px, float py, float pz) 
     return run.log_transform ? std::log(mean) : mean;
 }
 
+void Engine::PBCOV_to(float x0, float y0, float z0, const float* PX, const float* PY, const float* PZ, int n,
+                      float* out) const {
+    const int k = IACC + 1;
+    const float fn = static_cast<float>(k);
+    const float dx = XSIZE / fn, dy = YSIZE / fn;
+    const float xs = x0 - XSIZE / 2.0f, ys = y0 - YSIZE / 2.0f;
+    // Grid point after grid point, the covariances with all the points side
+    // by side; each point's sum still runs in grid order.
+    std::array<float, kMaxSystem> sum{}, c;
+    for (int i = 1; i <= k; ++i) {
+        const float gy = ys + (static_cast<float>(i) - 0.5f) * dy;
+        for (int j = 1; j <= k; ++j) {
+            const float gx = xs + (static_cast<float>(j) - 0.5f) * dx;
+            COVPP_to(gx, gy, z0, PX, PY, PZ, n, c.data());
+            if (run.log_transform)
+                for (int t = 0; t < n; ++t) sum[t] = sum[t] + std::exp(c[t]);
+            else
+                for (int t = 0; t < n; ++t) sum[t] = sum[t] + c[t];
+        }
+    }
+    for (int t = 0; t < n; ++t) {
+        const float mean = sum[t] / (fn * fn);
+        out[t] = run.log_transform ? std::log(mean) : mean;
+    }
+}
+
 float Engine::BLKVAR() const {
     const int n = IACC + 1;
     const float fn = static_cast<float>(n);

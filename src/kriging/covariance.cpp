@@ -67,6 +67,17 @@ namespace {
 
 inline float length3(float u, float v, float w) { return std::sqrt(u * u + v * v + w * w); }
 
+// sum[t] + term[t] where the range a lies beyond the distance d[t], else
+// sum[t] + c; both read before the choice, so that it goes four at a time.
+template <std::size_t kBatch>
+inline void choose(float a, float c, const std::array<float, kBatch>& d, const std::array<float, kBatch>& term,
+                   std::array<float, kBatch>& sum, int len) {
+    for (int t = 0; t < len; ++t) {
+        const float dt = d[t], v = term[t];
+        sum[t] = sum[t] + (a > dt ? v : c);
+    }
+}
+
 }  // namespace
 
 void Engine::set_distances(float dx, float dy, float dz, std::array<float, kMaxSets>& h) const {
@@ -127,10 +138,12 @@ void Engine::COVPP_to(float x2, float y2, float z2, const float* X1, const float
                       float* out) const {
     // Each point's distances and structure terms are formed exactly as
     // COVPP forms them; only the structures' dispatch is taken out of the
-    // loop over the points.
+    // loop over the points. The square roots and the choices between a
+    // term and the sill have loops of their own, so that the arithmetic
+    // around them goes four points at a time.
     constexpr int kBatch = 40;
     std::array<std::array<float, kBatch>, kMaxSets> h;
-    std::array<float, kBatch> sum;
+    std::array<float, kBatch> sum, term;
     const int sets = model.NUMANIS > 0 ? model.NUMANIS : 1;
     for (int t0 = 0; t0 < n; t0 += kBatch) {
         const int len = std::min(kBatch, n - t0);
@@ -138,18 +151,27 @@ void Engine::COVPP_to(float x2, float y2, float z2, const float* X1, const float
         const float* Y = Y1 + t0;
         const float* Z = Z1 + t0;
         if (model.NUMANIS == 0) {
-            for (int t = 0; t < len; ++t) h[0][t] = length3(x2 - X[t], y2 - Y[t], z2 - Z[t]);
+            std::array<float, kBatch>& q = h[0];
+            for (int t = 0; t < len; ++t) {
+                const float dx = x2 - X[t], dy = y2 - Y[t], dz = z2 - Z[t];
+                q[t] = dx * dx + dy * dy + dz * dz;
+            }
         } else {
             for (int k = 0; k < sets; ++k) {
                 const geom::Mat3& m = model.T[k];
+                std::array<float, kBatch>& q = h[static_cast<std::size_t>(k)];
                 for (int t = 0; t < len; ++t) {
                     const float dx = x2 - X[t], dy = y2 - Y[t], dz = z2 - Z[t];
                     const float u = m[0] * dx + m[1] * dy + m[2] * dz;
                     const float v = m[3] * dx + m[4] * dy + m[5] * dz;
                     const float w = m[6] * dx + m[7] * dy + m[8] * dz;
-                    h[k][t] = length3(u, v, w);
+                    q[t] = u * u + v * v + w * w;
                 }
             }
+        }
+        for (int k = 0; k < sets; ++k) {
+            std::array<float, kBatch>& q = h[static_cast<std::size_t>(k)];
+            for (int t = 0; t < len; ++t) q[t] = std::sqrt(q[t]);
         }
         for (int t = 0; t < len; ++t) sum[t] = 0.0f;
         for (int i = 0; i < model.NUMVGMS; ++i) {
@@ -160,24 +182,33 @@ void Engine::COVPP_to(float x2, float y2, float z2, const float* X1, const float
                 case Spherical:
                     for (int t = 0; t < len; ++t) {
                         const float r = d[t] / a;
-                        const float term = c * r * (1.5f - 0.5f * (r * r));
-                        sum[t] = sum[t] + (a > d[t] ? term : c);
+                        term[t] = c * r * (1.5f - 0.5f * (r * r));
                     }
+                    choose(a, c, d, term, sum, len);
                     break;
                 case Linear:
-                    for (int t = 0; t < len; ++t) sum[t] = sum[t] + (a > d[t] ? c * d[t] / a : c);
+                    for (int t = 0; t < len; ++t) term[t] = c * d[t] / a;
+                    choose(a, c, d, term, sum, len);
                     break;
                 case Exponential:
-                    for (int t = 0; t < len; ++t) sum[t] = sum[t] + (a > 0.0f ? c * (1.0f - std::exp(-d[t] / a)) : c);
+                    if (a > 0.0f) {
+                        for (int t = 0; t < len; ++t) term[t] = -d[t] / a;
+                        for (int t = 0; t < len; ++t) term[t] = std::exp(term[t]);
+                        for (int t = 0; t < len; ++t) sum[t] = sum[t] + c * (1.0f - term[t]);
+                    } else {
+                        for (int t = 0; t < len; ++t) sum[t] = sum[t] + c;
+                    }
                     break;
                 case Gaussian:
-                    for (int t = 0; t < len; ++t) {
-                        if (a > 0.0f) {
+                    if (a > 0.0f) {
+                        for (int t = 0; t < len; ++t) {
                             const float q = d[t] / a;
-                            sum[t] = sum[t] + c * (1.0f - std::exp(-(q * q)));
-                        } else {
-                            sum[t] = sum[t] + c;
+                            term[t] = -(q * q);
                         }
+                        for (int t = 0; t < len; ++t) term[t] = std::exp(term[t]);
+                        for (int t = 0; t < len; ++t) sum[t] = sum[t] + c * (1.0f - term[t]);
+                    } else {
+                        for (int t = 0; t < len; ++t) sum[t] = sum[t] + c;
                     }
                     break;
                 default:

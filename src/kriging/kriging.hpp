@@ -151,6 +151,10 @@ public:
     // Mean covariance between the point and the discretisation grid of the
     // block centred at (x0, y0, z0); log-adjusted with the log transform.
     float PBCOV(float x0, float y0, float z0, float px, float py, float pz) const;
+    // out[t] = PBCOV(x0, y0, z0, PX[t], PY[t], PZ[t]) for t < n (n <= 34),
+    // bit for bit, the points side by side.
+    void PBCOV_to(float x0, float y0, float z0, const float* PX, const float* PY, const float* PZ, int n,
+                  float* out) const;
     // Mean covariance within one block; log-adjusted with the log transform.
     float BLKVAR() const;
     // run.block_variance = C0 for IACC 0, else BLKVAR().
@@ -188,12 +192,13 @@ private:
     void set_distances(float dx, float dy, float dz, std::array<float, kMaxSets>& h) const;
     float sum_structures(const std::array<float, kMaxSets>& h) const;
 
-    // KSOLVE's working copy of the system: columns of kWorkRows entries,
-    // so that every column starts on a 16-byte boundary and its rows can be
-    // updated four at a time; rows beyond the system are zero.
+    // KSOLVE's working copy of the system: kWorkRows columns of kWorkRows
+    // entries, so that every column starts on a 16-byte boundary and its
+    // rows can be updated four at a time, four columns side by side; rows and
+    // columns beyond the system are zero.
     static constexpr int kWorkRows = (kMaxSystem + 3) / 4 * 4;
     struct alignas(16) Work {
-        std::array<float, kWorkRows * kMaxSystem> a{};
+        std::array<float, kWorkRows * kWorkRows> a{};
         std::array<float, kWorkRows> W{}, f{};
         float* col(int j) { return a.data() + static_cast<std::size_t>(j) * kWorkRows; }
     };

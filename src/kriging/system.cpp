@@ -1,4 +1,5 @@
 // Kriging system: KSETUP, KSOLVE and the sums formed from a solution.
+#include <algorithm>
 #include <cmath>
 
 #include "kriging/kriging.hpp"
@@ -43,10 +44,15 @@ void Engine::KSETUP_border(std::span<const float> X, std::span<const float> Y, s
     auto uk = [&](int i) { return uses_uk ? U[i] : 0.0f; };
     for (int i = 0; i < n; ++i) A(i, i) = model.C0;
 
-    const bool block = IACC >= 1 && IACC <= kMaxIacc;
+    // The covariances with the target side by side; with a substituted
+    // axis one after the other.
+    if (IACC >= 1 && IACC <= kMaxIacc)
+        PBCOV_to(x0, y0, z0, X.data(), Y.data(), Z.data(), n, B.data());
+    else if (mode < 2 || mode > 4)
+        COVPP_to(x0, y0, z0, X.data(), Y.data(), Z.data(), n, B.data());
+    else
+        for (int i = 0; i < n; ++i) B[i] = COVPPZ(x0, y0, z0, u0, X[i], Y[i], Z[i], uk(i), mode);
     for (int i = 0; i < n; ++i) {
-        B[i] = block ? PBCOV(x0, y0, z0, X[i], Y[i], Z[i])
-                     : COVPPZ(x0, y0, z0, u0, X[i], Y[i], Z[i], uk(i), mode);
         A(i, n) = 1.0f;
         A(n, i) = 1.0f;
     }
@@ -84,20 +90,44 @@ inline void scaled(float* __restrict dst, const float* __restrict src, float f, 
         for (int t = 0; t < 4; ++t) d[4 * b + t] = s[4 * b + t] * f;
 }
 
+// Four columns at once: dk[i] = dk[i] - s[i] * f[k] for the columns
+// dk = dst + k * kStride, k < 4.
+template <int kStride>
+inline void subtract_scaled4(float* __restrict dst, const float* __restrict src, const float* f, int runs) {
+    float* __restrict d0 = static_cast<float*>(__builtin_assume_aligned(dst, 16));
+    float* __restrict d1 = static_cast<float*>(__builtin_assume_aligned(dst + kStride, 16));
+    float* __restrict d2 = static_cast<float*>(__builtin_assume_aligned(dst + 2 * kStride, 16));
+    float* __restrict d3 = static_cast<float*>(__builtin_assume_aligned(dst + 3 * kStride, 16));
+    const float* s = static_cast<const float*>(__builtin_assume_aligned(src, 16));
+    const float f0 = f[0], f1 = f[1], f2 = f[2], f3 = f[3];
+    for (int b = 0; b < runs; ++b) {
+        for (int t = 0; t < 4; ++t) d0[4 * b + t] = d0[4 * b + t] - s[4 * b + t] * f0;
+        for (int t = 0; t < 4; ++t) d1[4 * b + t] = d1[4 * b + t] - s[4 * b + t] * f1;
+        for (int t = 0; t < 4; ++t) d2[4 * b + t] = d2[4 * b + t] - s[4 * b + t] * f2;
+        for (int t = 0; t < 4; ++t) d3[4 * b + t] = d3[4 * b + t] - s[4 * b + t] * f3;
+    }
+}
+
 }  // namespace
 
 std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int N) {
     const int m = N + 1;
-    // Rows are taken in runs of four from a multiple of four; the entries
-    // above the diagonal that a run takes along are never read, the rows
-    // below the system are zero.
+    // Rows are taken in runs of four from a multiple of four, columns in
+    // fours from a multiple of four; the entries above the diagonal that
+    // they take along are never read, the rows and columns beyond the
+    // system are zero and stay so.
     const int rows = (m + 3) / 4 * 4;
     Work& w = work_;
-    for (int j = 0; j < m; ++j) {
+    for (int j = 0; j < rows; ++j) {
         float* c = w.col(j);
-        const float* a = &A.a[static_cast<std::size_t>(j) * kMaxSystem];
-        for (int i = j / 4 * 4; i < m; ++i) c[i] = a[i];
-        for (int i = m; i < rows; ++i) c[i] = 0.0f;
+        const int i0 = j / 4 * 4;
+        if (j < m) {
+            const float* a = &A.a[static_cast<std::size_t>(j) * kMaxSystem];
+            for (int i = i0; i < m; ++i) c[i] = a[i];
+            for (int i = m; i < rows; ++i) c[i] = 0.0f;
+        } else {
+            for (int i = i0; i < rows; ++i) c[i] = 0.0f;
+        }
     }
     float* x = w.W.data();
     for (int i = 0; i < m; ++i) x[i] = B[i];
@@ -120,12 +150,12 @@ std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int 
         const int j0 = (k + 1) / 4 * 4;
         scaled(f + j0, ck + j0, r, (rows - j0) / 4);
         const float xk = x[k];
-        for (int j = k + 1; j < m; ++j) {
-            const float fj = f[j];
-            const int q0 = j / 4 * 4;
-            subtract_scaled(w.col(j) + q0, ck + q0, fj, (rows - q0) / 4);
-            x[j] = x[j] - xk * fj;
-        }
+        for (int j = k + 1; j < m; ++j) x[j] = x[j] - xk * f[j];
+        // The columns up to the next multiple of four one by one, then four
+        // at a time.
+        const int j1 = std::min((k + 4) / 4 * 4, rows);
+        for (int j = k + 1; j < j1; ++j) subtract_scaled(w.col(j) + j0, ck + j0, f[j], (rows - j0) / 4);
+        for (int j = j1; j < rows; j += 4) subtract_scaled4<kWorkRows>(w.col(j) + j, ck + j, f + j, (rows - j) / 4);
     }
     // The last pivot passes at exactly 1e-6.
     const float last = w.col(m - 1)[m - 1];
