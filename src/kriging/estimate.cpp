@@ -181,7 +181,7 @@ const KMatrix& Estimator::assemble(const Samples& s, int n, float x0, float y0, 
     bool repeated = false;  // a point listed twice
     for (int i = 0; i < n; ++i) repeated = !places.insert(s.P[static_cast<std::size_t>(i)], i) || repeated;
 
-    if (!reuse_covariances || !cache.valid || !same_model) {
+    if (!reuse_covariances || !cache.valid || !same_model || cache.mode != mode) {
         engine_.KSETUP(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A, B_, mode);
     } else {
         // A covariance does not depend on the order of its points: the
@@ -239,6 +239,7 @@ const KMatrix& Estimator::assemble(const Samples& s, int n, float x0, float y0, 
         engine_.KSETUP_border(s.X, s.Y, s.Z, s.U, x0, y0, z0, u0, n, A, B_, mode);
     }
     cache.valid = true;
+    cache.mode = mode;
     cache.last = next;
     if (!same_model) cache.model = engine_.model;
     return A;

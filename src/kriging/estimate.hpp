@@ -101,9 +101,10 @@ public:
     std::int64_t truncated_targets = 0;
 
     // Covariances between two samples that were both samples of the
-    // previous target (same points, same model and transforms) are taken from
-    // that target's system instead of being computed again; the result is
-    // the same bit for bit. Off: every covariance is computed.
+    // previous target (same points, same model and transforms, same U.K.
+    // mode) are taken from that target's system instead of being computed
+    // again; the result is the same bit for bit. Off: every covariance is
+    // computed.
     bool reuse_covariances = true;
     // Forgets the systems kept for reuse (after the points or the model
     // changed in another way than through the model).
@@ -166,6 +167,7 @@ private:
         bool valid = false;
         int last = 0;  // A[last]: the last system
         VariogramModel model;  // in force when it was assembled
+        std::int32_t mode = 0;  // its U.K. mode (a substituted axis changes the covariances)
         std::array<KMatrix, 2> A;
         std::array<Places, 2> places;
     };

@@ -561,41 +561,61 @@ TEST_F(Target, InverseDistanceOnAGridAndItsEstimationError) {
 namespace {
 
 TEST_F(Target, ReusedCovariancesGiveTheSameResultsBitForBit) {
-    // Targets along a row whose lists overlap, in changing orders, with an
-    // anisotropic model; a second estimator computes every covariance.
+    // Targets along a row whose lists overlap, in changing orders, some
+    // naming a point twice, some all new, with an anisotropic model; a
+    // second estimator computes every covariance. Point and block kriging,
+    // with a drift and with a substituted axis; the weights compare too.
     std::vector<PresortPoint> pts;
     for (int i = 0; i < 40; ++i)
-        pts.push_back({float((i * 37) % 100) * 0.9f, float((i * 53) % 60) * 0.7f, float(i % 7), 1.0f + i % 5});
+        pts.push_back({float((i * 37) % 100) * 0.9f, float((i * 53) % 60) * 0.7f, float(i % 7), 1.0f + i % 5,
+                       float(i % 9) * 0.5f});
     SortEntries s;
-    for (int t = 0; t < 30; ++t) {
-        std::vector<std::int32_t> list;
-        for (int k = 0; k < 12; ++k) list.push_back(1 + (t + (k * 7 + t) % 17) % 40);
-        if (t % 3 == 1) std::reverse(list.begin(), list.end());
-        s.block(list);
-    }
+    struct Case {
+        int iacc, mode;
+    };
+    const Case cases[] = {{0, 0}, {2, 0}, {0, 1}, {0, 3}};
+    constexpr int kTargets = 30;
+    for (std::size_t c = 0; c < std::size(cases); ++c)
+        for (int t = 0; t < kTargets; ++t) {
+            std::vector<std::int32_t> list;
+            const int first = t % 10 == 9 ? 20 : 0;  // a list of new points only
+            for (int k = 0; k < 12; ++k) list.push_back(1 + (first + t + (k * 7 + t) % 17) % 40);
+            if (t % 3 == 1) std::reverse(list.begin(), list.end());
+            if (t % 4 == 2) list.insert(list.begin() + 5, list[2]);  // a point listed twice
+            s.block(list);
+        }
     s.end();
-    open(pts, s);
-    set_model(engine, {{1, 0.8f, 40.0f}, {3, 0.4f, 15.0f}}, 0.1f, 2);
-    engine.model.NUMANIS = 1;
-    engine.model.AROT = {30, 10, 5};
-    engine.model.AX[0] = {1, 0.5f, 0.3f};
-    kriging::prepare_model(engine.model);
-    engine.set_block_variance();
-
-    kriging::Engine engine2 = engine;
+    open(pts, s, 1);
+    kriging::Engine engine2;
     store::SortStream stream2;
     ASSERT_EQ(stream2.BUFFINIT(store::SortStream::Read, "S.DAT", 5), 0);
     kriging::Estimator plain(engine2, *points_, reader_, stream2, estb::presort_hole_layout());
     plain.reuse_covariances = false;
-    for (int t = 0; t < 30; ++t) {
-        const float x = 3.0f * t, y = 20, z = 3;
-        float e1 = 0, v1 = 0, e2 = 0, v2 = 0, uk = 0, rock = 0;
-        std::int32_t n1 = 0, n2 = 0;
-        est->KRIGBLK(x, y, z, e1, v1, {&uk, 1}, n1, 1, 0, 0, 0, 0, 0, 0, 10, rock);
-        plain.KRIGBLK(x, y, z, e2, v2, {&uk, 1}, n2, 1, 0, 0, 0, 0, 0, 0, 10, rock);
-        ASSERT_EQ(n1, n2);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(e1), std::bit_cast<std::uint32_t>(e2)) << t;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(v1), std::bit_cast<std::uint32_t>(v2)) << t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iacc * 10 + c.mode);
+        set_model(engine, {{1, 0.8f, 40.0f}, {3, 0.4f, 15.0f}}, 0.1f, c.iacc);
+        engine.XSIZE = engine.YSIZE = 6.0f;
+        engine.run.NUK = 1;
+        engine.model.NUMANIS = 1;
+        engine.model.AROT = {30, 10, 5};
+        engine.model.AX[0] = {1, 0.5f, 0.3f};
+        kriging::prepare_model(engine.model);
+        engine.set_block_variance();
+        engine2 = engine;
+        for (int t = 0; t < kTargets; ++t) {
+            const float x = 3.0f * t, y = 20, z = 3;
+            float e1 = 0, v1 = 0, e2 = 0, v2 = 0, uk = 1.5f, rock = 0;
+            std::int32_t n1 = 0, n2 = 0;
+            est->KRIGBLK(x, y, z, e1, v1, {&uk, 1}, n1, 1, c.mode, 0, 0, 0, 0, 0, 10, rock);
+            plain.KRIGBLK(x, y, z, e2, v2, {&uk, 1}, n2, 1, c.mode, 0, 0, 0, 0, 0, 10, rock);
+            ASSERT_EQ(n1, n2);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(e1), std::bit_cast<std::uint32_t>(e2)) << t;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(v1), std::bit_cast<std::uint32_t>(v2)) << t;
+            for (int i = 0; i <= n1 + 1; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(est->kriging_weights()[static_cast<std::size_t>(i)]),
+                          std::bit_cast<std::uint32_t>(plain.kriging_weights()[static_cast<std::size_t>(i)]))
+                    << t << " " << i;
+        }
     }
 }
 
