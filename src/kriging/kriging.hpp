@@ -171,7 +171,8 @@ public:
                        std::span<const float> U, float x0, float y0, float z0, float u0, int n, KMatrix& A,
                        KVector& B, std::int32_t mode) const;
     // Solves the leading system of size N + 1 into W(0..N); A and B unchanged.
-    // Returns 0 when solved, 1 when singular (after the error box).
+    // Returns 0 when solved, 1 when singular (after the error box; W is left
+    // as it was).
     std::int32_t KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int N);
 
     // V - (W(0) B(0) + ... + W(N) B(N)); V when N + 1 < 1.

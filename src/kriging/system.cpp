@@ -74,8 +74,8 @@ void Engine::KSETUP_border(std::span<const float> X, std::span<const float> Y, s
 
 namespace {
 
-// d[i] = d[i] - s[i] * f and d[i] = s[i] * f for i < 4 * runs, four side
-// by side; both start on a 16-byte boundary and do not overlap.
+// d[i] = d[i] - s[i] * f for i < 4 * runs, four side by side; both start
+// on a 16-byte boundary and do not overlap (likewise below).
 inline void subtract_scaled(float* __restrict dst, const float* __restrict src, float f, int runs) {
     float* d = static_cast<float*>(__builtin_assume_aligned(dst, 16));
     const float* s = static_cast<const float*>(__builtin_assume_aligned(src, 16));
@@ -83,6 +83,7 @@ inline void subtract_scaled(float* __restrict dst, const float* __restrict src, 
         for (int t = 0; t < 4; ++t) d[4 * b + t] = d[4 * b + t] - s[4 * b + t] * f;
 }
 
+// d[i] = s[i] * f for i < 4 * runs.
 inline void scaled(float* __restrict dst, const float* __restrict src, float f, int runs) {
     float* d = static_cast<float*>(__builtin_assume_aligned(dst, 16));
     const float* s = static_cast<const float*>(__builtin_assume_aligned(src, 16));
@@ -114,8 +115,8 @@ std::int32_t Engine::KSOLVE(const KMatrix& A, const KVector& B, KVector& W, int 
     const int m = N + 1;
     // Rows are taken in runs of four from a multiple of four, columns in
     // fours from a multiple of four; the entries above the diagonal that
-    // they take along are never read, the rows and columns beyond the
-    // system are zero and stay so.
+    // they take along are never read, and the rows and columns beyond the
+    // system, zero at the start, never reach the solution.
     const int rows = (m + 3) / 4 * 4;
     Work& w = work_;
     for (int j = 0; j < rows; ++j) {
