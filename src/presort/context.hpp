@@ -52,16 +52,28 @@ struct SearchSettings {
 };
 
 // The bucket grid: cell sizes and counts per axis and SGRID, the count and
-// first position (1-based, in key order) of every cell.
+// first position (1-based, in key order) of every cell, and which cells of
+// each column hold points (and points with non-numeric coordinates).
 struct BucketGrid {
     std::array<float, 3> size{0, 0, 0};
     std::array<int, 3> count{0, 0, 0};
     // SGRID(item, cx, cy, cz), item fastest, all indexes 1-based.
     std::vector<std::int32_t> SGRID = std::vector<std::int32_t>(2 * kCells * kCells * kCells, 0);
 
-    static std::size_t slot(int item, int cx, int cy, int cz) {
+    static constexpr std::size_t slot(int item, int cx, int cy, int cz) {
         return static_cast<std::size_t>((item - 1) + 2 * ((cx - 1) + kCells * ((cy - 1) + kCells * (cz - 1))));
     }
+    // Per column (cx, cy) of cells, bit cz-1 set when cell (cx, cy, cz)
+    // holds points.
+    std::vector<std::uint64_t> filled = std::vector<std::uint64_t>(kCells * kCells, 0);
+    // The same for the cells holding a point with a coordinate that is not a
+    // number: such a point has no distance to compare, so no bound on the
+    // distances of its cell holds for it.
+    std::vector<std::uint64_t> non_numeric = std::vector<std::uint64_t>(kCells * kCells, 0);
+    static constexpr std::size_t column(int cx, int cy) {
+        return static_cast<std::size_t>((cx - 1) + kCells * (cy - 1));
+    }
+
     std::int32_t cell_count(int cx, int cy, int cz) const { return SGRID[slot(1, cx, cy, cz)]; }
     std::int32_t cell_first(int cx, int cy, int cz) const { return SGRID[slot(2, cx, cy, cz)]; }
 };
@@ -84,9 +96,11 @@ struct SearchWork {
     void reserve_holes(std::int32_t max_hole);
 
     SearchSettings settings;
-    // The nearest search passes over cells that cannot improve its list;
-    // off only to compare with a visit of every cell.
-    bool pass_over_far_cells = true;
+    // The nearest search passes over cells that cannot improve its list and
+    // keeps the hole of every entry beside it; false gives the written-out
+    // form (every cell visited, holes looked up, the list scanned and
+    // shifted entry by entry), only to check the fast form against.
+    bool fast_nearest = true;
 
     // ---- hole tables (index = hole number), zero between searches --------
     std::vector<std::int32_t> HOLEPTS;
@@ -113,9 +127,15 @@ struct SearchWork {
     std::vector<std::int32_t> hole_slot;   // 1-based slot of a hole over the limit, 0 otherwise
     std::vector<std::int32_t> slot_hole, slot_count, slot_first;
 
-    // Nearest search: kept distances and bucket positions (0-based).
+    // Nearest search: kept distances and bucket positions (0-based); the
+    // fast form keeps the hole of each entry beside its bucket position.
     std::array<float, kNearMax> NSARRAY{};
     std::array<std::int32_t, kNearMax> NIARRAY{};
+    struct NearEntry {
+        std::int32_t at;    // bucket position
+        std::int32_t hole;
+    };
+    std::array<NearEntry, kNearMax> near{};
 };
 
 // The points and the grid, shared by every thread that searches, and the

@@ -1,6 +1,7 @@
 #include "presort/grid.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geom/isort.hpp"
 
@@ -55,6 +56,8 @@ void bucket_points(BucketGrid& g, const Window& window, float range, std::span<c
                    std::span<std::int32_t> INDEXPTS) {
     size_grid(g, window, range);
     std::fill(g.SGRID.begin(), g.SGRID.end(), 0);
+    std::fill(g.filled.begin(), g.filled.end(), 0);
+    std::fill(g.non_numeric.begin(), g.non_numeric.end(), 0);
 
     const auto n = static_cast<std::int32_t>(x.size());
     // The sort starts from the load order (a grid built before left it
@@ -62,8 +65,11 @@ void bucket_points(BucketGrid& g, const Window& window, float range, std::span<c
     for (std::int32_t i = 0; i < n; ++i) INDEXPTS[static_cast<std::size_t>(i)] = i + 1;
     for (std::int32_t i = 0; i < n; ++i) {
         const auto q = static_cast<std::size_t>(i);
-        CELLCODE[q] = cell_key(point_cell(g, window, 0, x[q]), point_cell(g, window, 1, y[q]),
-                               point_cell(g, window, 2, z[q]));
+        const int cx = point_cell(g, window, 0, x[q]), cy = point_cell(g, window, 1, y[q]),
+                  cz = point_cell(g, window, 2, z[q]);
+        CELLCODE[q] = cell_key(cx, cy, cz);
+        if (std::isnan(x[q]) || std::isnan(y[q]) || std::isnan(z[q]))
+            g.non_numeric[BucketGrid::column(cx, cy)] |= std::uint64_t{1} << (cz - 1);
     }
     if (n >= 1) QSORT2_NB(CELLCODE, INDEXPTS, n);
 
@@ -71,7 +77,10 @@ void bucket_points(BucketGrid& g, const Window& window, float range, std::span<c
     for (std::int32_t j = 1; j <= n; ++j) {
         const std::int32_t key = CELLCODE[static_cast<std::size_t>(j - 1)];
         const std::size_t s = BucketGrid::slot(1, key_cx(key), key_cy(key), key_cz(key));
-        if (key != previous) g.SGRID[s + 1] = j;
+        if (key != previous) {
+            g.SGRID[s + 1] = j;
+            g.filled[BucketGrid::column(key_cx(key), key_cy(key))] |= std::uint64_t{1} << (key_cz(key) - 1);
+        }
         g.SGRID[s] += 1;
         previous = key;
     }

@@ -245,40 +245,47 @@ void run(bool nearest, std::uint32_t seed) {
 TEST(SearchDifferential, SectorSearch) { run(false, 101); }
 TEST(SearchDifferential, NearestSearch) { run(true, 202); }
 
-// Passing over the cells that cannot improve the list keeps every list
-// exactly, ties included: points on a coarse lattice (many equal distances,
-// repeated positions), few holes so that their limits bite, blocks on and
-// off the lattice, against the same search visiting every cell.
-TEST(SearchDifferential, NearestPassesOverFarCellsExactly) {
-    std::mt19937 rng(404);
-    std::vector<Pt> pts;
-    std::uniform_int_distribution<int> lattice(0, 40), hole(1, 30);
-    for (int k = 0; k < 20000; ++k)
-        pts.push_back({5.0f * static_cast<float>(lattice(rng)), 5.0f * static_cast<float>(lattice(rng)),
-                       2.5f * static_cast<float>(lattice(rng)), hole(rng)});
-    presort::Context ctx = presort::test::make_context(pts, 30.0f, 30);
-    presort::SearchWork full(30);
-    full.pass_over_far_cells = false;
-    presort::test::VectorSink a, b;
-    std::uniform_real_distribution<float> at(-10.0f, 210.0f);
-    int compared = 0;
-    for (int qn = 0; qn < 3000; ++qn) {
-        BlockQuery q;
-        q.RANGE = 10.0f + static_cast<float>(qn % 4) * 10.0f;
-        q.ISECTPT = 1 + qn % 64;
-        q.x = qn % 3 == 0 ? 5.0f * static_cast<float>(qn % 41) : at(rng);
-        q.y = at(rng);
-        q.z = at(rng) * 0.5f;
-        ctx.settings.MAXPTHOLE = 1 + qn % 7;
-        full.settings = ctx.settings;
-        const auto r1 = presort::CLOSE_NB(ctx, q, a);
-        const auto r2 = presort::CLOSE_NB(ctx, full, q, b);
-        ASSERT_EQ(a.last(), b.last()) << "query " << qn;
-        ASSERT_EQ(r1.points, r2.points);
-        ASSERT_EQ(r1.holes, r2.holes);
-        compared += a.last().empty() ? 0 : 1;
+// The fast nearest search (cells passed over when they cannot improve the
+// list, holes kept beside the entries, places found by halving) keeps every
+// list exactly as the written-out form, ties included: points on a coarse
+// lattice (many equal distances, repeated positions), few holes so that
+// their limits bite, blocks on and off the lattice; once more with points
+// whose height is not a number, which upset the order of the list.
+TEST(SearchDifferential, NearestFastFormKeepsTheWrittenOutLists) {
+    for (const bool non_numeric : {false, true}) {
+        SCOPED_TRACE(non_numeric ? "with non-numeric heights" : "lattice");
+        std::mt19937 rng(404);
+        std::vector<Pt> pts;
+        std::uniform_int_distribution<int> lattice(0, 40), hole(1, 30);
+        for (int k = 0; k < 20000; ++k)
+            pts.push_back({5.0f * static_cast<float>(lattice(rng)), 5.0f * static_cast<float>(lattice(rng)),
+                           2.5f * static_cast<float>(lattice(rng)), hole(rng)});
+        if (non_numeric)
+            for (int k = 0; k < 20000; k += 97) pts[static_cast<std::size_t>(k)].z = std::nanf("");
+        presort::Context ctx = presort::test::make_context(pts, 30.0f, 30);
+        presort::SearchWork full(30);
+        full.fast_nearest = false;
+        presort::test::VectorSink a, b;
+        std::uniform_real_distribution<float> at(-10.0f, 210.0f);
+        int compared = 0;
+        for (int qn = 0; qn < 3000; ++qn) {
+            BlockQuery q;
+            q.RANGE = 10.0f + static_cast<float>(qn % 4) * 10.0f;
+            q.ISECTPT = 1 + qn % 64;
+            q.x = qn % 3 == 0 ? 5.0f * static_cast<float>(qn % 41) : at(rng);
+            q.y = at(rng);
+            q.z = at(rng) * 0.5f;
+            ctx.settings.MAXPTHOLE = 1 + qn % 7;
+            full.settings = ctx.settings;
+            const auto r1 = presort::CLOSE_NB(ctx, q, a);
+            const auto r2 = presort::CLOSE_NB(ctx, full, q, b);
+            ASSERT_EQ(a.last(), b.last()) << "query " << qn;
+            ASSERT_EQ(r1.points, r2.points);
+            ASSERT_EQ(r1.holes, r2.holes);
+            compared += a.last().empty() ? 0 : 1;
+        }
+        EXPECT_GT(compared, 2000);
     }
-    EXPECT_GT(compared, 2000);
 }
 
 }  // namespace
