@@ -2,6 +2,7 @@
 // log file), timed; a run that does not complete ends the benchmark.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,14 @@ inline double timed(int (*program)(int, char**), const char* name) {
         std::exit(1);
     }
     return s;
+}
+
+// The best of `runs` timed runs: the least disturbed by other work on the
+// machine.
+inline double best_of(int runs, int (*program)(int, char**), const char* name) {
+    double best = timed(program, name);
+    for (int k = 1; k < runs; ++k) best = std::min(best, timed(program, name));
+    return best;
 }
 
 }  // namespace bench

@@ -8,7 +8,8 @@
 // composites of every block and ESTB.ANS for point kriging (IACC 0) and for
 // block kriging on a 4 x 4 grid (IACC 3). Then runs the presort and both
 // estimations unattended in this process with 1, 2, 4 and 8 threads
-// (STRATIVA_THREADS) and prints the blocks per second of each.
+// (STRATIVA_THREADS) and prints the blocks per second of each, from the
+// best of five runs.
 #include <chrono>
 #include <initializer_list>
 #include <cstdio>
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCols = 100, kRows = 100, kLevels = 20;
+constexpr int kRuns = 5;  // each run timed five times, the best kept
 
 void write_project() {
     std::mt19937 rng(8072012);
@@ -99,11 +101,11 @@ int main(int argc, char** argv) {
     std::printf("threads      nbrbl  estb IACC 0  estb IACC 3\n");
     for (int threads : {1, 2, 4, 8}) {
         setenv("STRATIVA_THREADS", std::to_string(threads).c_str(), 1);
-        const double presort = bench::timed(nbrbl::NBRBL, "nbrbl");
+        const double presort = bench::best_of(kRuns, nbrbl::NBRBL, "nbrbl");
         write_estb_answers(0);
-        const double point = bench::timed(estb_main, "estb");
+        const double point = bench::best_of(kRuns, estb_main, "estb");
         write_estb_answers(3);
-        const double block = bench::timed(estb_main, "estb");
+        const double block = bench::best_of(kRuns, estb_main, "estb");
         std::printf("%7d %10.0f %12.0f %12.0f\n", threads, blocks / presort, blocks / point, blocks / block);
     }
     return 0;

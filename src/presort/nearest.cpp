@@ -247,13 +247,22 @@ private:
         if (kept_ < want_) {
             ++kept_;
         } else {
+            // The last entry drops out; its hole's farthest is then that
+            // hole's last entry before it in the ordered list.
             const std::int32_t ln = e_[want_ - 1].hole;
             const auto hl = static_cast<std::size_t>(ln);
             w_.HOLEPTS[hl] -= 1;
             w_.HOLEDIST[hl] = 0.0f;
-            if (w_.HOLEPTS[hl] > 0)
-                for (int m = 0; m < want_ - 1; ++m)
-                    if (e_[m].hole == ln) w_.HOLEDIST[hl] = std::max(w_.HOLEDIST[hl], d_[m]);
+            if (w_.HOLEPTS[hl] > 0) {
+                if (nan_kept_) {
+                    for (int m = 0; m < want_ - 1; ++m)
+                        if (e_[m].hole == ln) w_.HOLEDIST[hl] = std::max(w_.HOLEDIST[hl], d_[m]);
+                } else {
+                    int m = want_ - 2;
+                    while (m >= 0 && e_[m].hole != ln) --m;
+                    if (m >= 0) w_.HOLEDIST[hl] = d_[m];
+                }
+            }
         }
         move_up(d_, pos, kept_ - 1);
         move_up(e_, pos, kept_ - 1);
