@@ -42,7 +42,8 @@ void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     slab_gaps(g, pts_.box, 1, Y, cr.lo[1], cr.hi[1], gy_);
     slab_gaps(g, pts_.box, 2, Z, cr.lo[2], cr.hi[2], gz_);
     // A cell whose every point lies beyond the range, or (with a full list)
-    // as far as the last kept point, would add nothing: it is passed over.
+    // as far as the last kept point, would add nothing: it is passed over
+    // (unless it holds a point with a coordinate that is not a number).
     constexpr double kShrink = 1.0 - 1e-5;
     const double R2d = static_cast<double>(R2);
 
@@ -54,12 +55,14 @@ void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
         const double ey = gy_[static_cast<std::size_t>(cy)];
         for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx) {
             const double exy = ey + gx_[static_cast<std::size_t>(cx)];
+            const std::uint64_t odd = g.non_numeric[presort::BucketGrid::column(cx, cy)];
             for (int cz = cr.lo[2]; cz <= cr.hi[2]; ++cz) {
                 const std::size_t slot = presort::BucketGrid::slot(1, cx, cy, cz);
                 const std::int32_t n = g.SGRID[slot];
                 if (n == 0) continue;
                 const double near = (exy + gz_[static_cast<std::size_t>(cz)]) * kShrink;
-                if (near > R2d || near >= static_cast<double>(SARRAY[nmax - 1])) continue;
+                const bool numeric = ((odd >> (cz - 1)) & 1) == 0;
+                if (numeric && (near > R2d || near >= static_cast<double>(SARRAY[nmax - 1]))) continue;
                 const std::int32_t first = g.SGRID[slot + 1] - 1;
                 for (std::int32_t j = first; j < first + n; ++j) {
                     const auto q = static_cast<std::size_t>(j);
