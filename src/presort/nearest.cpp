@@ -391,6 +391,23 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
     constexpr std::int32_t kRun = 64;
     alignas(64) float run_d2[kRun];
     const auto sphere_cell = [&](std::int32_t first, std::int32_t n) {
+        if (n <= 8) {
+            // A few candidates: one by one.
+            const float* X = ctx.bx.data() + first;
+            const float* Y = ctx.by.data() + first;
+            const float* Z = ctx.bz.data() + first;
+            for (std::int32_t t = 0; t < n; ++t) {
+                const float dx = X[t] - cx, dy = Y[t] - cy, dz = Z[t] - cz;
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 > r2 || d2 >= list.farthest() || list.overflow()) continue;
+                const std::int32_t jj = first + t;
+                if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[static_cast<std::size_t>(jj)]) &&
+                    detail::outside_high_range(set, dx, dy, dz))
+                    continue;
+                list.enter(jj, d2);
+            }
+            return;
+        }
         for (std::int32_t r0 = 0; r0 < n; r0 += kRun) {
             const std::int32_t len = std::min(kRun, n - r0);
             const auto at = static_cast<std::size_t>(first + r0);
