@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "geom/rotation.hpp"
@@ -89,11 +92,113 @@ void sort_along_direction(Points& pts) {
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "the kept flags are read eight to a word");
+
+// Second points whose window tests are computed side by side.
+constexpr std::int32_t kRun = 256;
+
+// The limits of the pair loop, held locally: the lag sums are stores the
+// compiler could not tell from them.
+struct Window {
+    float xi, yi, zi;
+    float x_slope, x_band, z_slope, z_band;
+    float L2, min_distance, CLASS, top;  // top: KLAG + 1
+    float d2_max;  // no squared distance above it passes the lag test or L2
+};
+
+// The lag test on a squared distance: the distance raised to the minimum,
+// its lag number dist / CLASS + 1.5 (integer part) below KLAG + 1. `dist`
+// is the distance the pair adds. A value that is not a number fails.
+inline bool lag_passes(float d2, float min_distance, float CLASS, float top) {
+    float dist = std::sqrt(d2);
+    dist = dist < min_distance ? min_distance : dist;
+    return dist / CLASS + 1.5f < top;
+}
+
+// The largest squared distance that can still pass both the lag test and
+// d2 <= L2; -1 when none passes. The lag test only grows with d2 (each step
+// rounds monotonically), so the bit patterns of 0 .. infinity are searched
+// for its last pass.
+float largest_passing_d2(const Window& w) {
+    auto passes = [&](std::uint32_t bits) {
+        return lag_passes(std::bit_cast<float>(bits), w.min_distance, w.CLASS, w.top);
+    };
+    const std::uint32_t inf = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity());
+    float last;
+    if (!passes(0))
+        return -1.0f;
+    if (passes(inf)) {
+        last = std::numeric_limits<float>::infinity();
+    } else {
+        std::uint32_t lo = 0, hi = inf;  // passes(lo), !passes(hi)
+        while (hi - lo > 1) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            (passes(mid) ? lo : hi) = mid;
+        }
+        last = std::bit_cast<float>(lo);
+    }
+    return w.L2 < last ? w.L2 : last;
+}
+
+// The first test of second points X, Y[0..n-1], the one that rejects most
+// of them, in the arithmetic of the full tests: the primary band (`band`)
+// or, for a primary window wider than the lags reach, the squared distance
+// across the normal against d2_max (the squared distance of a pair is never
+// below it). keep[t] = 1 for a point the full tests must see; a point
+// rejected here fails them too.
+template <bool band>
+void first_test(const Window& w, const float* __restrict X, const float* __restrict Y, std::int32_t n,
+                std::uint8_t* __restrict keep) {
+    const float xi = w.xi, yi = w.yi, x_slope = w.x_slope, x_band = w.x_band, d2_max = w.d2_max;
+    for (std::int32_t t = 0; t < n; ++t) {
+        const float dy = Y[t] - yi;
+        const float dx = std::fabs(X[t] - xi);
+        if constexpr (band)
+            keep[t] = static_cast<std::uint8_t>(!(dx > dy * x_slope + x_band));
+        else
+            keep[t] = static_cast<std::uint8_t>(!(dx * dx + dy * dy > d2_max));
+    }
+}
+
+// The full window tests of the kept points (coordinates x, y, z[0..m-1]),
+// as the one-by-one search makes them, each written so that a value that is
+// not a number passes it as it did there: lag[t] the lag number (0:
+// rejected) and dist[t] the distance the pair adds.
+void full_tests(const Window& w, const float* __restrict x, const float* __restrict y,
+                const float* __restrict z, std::int32_t m, std::int32_t* __restrict lag,
+                float* __restrict dist) {
+    const float xi = w.xi, yi = w.yi, zi = w.zi;
+    const float x_slope = w.x_slope, x_band = w.x_band, z_slope = w.z_slope, z_band = w.z_band;
+    const float L2 = w.L2, min_distance = w.min_distance, CLASS = w.CLASS, top = w.top;
+    for (std::int32_t t = 0; t < m; ++t) {
+        const float dy = y[t] - yi;
+        const float dx = std::fabs(x[t] - xi);
+        const float dz = std::fabs(zi - z[t]);
+        const float hh = dx * dx + dy * dy;
+        const float h = std::sqrt(hh);
+        const float d2 = dz * dz + hh;
+        float d = std::sqrt(d2);
+        d = d < min_distance ? min_distance : d;
+        // Lag number: the integer part of dist / CLASS + 1.5, rejected
+        // above KLAG. Tested on the real value, which rejects the same
+        // pairs and also a distance that is not a number (a point whose
+        // coordinates are not numbers passes every comparison before).
+        const float l = d / CLASS + 1.5f;
+        const bool ok = !(dx > dy * x_slope + x_band) & !(dz > h * z_slope + z_band) & !(d2 > L2) & (l < top);
+        lag[t] = static_cast<std::int32_t>(ok ? l : 0.0f);
+        dist[t] = d;
+    }
+}
+
 // The pair search of the first points i0..i1 (1-based), summed into `out`.
 // `all_match`: every rock index pairs with every other, so no pair needs
-// the test.
-template <bool all_match>
-void search_points(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
+// the test; `band`: the primary band is the first test. The second points
+// of a first point are taken in runs: the first test of a run side by side,
+// the points it keeps gathered, their full tests side by side, then the
+// accepted pairs added one by one in the order of the second points, as the
+// one-by-one search adds them.
+template <bool all_match, bool band>
+void search_points(const Points& pts, const Limits& lim, Window w, bool ordered, const SearchSettings& s,
                    std::int32_t i0, std::int32_t i1, LagSums::Lags& out, std::int32_t IVTYPE) {
     const std::int32_t N = pts.N;
     const float* X = pts.X.data();
@@ -102,40 +207,61 @@ void search_points(const Points& pts, const Direction& dir, const Limits& lim, c
     const float* V = pts.V.data();
     const std::int32_t* RCK = pts.RCK.data();
     const bool relative = IVTYPE == kRelative;
-    const float CLASS = dir.CLASS;
-    const std::int32_t KLAG = dir.KLAG;
-    // Held locally: the lag sums are stores the compiler could not tell from
-    // these limits.
-    const float L = lim.L, L2 = lim.L2, min_distance = lim.min_distance;
-    const float x_slope = lim.x_slope, x_band = lim.x_band, z_slope = lim.z_slope, z_band = lim.z_band;
+    const float L = lim.L;
 
+    alignas(64) std::uint8_t keep[kRun];
+    alignas(64) std::int32_t at[kRun], lag[kRun];
+    alignas(64) float kx[kRun], ky[kRun], kz[kRun], kdist[kRun];
+
+    std::int32_t last = i0;  // last second point within d2_max along the direction
     for (std::int32_t i = i0; i <= i1; ++i) {
-        const float yi = Y[i - 1], xi = X[i - 1], zi = Z[i - 1], vi = V[i - 1];
+        w.xi = X[i - 1], w.yi = Y[i - 1], w.zi = Z[i - 1];
+        const float vi = V[i - 1];
         const auto& match_row = s.MATCH[static_cast<std::size_t>(all_match ? 0 : RCK[i - 1] - 1)];
-        const std::int32_t K = BINSER(Y, N, i + 1, yi + L);
-        for (std::int32_t j = i + 1; j <= K; ++j) {
-            if (!all_match && !match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) continue;
-            const float dy = Y[j - 1] - yi;
-            const float dx = std::fabs(X[j - 1] - xi);
-            if (dx > dy * x_slope + x_band) continue;
-            const float dz = std::fabs(zi - Z[j - 1]);
-            const float hh = dx * dx + dy * dy;
-            const float h = std::sqrt(hh);
-            if (dz > h * z_slope + z_band) continue;
-            const float d2 = dz * dz + hh;
-            if (d2 > L2) continue;
-            const float vj = V[j - 1];
-            if (relative && vi + vj == 0.0f) continue;
-            float dist = std::sqrt(d2);
-            if (dist < min_distance) dist = min_distance;
-            // Lag number: the integer part of dist / CLASS + 1.5, rejected
-            // above KLAG. Tested on the real value, which rejects the same
-            // pairs and also a distance that is not a number (a point whose
-            // coordinates are not numbers passes every comparison above).
-            const float lag = dist / CLASS + 1.5f;
-            if (!(lag < static_cast<float>(KLAG + 1))) continue;
-            const auto k = static_cast<std::int32_t>(lag);
-            LagSums::add_pair(out[static_cast<std::size_t>(k - 1)], IVTYPE, vi, vj, dist);
+        std::int32_t K = BINSER(Y, N, i + 1, w.yi + L);
+        if (ordered) {
+            if (last < i) last = i;
+            while (last < N) {
+                const float dy = Y[last] - w.yi;
+                if (dy * dy > w.d2_max) break;
+                ++last;
+            }
+            if (last < K) K = last;
+        }
+        for (std::int32_t j0 = i + 1; j0 <= K; j0 += kRun) {
+            const std::int32_t n = std::min(kRun, K - j0 + 1);
+            const float* Xr = X + (j0 - 1);
+            const float* Yr = Y + (j0 - 1);
+            const float* Zr = Z + (j0 - 1);
+            first_test<band>(w, Xr, Yr, n, keep);
+            // Gather the kept points, eight flags at a time (byte t8 + b is
+            // bits b * 8 .. b * 8 + 7 of the word).
+            const std::int32_t n8 = (n + 7) & ~7;
+            for (std::int32_t t = n; t < n8; ++t) keep[t] = 0;
+            std::int32_t m = 0;
+            for (std::int32_t t8 = 0; t8 < n8; t8 += 8) {
+                std::uint64_t bits;
+                std::memcpy(&bits, keep + t8, 8);
+                while (bits != 0) {
+                    const std::int32_t t = t8 + std::countr_zero(bits) / 8;
+                    at[m] = t;
+                    kx[m] = Xr[t];
+                    ky[m] = Yr[t];
+                    kz[m] = Zr[t];
+                    ++m;
+                    bits &= bits - 1;
+                }
+            }
+            full_tests(w, kx, ky, kz, m, lag, kdist);
+            for (std::int32_t t = 0; t < m; ++t) {
+                const std::int32_t k = lag[t];
+                if (k == 0) continue;
+                const std::int32_t j = j0 + at[t];
+                if (!all_match && !match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) continue;
+                const float vj = V[j - 1];
+                if (relative && vi + vj == 0.0f) continue;
+                LagSums::add_pair(out[static_cast<std::size_t>(k - 1)], IVTYPE, vi, vj, kdist[t]);
+            }
         }
     }
 }
@@ -178,6 +304,20 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
     const std::int32_t N = pts.N;
     const bool all_match = every_pair_matches(s);
     const std::int32_t IVTYPE = sums.IVTYPE();
+    Window w{};
+    w.x_slope = lim.x_slope, w.x_band = lim.x_band, w.z_slope = lim.z_slope, w.z_band = lim.z_band;
+    w.L2 = lim.L2, w.min_distance = lim.min_distance, w.CLASS = dir.CLASS;
+    w.top = static_cast<float>(dir.KLAG + 1);
+    w.d2_max = largest_passing_d2(w);
+    // The second points of a first point end where the squared distance
+    // along the direction alone passes d2_max: the along-direction distance
+    // only grows along the sorted points, and the squared distance of a pair
+    // is never below its square. Without ordered coordinates (one that is
+    // not a number or infinite) the run goes to BINSER's bound only.
+    const float* Y = pts.Y.data();
+    const bool ordered = std::all_of(Y, Y + N, [](float y) { return std::isfinite(y); });
+    // The primary band first where it is narrower than the lags reach.
+    const bool band = lim.x_slope * lim.L + lim.x_band < lim.L;
 
     if (progress) progress->search_started();
     const std::int32_t step = N / 100 >= 1 ? N / 100 : 1;
@@ -215,10 +355,14 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
         [&](std::int64_t, int si, int) {
             Chunk& ch = slot[static_cast<std::size_t>(si)];
             if (!lim.usable || ch.last < ch.first) return;
-            if (all_match)
-                search_points<true>(pts, dir, lim, s, ch.first, ch.last, ch.lags, IVTYPE);
+            if (all_match && band)
+                search_points<true, true>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
+            else if (all_match)
+                search_points<true, false>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
+            else if (band)
+                search_points<false, true>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
             else
-                search_points<false>(pts, dir, lim, s, ch.first, ch.last, ch.lags, IVTYPE);
+                search_points<false, false>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
         },
         [&](std::int64_t, int si) {
             Chunk& ch = slot[static_cast<std::size_t>(si)];
