@@ -124,9 +124,8 @@ float largest_passing_d2(const Window& w) {
         return lag_passes(std::bit_cast<float>(bits), w.min_distance, w.CLASS, w.top);
     };
     const std::uint32_t inf = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity());
+    if (!passes(0)) return -1.0f;
     float last;
-    if (!passes(0))
-        return -1.0f;
     if (passes(inf)) {
         last = std::numeric_limits<float>::infinity();
     } else {
@@ -190,16 +189,142 @@ void full_tests(const Window& w, const float* __restrict x, const float* __restr
     }
 }
 
+// Strips across the direction: strip s holds the points whose primary
+// across coordinate X gives of(X) = s, in the order of the sorted points, so
+// that a first point tests only the strips its windows can reach. Made only
+// where that pays and every X is finite.
+struct Strips {
+    float x0 = 0, width = 1;
+    float reach = 0;                    // across_reach of the window
+    std::int32_t count = 0;             // 0: no strips
+    std::vector<std::int32_t> start;    // strip s: entries start[s] .. start[s + 1] - 1
+    std::vector<std::int32_t> j;        // point numbers (1-based), ascending within a strip
+    std::vector<float> X, Y, Z;
+
+    // Rises with x (each step rounds monotonically), clamped to the strips.
+    std::int32_t of(float x) const {
+        float f = (x - x0) / width;
+        f = f < 0.0f ? 0.0f : f;
+        const float top = static_cast<float>(count - 1);
+        f = f > top ? top : f;
+        return static_cast<std::int32_t>(f);
+    }
+    // The reach about a first point at x, widened for the rounding of
+    // X(j) - x and of x -+ the reach: no more than one strip's width.
+    float reach_about(float x) const { return reach * 1.00001f + (std::fabs(x) + reach) * 1.0e-6f; }
+};
+
+// A first point tests no more strips than this; it would only with strips
+// narrower than the reach, and then tests its whole run instead.
+constexpr std::int32_t kMaxStripsReached = 8;
+
+// The largest across distance dx = |X(j) - X(i)| (as the tests compute it)
+// that can pass the windows of a run: dx * dx <= d2_max, and the primary
+// band at the run's largest along distance (the band's bound only grows
+// with the along distance, or only falls for a negative window). A band
+// bound that is not a number bounds nothing.
+float across_reach(const Window& w) {
+    if (!(w.d2_max >= 0.0f)) return 0.0f;
+    // Within a run dy * dy <= d2_max, so dy stays below dy_max.
+    const float dy_max = std::sqrt(w.d2_max) * 1.000001f;
+    float reach = dy_max;
+    const float at_end = dy_max * w.x_slope + w.x_band;
+    const float band = w.x_band > at_end ? w.x_band : at_end;
+    if (band < reach) reach = band;
+    return reach < 0.0f ? 0.0f : reach;
+}
+
+// Strips of the sorted points for the window `w`; none (count 0) where
+// there would be fewer than eight.
+void make_strips(const Points& pts, const Window& w, bool ordered, Strips& st) {
+    st.count = 0;
+    const std::int32_t N = pts.N;
+    const float* X = pts.X.data();
+    if (!ordered || N < 2 || !std::all_of(X, X + N, [](float x) { return std::isfinite(x); })) return;
+    const auto [lo, hi] = std::minmax_element(X, X + N);
+    const float extent = *hi - *lo;
+    st.reach = across_reach(w);
+    // Strips at least as wide as the widened reach of any first point, and
+    // no more than kMaxStrips of them; fewer than eight do not pay.
+    constexpr std::int32_t kMaxStrips = 4096;
+    float width = st.reach_about(std::max(std::fabs(*lo), std::fabs(*hi)));
+    width = std::max(width, extent / static_cast<float>(kMaxStrips));
+    if (!std::isfinite(width) || !std::isfinite(extent) || !(width > 0.0f) || !(extent > 8.0f * width)) return;
+    st.x0 = *lo;
+    st.width = width;
+    st.count = static_cast<std::int32_t>(extent / width) + 1;
+    st.start.assign(static_cast<std::size_t>(st.count) + 1, 0);
+    for (std::int32_t k = 0; k < N; ++k) ++st.start[static_cast<std::size_t>(st.of(X[k])) + 1];
+    for (std::int32_t s = 0; s < st.count; ++s)
+        st.start[static_cast<std::size_t>(s) + 1] += st.start[static_cast<std::size_t>(s)];
+    st.j.resize(static_cast<std::size_t>(N));
+    st.X.resize(static_cast<std::size_t>(N));
+    st.Y.resize(static_cast<std::size_t>(N));
+    st.Z.resize(static_cast<std::size_t>(N));
+    std::vector<std::int32_t> fill(st.start.begin(), st.start.end() - 1);
+    for (std::int32_t k = 0; k < N; ++k) {
+        const auto e = static_cast<std::size_t>(fill[static_cast<std::size_t>(st.of(X[k]))]++);
+        st.j[e] = k + 1;
+        st.X[e] = X[k];
+        st.Y[e] = pts.Y[static_cast<std::size_t>(k)];
+        st.Z[e] = pts.Z[static_cast<std::size_t>(k)];
+    }
+}
+
+// A pair accepted in a strip: second point, lag number, distance.
+struct Accepted {
+    std::int32_t j, k;
+    float dist;
+};
+
+// The buffers of one run of second points.
+struct RunBuffers {
+    alignas(64) std::uint8_t keep[kRun];
+    alignas(64) std::int32_t at[kRun], lag[kRun];
+    alignas(64) float x[kRun], y[kRun], z[kRun], dist[kRun];
+};
+
+// The tests of one run of n second points (coordinates Xr, Yr, Zr): the
+// first test side by side, the points it keeps gathered, their full tests
+// side by side; then accept(t, k, dist) for each pair that passes, t its
+// place in the run, in the order of the run.
+template <bool band, class Accept>
+void test_run(const Window& w, const float* Xr, const float* Yr, const float* Zr, std::int32_t n, RunBuffers& b,
+              Accept&& accept) {
+    first_test<band>(w, Xr, Yr, n, b.keep);
+    // Gather the kept points, eight flags at a time (byte t8 + q is bits
+    // q * 8 .. q * 8 + 7 of the word).
+    const std::int32_t n8 = (n + 7) & ~7;
+    for (std::int32_t t = n; t < n8; ++t) b.keep[t] = 0;
+    std::int32_t m = 0;
+    for (std::int32_t t8 = 0; t8 < n8; t8 += 8) {
+        std::uint64_t bits;
+        std::memcpy(&bits, b.keep + t8, 8);
+        while (bits != 0) {
+            const std::int32_t t = t8 + std::countr_zero(bits) / 8;
+            b.at[m] = t;
+            b.x[m] = Xr[t];
+            b.y[m] = Yr[t];
+            b.z[m] = Zr[t];
+            ++m;
+            bits &= bits - 1;
+        }
+    }
+    full_tests(w, b.x, b.y, b.z, m, b.lag, b.dist);
+    for (std::int32_t t = 0; t < m; ++t)
+        if (b.lag[t] != 0) accept(b.at[t], b.lag[t], b.dist[t]);
+}
+
 // The pair search of the first points i0..i1 (1-based), summed into `out`.
 // `all_match`: every rock index pairs with every other, so no pair needs
 // the test; `band`: the primary band is the first test. The second points
-// of a first point are taken in runs: the first test of a run side by side,
-// the points it keeps gathered, their full tests side by side, then the
-// accepted pairs added one by one in the order of the second points, as the
-// one-by-one search adds them.
+// of a first point are tested in runs (test_run), in the strips its
+// windows reach where there are strips, and the accepted pairs added one by
+// one in the order of the second points, as the one-by-one search adds them.
 template <bool all_match, bool band>
-void search_points(const Points& pts, const Limits& lim, Window w, bool ordered, const SearchSettings& s,
-                   std::int32_t i0, std::int32_t i1, LagSums::Lags& out, std::int32_t IVTYPE) {
+void search_points(const Points& pts, const Limits& lim, Window w, bool ordered, const Strips& st,
+                   const SearchSettings& s, std::int32_t i0, std::int32_t i1, LagSums::Lags& out,
+                   std::int32_t IVTYPE, std::vector<Accepted>& acc) {
     const std::int32_t N = pts.N;
     const float* X = pts.X.data();
     const float* Y = pts.Y.data();
@@ -208,16 +333,19 @@ void search_points(const Points& pts, const Limits& lim, Window w, bool ordered,
     const std::int32_t* RCK = pts.RCK.data();
     const bool relative = IVTYPE == kRelative;
     const float L = lim.L;
-
-    alignas(64) std::uint8_t keep[kRun];
-    alignas(64) std::int32_t at[kRun], lag[kRun];
-    alignas(64) float kx[kRun], ky[kRun], kz[kRun], kdist[kRun];
+    RunBuffers b;
 
     std::int32_t last = i0;  // last second point within d2_max along the direction
     for (std::int32_t i = i0; i <= i1; ++i) {
         w.xi = X[i - 1], w.yi = Y[i - 1], w.zi = Z[i - 1];
         const float vi = V[i - 1];
         const auto& match_row = s.MATCH[static_cast<std::size_t>(all_match ? 0 : RCK[i - 1] - 1)];
+        auto add = [&](std::int32_t j, std::int32_t k, float dist) {
+            if (!all_match && !match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) return;
+            const float vj = V[j - 1];
+            if (relative && vi + vj == 0.0f) return;
+            LagSums::add_pair(out[static_cast<std::size_t>(k - 1)], IVTYPE, vi, vj, dist);
+        };
         std::int32_t K = BINSER(Y, N, i + 1, w.yi + L);
         if (ordered) {
             if (last < i) last = i;
@@ -228,40 +356,46 @@ void search_points(const Points& pts, const Limits& lim, Window w, bool ordered,
             }
             if (last < K) K = last;
         }
-        for (std::int32_t j0 = i + 1; j0 <= K; j0 += kRun) {
-            const std::int32_t n = std::min(kRun, K - j0 + 1);
-            const float* Xr = X + (j0 - 1);
-            const float* Yr = Y + (j0 - 1);
-            const float* Zr = Z + (j0 - 1);
-            first_test<band>(w, Xr, Yr, n, keep);
-            // Gather the kept points, eight flags at a time (byte t8 + b is
-            // bits b * 8 .. b * 8 + 7 of the word).
-            const std::int32_t n8 = (n + 7) & ~7;
-            for (std::int32_t t = n; t < n8; ++t) keep[t] = 0;
-            std::int32_t m = 0;
-            for (std::int32_t t8 = 0; t8 < n8; t8 += 8) {
-                std::uint64_t bits;
-                std::memcpy(&bits, keep + t8, 8);
-                while (bits != 0) {
-                    const std::int32_t t = t8 + std::countr_zero(bits) / 8;
-                    at[m] = t;
-                    kx[m] = Xr[t];
-                    ky[m] = Yr[t];
-                    kz[m] = Zr[t];
-                    ++m;
-                    bits &= bits - 1;
-                }
+        if (K <= i) continue;
+        // The strips that hold every X within reach of xi.
+        const float r = st.count > 0 ? st.reach_about(w.xi) : 0.0f;
+        const std::int32_t s0 = st.count > 0 ? st.of(w.xi - r) : 0, s1 = st.count > 0 ? st.of(w.xi + r) : 0;
+        if (st.count == 0 || s1 - s0 >= kMaxStripsReached) {
+            for (std::int32_t j0 = i + 1; j0 <= K; j0 += kRun)
+                test_run<band>(w, X + (j0 - 1), Y + (j0 - 1), Z + (j0 - 1), std::min(kRun, K - j0 + 1), b,
+                               [&](std::int32_t t, std::int32_t k, float dist) { add(j0 + t, k, dist); });
+            continue;
+        }
+        // Each strip's accepted pairs in order, then merged by second point.
+        acc.clear();
+        std::int32_t seg[kMaxStripsReached + 1];
+        std::int32_t nseg = 0;
+        for (std::int32_t sn = s0; sn <= s1; ++sn) {
+            const std::int32_t* js = st.j.data() + st.start[static_cast<std::size_t>(sn)];
+            const std::int32_t* je = st.j.data() + st.start[static_cast<std::size_t>(sn) + 1];
+            const std::int32_t* jb = std::upper_bound(js, je, i);
+            const std::int32_t* jk = std::upper_bound(jb, je, K);
+            seg[nseg++] = static_cast<std::int32_t>(acc.size());
+            const std::size_t e0 = static_cast<std::size_t>(jb - st.j.data());
+            for (std::int32_t e = 0; e < jk - jb; e += kRun) {
+                const std::size_t at = e0 + static_cast<std::size_t>(e);
+                const std::int32_t* jr = st.j.data() + at;
+                test_run<band>(w, st.X.data() + at, st.Y.data() + at, st.Z.data() + at,
+                               std::min<std::int32_t>(kRun, static_cast<std::int32_t>(jk - jb) - e), b,
+                               [&](std::int32_t t, std::int32_t k, float dist) { acc.push_back({jr[t], k, dist}); });
             }
-            full_tests(w, kx, ky, kz, m, lag, kdist);
-            for (std::int32_t t = 0; t < m; ++t) {
-                const std::int32_t k = lag[t];
-                if (k == 0) continue;
-                const std::int32_t j = j0 + at[t];
-                if (!all_match && !match_row[static_cast<std::size_t>(RCK[j - 1] - 1)]) continue;
-                const float vj = V[j - 1];
-                if (relative && vi + vj == 0.0f) continue;
-                LagSums::add_pair(out[static_cast<std::size_t>(k - 1)], IVTYPE, vi, vj, kdist[t]);
-            }
+        }
+        seg[nseg] = static_cast<std::int32_t>(acc.size());
+        std::int32_t head[kMaxStripsReached];
+        for (std::int32_t g = 0; g < nseg; ++g) head[g] = seg[g];
+        for (std::size_t left = acc.size(); left > 0; --left) {
+            std::int32_t best = -1;
+            for (std::int32_t g = 0; g < nseg; ++g)
+                if (head[g] < seg[g + 1] &&
+                    (best < 0 || acc[static_cast<std::size_t>(head[g])].j < acc[static_cast<std::size_t>(head[best])].j))
+                    best = g;
+            const Accepted& p = acc[static_cast<std::size_t>(head[best]++)];
+            add(p.j, p.k, p.dist);
         }
     }
 }
@@ -318,6 +452,9 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
     const bool ordered = std::all_of(Y, Y + N, [](float y) { return std::isfinite(y); });
     // The primary band first where it is narrower than the lags reach.
     const bool band = lim.x_slope * lim.L + lim.x_band < lim.L;
+    Strips strips;
+    if (lim.usable) make_strips(pts, w, ordered, strips);
+    std::vector<std::vector<Accepted>> accepted(static_cast<std::size_t>(pool->threads()));
 
     if (progress) progress->search_started();
     const std::int32_t step = N / 100 >= 1 ? N / 100 : 1;
@@ -352,17 +489,19 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
                 }
             return true;
         },
-        [&](std::int64_t, int si, int) {
+        [&](std::int64_t, int si, int worker) {
             Chunk& ch = slot[static_cast<std::size_t>(si)];
             if (!lim.usable || ch.last < ch.first) return;
+            auto& acc = accepted[static_cast<std::size_t>(worker)];
             if (all_match && band)
-                search_points<true, true>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
+                search_points<true, true>(pts, lim, w, ordered, strips, s, ch.first, ch.last, ch.lags, IVTYPE, acc);
             else if (all_match)
-                search_points<true, false>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
+                search_points<true, false>(pts, lim, w, ordered, strips, s, ch.first, ch.last, ch.lags, IVTYPE, acc);
             else if (band)
-                search_points<false, true>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
+                search_points<false, true>(pts, lim, w, ordered, strips, s, ch.first, ch.last, ch.lags, IVTYPE, acc);
             else
-                search_points<false, false>(pts, lim, w, ordered, s, ch.first, ch.last, ch.lags, IVTYPE);
+                search_points<false, false>(pts, lim, w, ordered, strips, s, ch.first, ch.last, ch.lags, IVTYPE,
+                                            acc);
         },
         [&](std::int64_t, int si) {
             Chunk& ch = slot[static_cast<std::size_t>(si)];

@@ -83,15 +83,15 @@ Points make_points(const std::vector<P>& ps) {
     return pts;
 }
 
-// A half-unit lattice of 7 x 13 x 3 nodes, each node twice, and `extra`
-// random points on a quarter-unit lattice of the same box; values from
-// -1, 0, 1, 2 (pairs of -1 and 1 sum to 0), rock indexes 1..3.
-std::vector<P> lattice(int extra, std::uint32_t seed) {
+// A half-unit lattice of (2 width + 1) x 13 x 3 nodes, each node twice,
+// and `extra` random points on a quarter-unit lattice of the same box;
+// values from -1, 0, 1, 2 (pairs of -1 and 1 sum to 0), rock indexes 1..3.
+std::vector<P> lattice(int extra, std::uint32_t seed, int width = 3) {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> value(-1, 2), rock(1, 3), qx(0, 12), qy(0, 24), qz(0, 4);
+    std::uniform_int_distribution<int> value(-1, 2), rock(1, 3), qx(0, 4 * width), qy(0, 24), qz(0, 4);
     std::vector<P> ps;
     for (int copy = 0; copy < 2; ++copy)
-        for (int a = 0; a <= 6; ++a)
+        for (int a = 0; a <= 2 * width; ++a)
             for (int b = 0; b <= 12; ++b)
                 for (int c = 0; c <= 2; ++c)
                     ps.push_back({0.5f * static_cast<float>(a), 0.5f * static_cast<float>(b),
@@ -174,7 +174,10 @@ void compare(const std::vector<P>& ps, const std::string& what) {
 TEST(PairSearchDifferential, LatticeEdgesAndCoincidentPoints) {
     compare(lattice(0, 11), "lattice");
     // Runs longer than the side-by-side run and first points in several chunks.
-    compare(lattice(2600, 12), "lattice with quarter-unit points");
+    compare(lattice(1500, 12), "lattice with quarter-unit points");
+    // Wide across the direction: the search goes by strips of the across
+    // coordinate in most directions.
+    compare(lattice(400, 15, 20), "wide lattice");
 }
 
 TEST(PairSearchDifferential, DistancesStepByStepAroundTheLastLagsEnd) {
@@ -208,7 +211,7 @@ TEST(PairSearchDifferential, PointsThatAreNotNumbersOrInfinite) {
 
 TEST(PairSearchDifferential, CoordinatesFarFromTheOrigin) {
     // Far out, yi + L rounds: BINSER's bound decides which pairs are seen.
-    std::vector<P> ps = lattice(1200, 14);
+    std::vector<P> ps = lattice(400, 14, 16);
     for (P& p : ps) {
         p.x += 4.0e5f;
         p.y += 1.0e6f;
