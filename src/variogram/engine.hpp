@@ -54,6 +54,16 @@ struct Points {
 // order of equal keys is the one this procedure leaves.
 template <class A, class B, class C, class D>
 void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count);
+// QSORTV's steps: one partition of entries lo..hi (1-based, lo < hi) about
+// the middle key, leaving keys up to it in lo..j and from it in i..hi
+// (j < i); and the whole sort of entries first..last alone. A range's
+// order comes from its own contents only, so ranges apart may be sorted in
+// any order, or at once.
+template <class A, class B, class C, class D>
+void QSORTV_partition(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t lo, std::int32_t hi, std::int32_t& i,
+                      std::int32_t& j);
+template <class A, class B, class C, class D>
+void QSORTV_range(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t first, std::int32_t last);
 
 // BINSER: R[0..N-1] ascending (R(k) = R[k-1]), I a start index 1..N, T a
 // target: 0 when R(I) > T, N when R(N) <= T, else the largest k from I to
@@ -196,16 +206,19 @@ constexpr std::int32_t kPairChunk = 1024;
 SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                               LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
 
-// The steps of search_direction one by one.
+// The steps of search_direction one by one. The sort is QSORTV's order;
+// its first partitions are made here, the ranges they leave are sorted on
+// `pool` when there is one.
 void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s);
-void sort_along_direction(Points& pts);
+void sort_along_direction(Points& pts, frame::WorkerPool* pool = nullptr);
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                          LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
 
 // ---------------------------------------------------------------------------
 
 template <class A, class B, class C, class D>
-void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count) {
+void QSORTV_partition(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t lo, std::int32_t hi, std::int32_t& i_out,
+                      std::int32_t& j_out) {
     static_assert(sizeof(A) == 4 && sizeof(B) == 4 && sizeof(C) == 4 && sizeof(D) == 4,
                   "companions are arrays of 4-byte words");
     auto exchange = [](auto* a, std::int32_t i, std::int32_t j) {
@@ -215,34 +228,42 @@ void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count) {
         std::memcpy(a + i, &wj, 4);
         std::memcpy(a + j, &wi, 4);
     };
-    // Ranges are 1-based; entry k of an array is element k - 1.
+    // Entry k of an array is element k - 1.
+    const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+    const float x = key[m - 1];
+    std::int32_t i = lo, j = hi;
+    do {
+        while (key[i - 1] < x) ++i;
+        while (x < key[j - 1]) --j;
+        if (i <= j) {
+            if (key[i - 1] > key[j - 1]) {
+                exchange(key, i - 1, j - 1);
+                exchange(c1, i - 1, j - 1);
+                exchange(c2, i - 1, j - 1);
+                exchange(c3, i - 1, j - 1);
+                exchange(c4, i - 1, j - 1);
+            }
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    i_out = i;
+    j_out = j;
+}
+
+template <class A, class B, class C, class D>
+void QSORTV_range(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t first, std::int32_t last) {
     std::int32_t STACKL[32], STACKR[32];
     int sp = 0;
-    STACKL[0] = 1;
-    STACKR[0] = count;
+    STACKL[0] = first;
+    STACKR[0] = last;
     sp = 1;
     while (sp > 0) {
         --sp;
         std::int32_t lo = STACKL[sp], hi = STACKR[sp];
         while (lo < hi) {
-            const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
-            const float x = key[m - 1];
-            std::int32_t i = lo, j = hi;
-            do {
-                while (key[i - 1] < x) ++i;
-                while (x < key[j - 1]) --j;
-                if (i <= j) {
-                    if (key[i - 1] > key[j - 1]) {
-                        exchange(key, i - 1, j - 1);
-                        exchange(c1, i - 1, j - 1);
-                        exchange(c2, i - 1, j - 1);
-                        exchange(c3, i - 1, j - 1);
-                        exchange(c4, i - 1, j - 1);
-                    }
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
+            std::int32_t i, j;
+            QSORTV_partition(key, c1, c2, c3, c4, lo, hi, i, j);
             if (j - lo < hi - i) {
                 if (i < hi) {
                     STACKL[sp] = i;
@@ -260,6 +281,11 @@ void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count) {
             }
         }
     }
+}
+
+template <class A, class B, class C, class D>
+void QSORTV(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t count) {
+    QSORTV_range(key, c1, c2, c3, c4, 1, count);
 }
 
 }  // namespace variogram

@@ -86,8 +86,44 @@ void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& 
     for (std::int32_t i = 0; i < pts.N; ++i) geom::ROTATE3(T, X[i], Y[i], Z[i]);
 }
 
-void sort_along_direction(Points& pts) {
-    QSORTV(pts.Y.data(), pts.X.data(), pts.Z.data(), pts.V.data(), pts.RCK.data(), pts.N);
+void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
+    float* Y = pts.Y.data();
+    float* X = pts.X.data();
+    float* Z = pts.Z.data();
+    float* V = pts.V.data();
+    std::int32_t* RCK = pts.RCK.data();
+    // Ranges of at most `part` entries are sorted apart; longer ones are
+    // partitioned, the longest first, while there are fewer than kMaxParts.
+    // A partition keeps within its range only where every key is a number.
+    constexpr std::size_t kMaxParts = 256;
+    const std::int32_t part = std::max<std::int32_t>(pts.N / 64, 4096);
+    if (pool == nullptr || pool->threads() == 1 || pts.N <= part ||
+        std::any_of(Y, Y + pts.N, [](float y) { return std::isnan(y); })) {
+        QSORTV(Y, X, Z, V, RCK, pts.N);
+        return;
+    }
+    struct Range {
+        std::int32_t lo, hi;
+    };
+    std::vector<Range> ranges{{1, pts.N}};
+    while (ranges.size() < kMaxParts) {
+        auto longest = std::max_element(ranges.begin(), ranges.end(),
+                                        [](const Range& a, const Range& b) { return a.hi - a.lo < b.hi - b.lo; });
+        if (longest->hi - longest->lo < part) break;
+        const Range r = *longest;
+        std::int32_t i, j;
+        QSORTV_partition(Y, X, Z, V, RCK, r.lo, r.hi, i, j);
+        ranges.erase(longest);
+        if (r.lo < j) ranges.push_back({r.lo, j});
+        if (i < r.hi) ranges.push_back({i, r.hi});
+    }
+    pool->run(
+        static_cast<std::int64_t>(ranges.size()), [](std::int64_t, int) { return true; },
+        [&](std::int64_t k, int, int) {
+            const Range& r = ranges[static_cast<std::size_t>(k)];
+            QSORTV_range(Y, X, Z, V, RCK, r.lo, r.hi);
+        },
+        [](std::int64_t, int) {});
 }
 
 namespace {
@@ -513,9 +549,14 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
 
 SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                               LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool) {
+    std::unique_ptr<frame::WorkerPool> own;
+    if (pool == nullptr) {
+        own = std::make_unique<frame::WorkerPool>();
+        pool = own.get();
+    }
     turn_to_direction(pts, dir, s);
     if (progress) progress->sorting();
-    sort_along_direction(pts);
+    sort_along_direction(pts, pool);
     return pair_search(pts, dir, lim, s, sums, d, progress, pool);
 }
 
