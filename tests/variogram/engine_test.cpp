@@ -3,13 +3,11 @@
 // tests, the three kinds of lag statistics and the data statistics.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "frame/workers.hpp"
 #include "variogram/engine.hpp"
 
 namespace {
@@ -132,33 +130,6 @@ TEST(Qsortv, SortedAndReversedInputs) {
         variogram::QSORTV(key.data(), id.data(), a.data(), b.data(), c.data(), n);
         for (int i = 0; i < n; ++i) ASSERT_EQ(id[i], reversed ? n - 1 - i : i);
     }
-}
-
-TEST(Qsortv, RangesSortedApartOnThreadsGiveTheSameOrder) {
-    // Many equal keys, so that the order of equal keys shows; the
-    // companions carry the original places.
-    std::mt19937 rng(99);
-    std::uniform_int_distribution<int> key(0, 3000);
-    const std::int32_t n = 300000;
-    Points a(n);
-    for (std::int32_t k = 0; k < n; ++k) {
-        a.Y[k] = 0.5f * static_cast<float>(key(rng)) - 700.0f;
-        a.X[k] = static_cast<float>(k);
-        a.Z[k] = static_cast<float>(-k);
-        a.V[k] = static_cast<float>(k % 17);
-        a.RCK[k] = k;
-    }
-    a.N = n;
-    Points b = a;
-    variogram::sort_along_direction(a);
-    frame::WorkerPool pool(5);
-    variogram::sort_along_direction(b, &pool);
-    EXPECT_TRUE(std::is_sorted(a.Y.begin(), a.Y.end()));
-    EXPECT_EQ(a.Y, b.Y);
-    EXPECT_EQ(a.X, b.X);
-    EXPECT_EQ(a.Z, b.Z);
-    EXPECT_EQ(a.V, b.V);
-    EXPECT_EQ(a.RCK, b.RCK);
 }
 
 TEST(Binser, Bounds) {

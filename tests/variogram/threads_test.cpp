@@ -1,8 +1,10 @@
 // The pair search gives the same lag sums, bit for bit, on any number of
 // threads: 10,000 random points, three directions, every kind, with and
-// without listed rock pairs, and a search stopped part way.
+// without listed rock pairs, and a search stopped part way; the sort along
+// the direction gives the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -88,6 +90,33 @@ TEST(PairSearchThreads, SameSumsForAnyThreadCount) {
                             << "direction " << d + 1 << ", kind " << ivtype << ", " << threads << " threads";
                 }
             }
+}
+
+TEST(PairSearchThreads, TheSortOnThreadsKeepsQsortvOrder) {
+    // Many equal keys, so that the order of equal keys shows; the
+    // companions carry the original places.
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> key(0, 3000);
+    const std::int32_t n = 300000;
+    Points a(n);
+    for (std::int32_t k = 0; k < n; ++k) {
+        a.Y[k] = 0.5f * static_cast<float>(key(rng)) - 700.0f;
+        a.X[k] = static_cast<float>(k);
+        a.Z[k] = static_cast<float>(-k);
+        a.V[k] = static_cast<float>(k % 17);
+        a.RCK[k] = k;
+    }
+    a.N = n;
+    Points b = a;
+    sort_along_direction(a);
+    frame::WorkerPool pool(5);
+    sort_along_direction(b, &pool);
+    EXPECT_TRUE(std::is_sorted(a.Y.begin(), a.Y.end()));
+    EXPECT_EQ(a.Y, b.Y);
+    EXPECT_EQ(a.X, b.X);
+    EXPECT_EQ(a.Z, b.Z);
+    EXPECT_EQ(a.V, b.V);
+    EXPECT_EQ(a.RCK, b.RCK);
 }
 
 }  // namespace
