@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "point_list.hpp"
 #include "variogram/engine.hpp"
 
 namespace {
@@ -17,23 +18,8 @@ using variogram::LagSums;
 using variogram::Points;
 using variogram::SearchSettings;
 
-struct P {
-    float x, y, z, v;
-    std::int32_t rck = 1;
-};
-
-Points make_points(const std::vector<P>& ps) {
-    Points pts(static_cast<std::int32_t>(ps.size()));
-    for (std::size_t i = 0; i < ps.size(); ++i) {
-        pts.X[i] = ps[i].x;
-        pts.Y[i] = ps[i].y;
-        pts.Z[i] = ps[i].z;
-        pts.V[i] = ps[i].v;
-        pts.RCK[i] = ps[i].rck;
-    }
-    pts.N = static_cast<std::int32_t>(ps.size());
-    return pts;
-}
+using variogram::test::make_points;
+using variogram::test::P;
 
 SearchSettings all_match(std::int32_t ivtype = 0) {
     SearchSettings s;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/workers.hpp"
+#include "point_list.hpp"
 #include "variogram/engine.hpp"
 
 namespace {
@@ -65,23 +66,8 @@ LagSums::Lags one_by_one(const Points& pts, const Direction& dir, const Limits& 
     return total.direction(1);
 }
 
-struct P {
-    float x, y, z, v;
-    std::int32_t rck;
-};
-
-Points make_points(const std::vector<P>& ps) {
-    Points pts(static_cast<std::int32_t>(ps.size()));
-    for (std::size_t i = 0; i < ps.size(); ++i) {
-        pts.X[i] = ps[i].x;
-        pts.Y[i] = ps[i].y;
-        pts.Z[i] = ps[i].z;
-        pts.V[i] = ps[i].v;
-        pts.RCK[i] = ps[i].rck;
-    }
-    pts.N = static_cast<std::int32_t>(ps.size());
-    return pts;
-}
+using variogram::test::make_points;
+using variogram::test::P;
 
 // A half-unit lattice of (2 width + 1) x 13 x 3 nodes, each node twice,
 // and `extra` random points on a quarter-unit lattice of the same box;
