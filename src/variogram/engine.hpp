@@ -206,10 +206,11 @@ constexpr std::int32_t kPairChunk = 1024;
 SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                               LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
 
-// The steps of search_direction one by one. The sort is QSORTV's order;
-// its first partitions are made here, the ranges they leave are sorted on
-// `pool` when there is one.
-void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s);
+// The steps of search_direction one by one, on `pool` when there is one.
+// The sort is QSORTV's order: its first partitions are made side by side,
+// then the ranges they leave sorted apart.
+void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s,
+                       frame::WorkerPool* pool = nullptr);
 void sort_along_direction(Points& pts, frame::WorkerPool* pool = nullptr);
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                          LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);

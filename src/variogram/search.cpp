@@ -72,7 +72,7 @@ Limits setup_direction(Direction& dir) {
     return lim;
 }
 
-void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s) {
+void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s, frame::WorkerPool* pool) {
     float a = dir.ANG - s.rotation;
     if (a < 0.0f) a = a + 360.0f;
     geom::Mat3 T{}, TI{};
@@ -83,7 +83,21 @@ void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& 
     float* X = pts.X.data();
     float* Y = pts.Y.data();
     float* Z = pts.Z.data();
-    for (std::int32_t i = 0; i < pts.N; ++i) geom::ROTATE3(T, X[i], Y[i], Z[i]);
+    auto turn = [&](std::int32_t first, std::int32_t end) {
+        for (std::int32_t i = first; i < end; ++i) geom::ROTATE3(T, X[i], Y[i], Z[i]);
+    };
+    constexpr std::int32_t kBlock = 16384;
+    if (pool == nullptr || pool->threads() == 1 || pts.N <= kBlock) {
+        turn(0, pts.N);
+        return;
+    }
+    pool->run(
+        (pts.N + kBlock - 1) / kBlock, [](std::int64_t, int) { return true; },
+        [&](std::int64_t b, int, int) {
+            const auto first = static_cast<std::int32_t>(b * kBlock);
+            turn(first, std::min(first + kBlock, pts.N));
+        },
+        [](std::int64_t, int) {});
 }
 
 void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
@@ -92,9 +106,10 @@ void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
     float* Z = pts.Z.data();
     float* V = pts.V.data();
     std::int32_t* RCK = pts.RCK.data();
-    // Ranges of at most `part` entries are sorted apart; longer ones are
-    // partitioned, the longest first, while there are fewer than kMaxParts.
-    // A partition keeps within its range only where every key is a number.
+    // Rounds of partitions side by side, every range longer than `part`
+    // partitioned in each, while there are no more than kMaxParts ranges;
+    // then the ranges sorted apart. A partition keeps within its range only
+    // where every key is a number.
     constexpr std::size_t kMaxParts = 256;
     const std::int32_t part = std::max<std::int32_t>(pts.N / 64, 4096);
     if (pool == nullptr || pool->threads() == 1 || pts.N <= part ||
@@ -105,25 +120,29 @@ void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
     struct Range {
         std::int32_t lo, hi;
     };
-    std::vector<Range> ranges{{1, pts.N}};
-    while (ranges.size() < kMaxParts) {
-        auto longest = std::max_element(ranges.begin(), ranges.end(),
-                                        [](const Range& a, const Range& b) { return a.hi - a.lo < b.hi - b.lo; });
-        if (longest->hi - longest->lo < part) break;
-        const Range r = *longest;
-        std::int32_t i, j;
-        QSORTV_partition(Y, X, Z, V, RCK, r.lo, r.hi, i, j);
-        ranges.erase(longest);
-        if (r.lo < j) ranges.push_back({r.lo, j});
-        if (i < r.hi) ranges.push_back({i, r.hi});
+    auto all_at_once = [&](std::size_t count, auto&& each) {
+        pool->run(
+            static_cast<std::int64_t>(count), [](std::int64_t, int) { return true; },
+            [&](std::int64_t k, int, int) { each(static_cast<std::size_t>(k)); }, [](std::int64_t, int) {});
+    };
+    std::vector<Range> ranges{{1, pts.N}}, longer, parts;
+    for (;;) {
+        longer.clear();
+        for (const Range& r : ranges)
+            if (r.hi - r.lo >= part) longer.push_back(r);
+        if (longer.empty() || ranges.size() + longer.size() > kMaxParts) break;
+        parts.assign(2 * longer.size(), Range{0, 0});
+        all_at_once(longer.size(), [&](std::size_t k) {
+            std::int32_t i, j;
+            QSORTV_partition(Y, X, Z, V, RCK, longer[k].lo, longer[k].hi, i, j);
+            parts[2 * k] = {longer[k].lo, j};
+            parts[2 * k + 1] = {i, longer[k].hi};
+        });
+        std::erase_if(ranges, [&](const Range& r) { return r.hi - r.lo >= part; });
+        for (const Range& r : parts)
+            if (r.lo < r.hi) ranges.push_back(r);
     }
-    pool->run(
-        static_cast<std::int64_t>(ranges.size()), [](std::int64_t, int) { return true; },
-        [&](std::int64_t k, int, int) {
-            const Range& r = ranges[static_cast<std::size_t>(k)];
-            QSORTV_range(Y, X, Z, V, RCK, r.lo, r.hi);
-        },
-        [](std::int64_t, int) {});
+    all_at_once(ranges.size(), [&](std::size_t k) { QSORTV_range(Y, X, Z, V, RCK, ranges[k].lo, ranges[k].hi); });
 }
 
 namespace {
@@ -554,7 +573,7 @@ SearchResult search_direction(Points& pts, const Direction& dir, const Limits& l
         own = std::make_unique<frame::WorkerPool>();
         pool = own.get();
     }
-    turn_to_direction(pts, dir, s);
+    turn_to_direction(pts, dir, s, pool);
     if (progress) progress->sorting();
     sort_along_direction(pts, pool);
     return pair_search(pts, dir, lim, s, sums, d, progress, pool);
