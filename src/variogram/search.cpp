@@ -72,6 +72,22 @@ Limits setup_direction(Direction& dir) {
     return lim;
 }
 
+namespace {
+
+// each(k) for k = 0 .. count - 1 on the pool's threads.
+template <class Each>
+void each_on(frame::WorkerPool& pool, std::int64_t count, Each&& each) {
+    pool.run(
+        count, [](std::int64_t, int) { return true; }, [&](std::int64_t k, int, int) { each(k); },
+        [](std::int64_t, int) {});
+}
+
+// Points worked on apart in blocks: at most 16 blocks, of at least 4096
+// points.
+std::int32_t block_size(std::int32_t N) { return std::max<std::int32_t>(4096, (N + 15) / 16); }
+
+}  // namespace
+
 void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s, frame::WorkerPool* pool) {
     float a = dir.ANG - s.rotation;
     if (a < 0.0f) a = a + 360.0f;
@@ -86,18 +102,15 @@ void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& 
     auto turn = [&](std::int32_t first, std::int32_t end) {
         for (std::int32_t i = first; i < end; ++i) geom::ROTATE3(T, X[i], Y[i], Z[i]);
     };
-    constexpr std::int32_t kBlock = 16384;
-    if (pool == nullptr || pool->threads() == 1 || pts.N <= kBlock) {
+    const std::int32_t block = block_size(pts.N);
+    if (pool == nullptr || pool->threads() == 1 || pts.N <= block) {
         turn(0, pts.N);
         return;
     }
-    pool->run(
-        (pts.N + kBlock - 1) / kBlock, [](std::int64_t, int) { return true; },
-        [&](std::int64_t b, int, int) {
-            const auto first = static_cast<std::int32_t>(b * kBlock);
-            turn(first, std::min(first + kBlock, pts.N));
-        },
-        [](std::int64_t, int) {});
+    each_on(*pool, (pts.N + block - 1) / block, [&](std::int64_t b) {
+        const auto first = static_cast<std::int32_t>(b * block);
+        turn(first, std::min(first + block, pts.N));
+    });
 }
 
 void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
@@ -120,11 +133,6 @@ void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
     struct Range {
         std::int32_t lo, hi;
     };
-    auto all_at_once = [&](std::size_t count, auto&& each) {
-        pool->run(
-            static_cast<std::int64_t>(count), [](std::int64_t, int) { return true; },
-            [&](std::int64_t k, int, int) { each(static_cast<std::size_t>(k)); }, [](std::int64_t, int) {});
-    };
     std::vector<Range> ranges{{1, pts.N}}, longer, parts;
     for (;;) {
         longer.clear();
@@ -132,7 +140,8 @@ void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
             if (r.hi - r.lo >= part) longer.push_back(r);
         if (longer.empty() || ranges.size() + longer.size() > kMaxParts) break;
         parts.assign(2 * longer.size(), Range{0, 0});
-        all_at_once(longer.size(), [&](std::size_t k) {
+        each_on(*pool, static_cast<std::int64_t>(longer.size()), [&](std::int64_t b) {
+            const auto k = static_cast<std::size_t>(b);
             std::int32_t i, j;
             QSORTV_partition(Y, X, Z, V, RCK, longer[k].lo, longer[k].hi, i, j);
             parts[2 * k] = {longer[k].lo, j};
@@ -142,7 +151,10 @@ void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
         for (const Range& r : parts)
             if (r.lo < r.hi) ranges.push_back(r);
     }
-    all_at_once(ranges.size(), [&](std::size_t k) { QSORTV_range(Y, X, Z, V, RCK, ranges[k].lo, ranges[k].hi); });
+    each_on(*pool, static_cast<std::int64_t>(ranges.size()), [&](std::int64_t k) {
+        const Range& r = ranges[static_cast<std::size_t>(k)];
+        QSORTV_range(Y, X, Z, V, RCK, r.lo, r.hi);
+    });
 }
 
 namespace {
@@ -291,7 +303,7 @@ float across_reach(const Window& w) {
 
 // Strips of the sorted points for the window `w`; none (count 0) where
 // there would be fewer than eight.
-void make_strips(const Points& pts, const Window& w, bool ordered, Strips& st) {
+void make_strips(const Points& pts, const Window& w, bool ordered, frame::WorkerPool& pool, Strips& st) {
     st.count = 0;
     const std::int32_t N = pts.N;
     const float* X = pts.X.data();
@@ -308,22 +320,48 @@ void make_strips(const Points& pts, const Window& w, bool ordered, Strips& st) {
     st.x0 = *lo;
     st.width = width;
     st.count = static_cast<std::int32_t>(extent / width) + 1;
-    st.start.assign(static_cast<std::size_t>(st.count) + 1, 0);
-    for (std::int32_t k = 0; k < N; ++k) ++st.start[static_cast<std::size_t>(st.of(X[k])) + 1];
-    for (std::int32_t s = 0; s < st.count; ++s)
-        st.start[static_cast<std::size_t>(s) + 1] += st.start[static_cast<std::size_t>(s)];
+    // A counting sort by strip in blocks of points: each block's count per
+    // strip, then each block's points put after those of the blocks before.
+    const auto strips = static_cast<std::size_t>(st.count);
+    const std::int32_t block = block_size(N);
+    const std::int64_t blocks = (N + block - 1) / block;
+    std::vector<std::int32_t> strip_of(static_cast<std::size_t>(N));
+    std::vector<std::int32_t> at(static_cast<std::size_t>(blocks) * strips, 0);
+    each_on(pool, blocks, [&](std::int64_t b) {
+        std::int32_t* count = at.data() + static_cast<std::size_t>(b) * strips;
+        const auto first = static_cast<std::int32_t>(b * block);
+        for (std::int32_t k = first; k < std::min(first + block, N); ++k) {
+            const std::int32_t sn = st.of(X[k]);
+            strip_of[static_cast<std::size_t>(k)] = sn;
+            ++count[sn];
+        }
+    });
+    st.start.assign(strips + 1, 0);
+    std::int32_t next = 0;
+    for (std::size_t sn = 0; sn < strips; ++sn) {
+        st.start[sn] = next;
+        for (std::size_t b = 0; b < static_cast<std::size_t>(blocks); ++b) {
+            const std::int32_t n = at[b * strips + sn];
+            at[b * strips + sn] = next;
+            next += n;
+        }
+    }
+    st.start[strips] = next;
     st.j.resize(static_cast<std::size_t>(N));
     st.X.resize(static_cast<std::size_t>(N));
     st.Y.resize(static_cast<std::size_t>(N));
     st.Z.resize(static_cast<std::size_t>(N));
-    std::vector<std::int32_t> fill(st.start.begin(), st.start.end() - 1);
-    for (std::int32_t k = 0; k < N; ++k) {
-        const auto e = static_cast<std::size_t>(fill[static_cast<std::size_t>(st.of(X[k]))]++);
-        st.j[e] = k + 1;
-        st.X[e] = X[k];
-        st.Y[e] = pts.Y[static_cast<std::size_t>(k)];
-        st.Z[e] = pts.Z[static_cast<std::size_t>(k)];
-    }
+    each_on(pool, blocks, [&](std::int64_t b) {
+        std::int32_t* put = at.data() + static_cast<std::size_t>(b) * strips;
+        const auto first = static_cast<std::int32_t>(b * block);
+        for (std::int32_t k = first; k < std::min(first + block, N); ++k) {
+            const auto e = static_cast<std::size_t>(put[strip_of[static_cast<std::size_t>(k)]]++);
+            st.j[e] = k + 1;
+            st.X[e] = X[k];
+            st.Y[e] = pts.Y[static_cast<std::size_t>(k)];
+            st.Z[e] = pts.Z[static_cast<std::size_t>(k)];
+        }
+    });
 }
 
 // A pair accepted in a strip: second point, lag number, distance.
@@ -508,7 +546,7 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
     // The primary band first where it is narrower than the lags reach.
     const bool band = lim.x_slope * lim.L + lim.x_band < lim.L;
     Strips strips;
-    if (lim.usable) make_strips(pts, w, ordered, strips);
+    if (lim.usable) make_strips(pts, w, ordered, *pool, strips);
     std::vector<std::vector<Accepted>> accepted(static_cast<std::size_t>(pool->threads()));
 
     if (progress) progress->search_started();

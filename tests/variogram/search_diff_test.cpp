@@ -162,8 +162,9 @@ TEST(PairSearchDifferential, LatticeEdgesAndCoincidentPoints) {
     // Runs longer than the side-by-side run and first points in several chunks.
     compare(lattice(1500, 12), "lattice with quarter-unit points");
     // Wide across the direction: the search goes by strips of the across
-    // coordinate in most directions.
-    compare(lattice(400, 15, 20), "wide lattice");
+    // coordinate in most directions, the strips made in more than one block
+    // of points.
+    compare(lattice(1000, 15, 20), "wide lattice");
 }
 
 TEST(PairSearchDifferential, DistancesStepByStepAroundTheLastLagsEnd) {
