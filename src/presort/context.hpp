@@ -136,6 +136,10 @@ struct SearchWork {
         std::int32_t hole;
     };
     std::array<NearEntry, kNearMax> near{};
+    // Calls left before the nearest search again tries to rank all the
+    // candidates of a call at once (after a call with too many or with
+    // equal distances).
+    int pooled_rest = 0;
 };
 
 // The points and the grid, shared by every thread that searches, and the

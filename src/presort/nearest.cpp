@@ -455,6 +455,89 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
         };
         // The levels lo..hi of a column as bits 0-based.
         const std::uint64_t band = (~std::uint64_t{0} >> (64 - (cr.hi[2] - cr.lo[2] + 1))) << (cr.lo[2] - 1);
+
+        // A call with few candidates within the range: they are gathered in
+        // their visiting order and each is ranked by the count of those
+        // nearer. While no two distances are equal, entering them one by one
+        // keeps the nearest ones, taken in order, those of a hole at its
+        // limit passed over, up to the number wanted: that list is written
+        // straight away. Equal or non-numeric distances, or too many
+        // candidates, leave the call to the list (and the next calls too for
+        // a while, as such data tend to come together).
+        const auto pooled = [&]() -> bool {
+            constexpr int kPool = 128;
+            alignas(64) float pool_d2[kPool];
+            std::int32_t pool_at[kPool];
+            std::int32_t order[kPool];
+            int np = 0;
+            for (int gy = cr.lo[1]; gy <= cr.hi[1]; ++gy)
+                for (int gx = cr.lo[0]; gx <= cr.hi[0]; ++gx) {
+                    const std::size_t col = BucketGrid::column(gx, gy);
+                    std::uint64_t cells = ctx.grid.filled[col] & band;
+                    if (cells == 0) continue;
+                    if ((ctx.grid.non_numeric[col] & band) != 0) return false;
+                    const double plan =
+                        gap2[0][static_cast<std::size_t>(gx)] + gap2[1][static_cast<std::size_t>(gy)];
+                    if (plan * kShrink > static_cast<double>(r2)) continue;
+                    for (; cells != 0; cells &= cells - 1) {
+                        const int gz = std::countr_zero(cells) + 1;
+                        if ((plan + gap2[2][static_cast<std::size_t>(gz)]) * kShrink > static_cast<double>(r2))
+                            continue;
+                        const std::size_t s = BucketGrid::slot(1, gx, gy, gz);
+                        const std::int32_t first = ctx.grid.SGRID[s + 1] - 1, n = ctx.grid.SGRID[s];
+                        if (n > kPool - np) return false;
+                        const float* X = ctx.bx.data() + first;
+                        const float* Y = ctx.by.data() + first;
+                        const float* Z = ctx.bz.data() + first;
+                        for (std::int32_t t = 0; t < n; ++t) {
+                            const float dx = X[t] - cx, dy = Y[t] - cy, dz = Z[t] - cz;
+                            const float d2 = dx * dx + dy * dy + dz * dz;
+                            pool_d2[np] = d2;
+                            pool_at[np] = first + t;
+                            np += d2 > r2 ? 0 : 1;
+                        }
+                    }
+                }
+            std::fill(order, order + np, -1);
+            for (int i = 0; i < np; ++i) {
+                const float d = pool_d2[i];
+                if (!(d == d)) return false;
+                int nearer = 0;
+                for (int j = 0; j < np; ++j) nearer += pool_d2[j] < d ? 1 : 0;
+                if (order[nearer] >= 0) return false;
+                order[nearer] = i;
+            }
+            const int maxpthole = set.MAXPTHOLE;
+            int kept = 0;
+            for (int r = 0; r < np && kept < want; ++r) {
+                const std::int32_t jj = pool_at[order[r]];
+                const auto h = static_cast<std::size_t>(ctx.bhole[static_cast<std::size_t>(jj)]);
+                if (w.HOLEPTS[h] >= maxpthole) continue;
+                w.HOLEPTS[h] += 1;
+                order[kept++] = jj;  // the ranks already taken are not read again
+            }
+            for (int k = 0; k < kept; ++k) {
+                const auto j = static_cast<std::size_t>(order[k]);
+                w.IWRIT[static_cast<std::size_t>(k)] = ctx.bnum[j];
+                const auto h = static_cast<std::size_t>(ctx.bhole[j]);
+                if (w.HOLEPTS[h] > 0) {
+                    ++res.holes;
+                    w.HOLEPTS[h] = 0;
+                }
+            }
+            w.nwrit = kept;
+            res.points = kept;
+            return true;
+        };
+        if (w.pooled_rest > 0) {
+            --w.pooled_rest;
+        } else if (set.HICUTRANGE != 1 && r2 < kHuge) {
+            if (pooled()) {
+                out.entry(w.written());
+                return res;
+            }
+            w.pooled_rest = 32;
+        }
         const auto walk = [&] {
             for (int gy = cr.lo[1]; gy <= cr.hi[1]; ++gy)
                 for (int gx = cr.lo[0]; gx <= cr.hi[0]; ++gx) {

@@ -252,15 +252,29 @@ TEST(SearchDifferential, NearestSearch) { run(true, 202); }
 // their limits bite, blocks on and off the lattice; once more with points
 // whose height is not a number, which upset the order of the list.
 TEST(SearchDifferential, NearestFastFormKeepsTheWrittenOutLists) {
-    for (const bool non_numeric : {false, true}) {
-        SCOPED_TRACE(non_numeric ? "with non-numeric heights" : "lattice");
+    // On a lattice nearly every call has equal distances; scattered points
+    // have none but where a point is repeated for another hole, so that the
+    // calls that rank all their candidates at once meet some too.
+    enum class Data { lattice, non_numeric, scattered };
+    for (const Data data : {Data::lattice, Data::non_numeric, Data::scattered}) {
+        SCOPED_TRACE(data == Data::lattice ? "lattice" : data == Data::non_numeric ? "with non-numeric heights" : "scattered");
         std::mt19937 rng(404);
         std::vector<Pt> pts;
         std::uniform_int_distribution<int> lattice(0, 40), hole(1, 30);
-        for (int k = 0; k < 20000; ++k)
-            pts.push_back({5.0f * static_cast<float>(lattice(rng)), 5.0f * static_cast<float>(lattice(rng)),
-                           2.5f * static_cast<float>(lattice(rng)), hole(rng)});
-        if (non_numeric)
+        if (data == Data::scattered) {
+            std::uniform_real_distribution<float> xy(0.0f, 200.0f), z(0.0f, 100.0f);
+            for (int k = 0; k < 3000; ++k) pts.push_back({xy(rng), xy(rng), z(rng), hole(rng)});
+            for (int k = 0; k < 3000; k += 41) {
+                Pt twin = pts[static_cast<std::size_t>(k)];
+                twin.hole = twin.hole % 30 + 1;
+                pts.push_back(twin);
+            }
+        } else {
+            for (int k = 0; k < 20000; ++k)
+                pts.push_back({5.0f * static_cast<float>(lattice(rng)), 5.0f * static_cast<float>(lattice(rng)),
+                               2.5f * static_cast<float>(lattice(rng)), hole(rng)});
+        }
+        if (data == Data::non_numeric)
             for (int k = 0; k < 20000; k += 97) pts[static_cast<std::size_t>(k)].z = std::nanf("");
         presort::Context ctx = presort::test::make_context(pts, 30.0f, 30);
         presort::SearchWork full(30);
@@ -277,6 +291,7 @@ TEST(SearchDifferential, NearestFastFormKeepsTheWrittenOutLists) {
             q.z = at(rng) * 0.5f;
             ctx.settings.MAXPTHOLE = 1 + qn % 7;
             full.settings = ctx.settings;
+            ctx.pooled_rest = qn % 5 == 4 ? 1 : 0;  // most calls try ranking their candidates at once
             const auto r1 = presort::CLOSE_NB(ctx, q, a);
             const auto r2 = presort::CLOSE_NB(ctx, full, q, b);
             ASSERT_EQ(a.last(), b.last()) << "query " << qn;
