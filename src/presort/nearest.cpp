@@ -457,13 +457,15 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
         const std::uint64_t band = (~std::uint64_t{0} >> (64 - (cr.hi[2] - cr.lo[2] + 1))) << (cr.lo[2] - 1);
 
         // A call with few candidates within the range: they are gathered in
-        // their visiting order and each is ranked by the count of those
+        // their visiting order, and each is ranked by the count of those
         // nearer. While no two distances are equal, entering them one by one
-        // keeps the nearest ones, taken in order, those of a hole at its
-        // limit passed over, up to the number wanted: that list is written
-        // straight away. Equal or non-numeric distances, or too many
-        // candidates, leave the call to the list (and the next calls too for
-        // a while, as such data tend to come together).
+        // keeps exactly the nearest ones taken in order of distance, those of
+        // a hole already at its limit passed over, up to the number wanted
+        // (an entry leaves the list only for a nearer one, of its own hole or
+        // past the last): that list is written straight away. Equal or
+        // non-numeric distances, or too many candidates, leave the call to
+        // the list, and the next calls go to it directly for a while, as such
+        // data tend to come together.
         const auto pooled = [&]() -> bool {
             constexpr int kPool = 128;
             alignas(64) float pool_d2[kPool];
@@ -498,14 +500,29 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
                         }
                     }
                 }
+            int odd = 0;
+            for (int i = 0; i < np; ++i) odd |= pool_d2[i] == pool_d2[i] ? 0 : 1;
+            if (odd != 0) return false;
+            // Four distances are ranked in one pass over the pool, padded to
+            // whole groups of four with distances never nearer.
+            const int span = (np + 3) & ~3;
+            std::fill(pool_d2 + np, pool_d2 + span, kHuge);
             std::fill(order, order + np, -1);
-            for (int i = 0; i < np; ++i) {
-                const float d = pool_d2[i];
-                if (!(d == d)) return false;
-                int nearer = 0;
-                for (int j = 0; j < np; ++j) nearer += pool_d2[j] < d ? 1 : 0;
-                if (order[nearer] >= 0) return false;
-                order[nearer] = i;
+            for (int i = 0; i < np; i += 4) {
+                const float a0 = pool_d2[i], a1 = pool_d2[i + 1], a2 = pool_d2[i + 2], a3 = pool_d2[i + 3];
+                int n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+                for (int j = 0; j < span; ++j) {
+                    const float v = pool_d2[j];
+                    n0 += v < a0 ? 1 : 0;
+                    n1 += v < a1 ? 1 : 0;
+                    n2 += v < a2 ? 1 : 0;
+                    n3 += v < a3 ? 1 : 0;
+                }
+                const int nearer[4] = {n0, n1, n2, n3};
+                for (int k = 0; k < 4 && i + k < np; ++k) {
+                    if (order[nearer[k]] >= 0) return false;
+                    order[nearer[k]] = i + k;
+                }
             }
             const int maxpthole = set.MAXPTHOLE;
             int kept = 0;
