@@ -384,25 +384,28 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
         list.enter(jj, d2);
     };
 
+    // The squared distance of the bucket position j in the sphere without a
+    // per-block matrix.
+    const auto sphere_d2 = [&](std::int32_t j) {
+        const auto k = static_cast<std::size_t>(j);
+        const float dx = ctx.bx[k] - cx, dy = ctx.by[k] - cy, dz = ctx.bz[k] - cz;
+        return dx * dx + dy * dy + dz * dz;
+    };
     // The candidates of one cell (bucket positions first .. first + n - 1)
-    // in the sphere without a per-block matrix: their squared distances side
-    // by side, formed as one by one, with a bit for each within the range;
-    // only those go on, in their order, to the tests one by one.
+    // in that sphere: their squared distances side by side, formed as one by
+    // one, with a bit for each within the range; only those go on, in their
+    // order, to the tests one by one.
     constexpr std::int32_t kRun = 64;
     alignas(64) float run_d2[kRun];
     const auto sphere_cell = [&](std::int32_t first, std::int32_t n) {
         if (n <= 8) {
             // A few candidates: one by one.
-            const float* X = ctx.bx.data() + first;
-            const float* Y = ctx.by.data() + first;
-            const float* Z = ctx.bz.data() + first;
-            for (std::int32_t t = 0; t < n; ++t) {
-                const float dx = X[t] - cx, dy = Y[t] - cy, dz = Z[t] - cz;
-                const float d2 = dx * dx + dy * dy + dz * dz;
+            for (std::int32_t jj = first; jj < first + n; ++jj) {
+                const float d2 = sphere_d2(jj);
                 if (d2 > r2 || d2 >= list.farthest() || list.overflow()) continue;
-                const std::int32_t jj = first + t;
-                if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[static_cast<std::size_t>(jj)]) &&
-                    detail::outside_high_range(set, dx, dy, dz))
+                const auto j = static_cast<std::size_t>(jj);
+                if (set.HICUTRANGE == 1 && detail::is_high_grade(set, ctx.bv[j]) &&
+                    detail::outside_high_range(set, ctx.bx[j] - cx, ctx.by[j] - cy, ctx.bz[j] - cz))
                     continue;
                 list.enter(jj, d2);
             }
@@ -488,14 +491,10 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
                         const std::size_t s = BucketGrid::slot(1, gx, gy, gz);
                         const std::int32_t first = ctx.grid.SGRID[s + 1] - 1, n = ctx.grid.SGRID[s];
                         if (n > kPool - np) return false;
-                        const float* X = ctx.bx.data() + first;
-                        const float* Y = ctx.by.data() + first;
-                        const float* Z = ctx.bz.data() + first;
-                        for (std::int32_t t = 0; t < n; ++t) {
-                            const float dx = X[t] - cx, dy = Y[t] - cy, dz = Z[t] - cz;
-                            const float d2 = dx * dx + dy * dy + dz * dz;
+                        for (std::int32_t jj = first; jj < first + n; ++jj) {
+                            const float d2 = sphere_d2(jj);
                             pool_d2[np] = d2;
-                            pool_at[np] = first + t;
+                            pool_at[np] = jj;
                             np += d2 > r2 ? 0 : 1;
                         }
                     }
