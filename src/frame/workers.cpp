@@ -6,6 +6,27 @@
 
 namespace frame {
 
+namespace {
+
+// About 50 microseconds of waiting awake before a thread sleeps.
+constexpr int kSpins = 4000;
+
+void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until done() or kSpins rounds have passed.
+template <class Done>
+void spin_until(Done&& done) {
+    for (int k = 0; k < kSpins && !done(); ++k) spin_pause();
+}
+
+}  // namespace
+
 int thread_count() {
     if (const char* v = std::getenv("STRATIVA_THREADS"); v != nullptr && *v != '\0') {
         char* end = nullptr;
@@ -19,6 +40,7 @@ int thread_count() {
 WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(threads_ == 1 ? 1 : 2 * threads_ + 2) {
     if (threads_ == 1) return;
     slot_.resize(static_cast<std::size_t>(slots_));
+    computed_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(slots_));
     pool_.reserve(static_cast<std::size_t>(threads_));
     for (int w = 0; w < threads_; ++w) pool_.emplace_back([this, w] { worker_loop(w); });
 }
@@ -35,7 +57,15 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::worker_loop(int worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ready_.wait(lock, [this] { return shutdown_ || next_work_ < prepared_; });
+        if (!shutdown_ && next_work_ >= prepared_) {
+            const std::int64_t taken = next_work_;
+            lock.unlock();
+            spin_until([&] { return published_.load(std::memory_order_acquire) > taken; });
+            lock.lock();
+            ++sleeping_;
+            ready_.wait(lock, [this] { return shutdown_ || next_work_ < prepared_; });
+            --sleeping_;
+        }
         if (shutdown_) return;
         const std::int64_t item = next_work_++;
         const int slot = static_cast<int>(item % slots_);
@@ -54,6 +84,7 @@ void WorkerPool::worker_loop(int worker) {
         }
         lock.lock();
         s.state = Slot::State::Done;
+        computed_[static_cast<std::size_t>(slot)].store(true, std::memory_order_release);
         done_.notify_all();
     }
 }
@@ -83,10 +114,13 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
     std::unique_lock lock(mutex_);
     work_ = &work;
     next_work_ = prepared_ = 0;
-    for (Slot& s : slot_) {
+    published_.store(0, std::memory_order_release);
+    for (std::size_t k = 0; k < slot_.size(); ++k) {
+        Slot& s = slot_[k];
         s.state = Slot::State::Free;
         s.error = nullptr;
         s.boxes.clear();
+        computed_[k].store(false, std::memory_order_relaxed);
     }
     lock.unlock();
 
@@ -107,19 +141,24 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
                     preparing = false;
                     break;
                 }
+                bool wake = false;
                 {
                     std::lock_guard guard(mutex_);
                     Slot& s = slot_[static_cast<std::size_t>(slot)];
                     s.state = Slot::State::Ready;
                     s.item = i;
                     ++prepared_;
+                    published_.store(prepared_, std::memory_order_release);
+                    wake = sleeping_ > 0;
                 }
-                ready_.notify_one();
+                if (wake) ready_.notify_one();
                 if (!more) preparing = false;
             }
             if (finished == prepared_) break;
             const int slot = static_cast<int>(finished % slots_);
             Slot& s = slot_[static_cast<std::size_t>(slot)];
+            std::atomic<bool>& computed = computed_[static_cast<std::size_t>(slot)];
+            spin_until([&] { return computed.load(std::memory_order_acquire); });
             lock.lock();
             done_.wait(lock, [&s] { return s.state == Slot::State::Done; });
             lock.unlock();
@@ -132,6 +171,7 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
             finish(finished, slot);
             lock.lock();
             s.state = Slot::State::Free;
+            computed.store(false, std::memory_order_relaxed);
             lock.unlock();
             ++finished;
         }

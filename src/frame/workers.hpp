@@ -29,10 +29,12 @@
 // once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -78,6 +80,12 @@ private:
     const Work* work_ = nullptr;
     std::int64_t next_work_ = 0, prepared_ = 0;
     bool cancel_ = false, shutdown_ = false;
+    // Short gaps between items are waited out awake, watching these, so
+    // that handing over an item or its result seldom wakes a sleeping
+    // thread (a system call on the calling thread for every item).
+    std::atomic<std::int64_t> published_{0};           // prepared_
+    std::unique_ptr<std::atomic<bool>[]> computed_;    // per slot: its item is Done
+    int sleeping_ = 0;                                  // workers waiting on ready_
     std::vector<std::jthread> pool_;
 };
 

@@ -119,6 +119,22 @@ void SortStream::sortout(std::int32_t value) {
     SORTPUT(value);
 }
 
+void SortStream::SORTOUT(std::span<const std::int32_t> values) {
+    for (const std::int32_t v : values) {
+        // A point number or count while no run is pending goes straight
+        // into the record.
+        if (!repeat_ && v > 0 && v <= kMaxValue) {
+            if (position_ == SortRecord::kSlots) {
+                write_record();
+                position_ = 0;
+            }
+            buffer_[static_cast<std::size_t>(position_++)] = v;
+        } else {
+            SORTOUT(v);
+        }
+    }
+}
+
 void SortStream::SORTPUT(std::int32_t value) {
     if (++position_ > SortRecord::kSlots) {
         write_record();

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,8 @@ public:
         }
         sortout(value);
     }
+    // The values one after the other, as SORTOUT of each.
+    void SORTOUT(std::span<const std::int32_t> values);
     // Ends the stream (-2); the file stays open.
     void SORTEND() { SORTOUT(kEnd); }
     // Appends one stored integer to the record buffer, writing full records.

@@ -188,6 +188,41 @@ TEST(SortStream, RecordBoundaries) {
     }
 }
 
+// A row's values handed over at once give the same file as one by one:
+// plain values, markers and their runs, a run open when the values come,
+// record boundaries inside a row.
+TEST(SortStream, ValuesAtOnceWriteTheSameFileAsOneByOne) {
+    support::ScratchDir dir;
+    std::vector<std::vector<std::int32_t>> rows;
+    for (int r = 0; r < 40; ++r) {
+        std::vector<std::int32_t> row;
+        for (int k = 0; k < 37 + r * 11; ++k) {
+            const int pick = (r * 7 + k * 13) % 10;
+            row.push_back(pick < 2 ? 0 : pick == 2 ? -1 : 1 + (r * 1000 + k) % 5000);
+        }
+        rows.push_back(std::move(row));
+    }
+    rows.push_back(std::vector<std::int32_t>(3000, 0));
+    rows.push_back({5, 6});
+    {
+        SortStream s;
+        ASSERT_EQ(s.BUFFINIT(1, "ONE.DAT", kChan), 0);
+        for (const auto& row : rows)
+            for (std::int32_t v : row) s.SORTOUT(v);
+        s.SORTEND();
+        fortio::channels().close(kChan);
+    }
+    {
+        SortStream s;
+        ASSERT_EQ(s.BUFFINIT(1, "ROWS.DAT", kChan), 0);
+        for (const auto& row : rows) s.SORTOUT(std::span<const std::int32_t>(row));
+        s.SORTEND();
+        fortio::channels().close(kChan);
+    }
+    ASSERT_GT(records_of(dir.file("ONE.DAT")).size(), 3u);
+    EXPECT_EQ(fortio::read_all_bytes(dir.file("ROWS.DAT")), fortio::read_all_bytes(dir.file("ONE.DAT")));
+}
+
 TEST(SortStream, SlotsAfterTheEndMarkKeepTheOldBuffer) {
     support::ScratchDir dir;
     std::vector<std::int32_t> v(1500);

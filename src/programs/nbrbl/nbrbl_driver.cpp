@@ -698,7 +698,7 @@ void Driver::level_loop() {
             for (int K = 1; K <= ncol; ++K) stream_.SORTOUT(-1);
             return;
         }
-        for (std::int32_t v : s.entries) stream_.SORTOUT(v);
+        stream_.SORTOUT(s.entries);
         if (s.failed) platform::stop_run("search error");
         const std::int64_t rec = seam_ ? R : store::model_record(L, R, p_.NROW);
         if (dh_counts) write_row(kDhCountUnit, s.DHNUMOUT, rec);
