@@ -7,26 +7,6 @@
 
 namespace confcode {
 
-namespace {
-
-// Squared gaps (8-byte) from the centre to the slab of each cell of one
-// axis, widened on both sides by far more than the rounding of the cell
-// assignment and of the distances; the outer cells reach to infinity.
-void slab_gaps(const presort::BucketGrid& g, const presort::Window& box, int axis, float c, int lo, int hi,
-               std::array<double, presort::kCells + 1>& gap2) {
-    const double size = g.size[static_cast<std::size_t>(axis)];
-    const double origin = box.lo[static_cast<std::size_t>(axis)];
-    const int count = g.count[static_cast<std::size_t>(axis)];
-    const double slack = 1e-5 * (std::fabs(origin) + std::fabs(static_cast<double>(c)) + 42.0 * size) + 1e-30;
-    for (int k = lo; k <= hi; ++k) {
-        const double a = k == 1 ? -HUGE_VAL : origin + (k - 1) * size - slack;
-        const double b = k == count ? HUGE_VAL : origin + k * size + slack;
-        const double gap = c < a ? a - c : c > b ? c - b : 0.0;
-        gap2[static_cast<std::size_t>(k)] = gap * gap;
-    }
-}
-
-}  // namespace
 
 void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     NMAX = std::clamp(NMAX, 1, kMaxKept);
@@ -38,9 +18,9 @@ void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     const presort::BucketGrid& g = pts_.grid;
     const presort::CellRange cr = presort::cell_range(g, pts_.box, X, Y, Z, range);
     if (cr.empty) return;
-    slab_gaps(g, pts_.box, 0, X, cr.lo[0], cr.hi[0], gx_);
-    slab_gaps(g, pts_.box, 1, Y, cr.lo[1], cr.hi[1], gy_);
-    slab_gaps(g, pts_.box, 2, Z, cr.lo[2], cr.hi[2], gz_);
+    presort::slab_gaps(g, pts_.box, 0, X, cr.lo[0], cr.hi[0], gx_);
+    presort::slab_gaps(g, pts_.box, 1, Y, cr.lo[1], cr.hi[1], gy_);
+    presort::slab_gaps(g, pts_.box, 2, Z, cr.lo[2], cr.hi[2], gz_);
     // A cell whose every point lies beyond the range, or (with a full list)
     // as far as the last kept point, would add nothing: it is passed over
     // (unless it holds a point with a coordinate that is not a number).

@@ -136,31 +136,20 @@ void move_down(T* list, int from, int to) {
 }
 
 // The same list as PlainList, with the hole of every entry kept beside its
-// bucket position: the places in the list are found by counting the
-// distances below a bound, side by side, while the list is ordered; entries
-// move as blocks, and an entry that replaces the farthest of its own hole
+// bucket position: the places in the list are found by halving while the
+// list is ordered; entries move as blocks, and an entry that replaces the farthest of its own hole
 // moves only the entries between the two places.
 class FastList {
 public:
     using Entry = SearchWork::NearEntry;
 
     FastList(const Context& ctx, SearchWork& w, int want)
-        : ctx_(ctx), w_(w), d_(w.NSARRAY.data()), e_(w.near.data()), want_(want), span_((want + 7) & ~7),
+        : ctx_(ctx), w_(w), d_(w.NSARRAY.data()), e_(w.near.data()), want_(want),
           maxpthole_(w.settings.MAXPTHOLE) {
-        restart();
-    }
-    // Empties the list.
-    void restart() {
-        // The distances past `want` up to a multiple of 8 stay at kHuge too,
-        // so that the counts run over whole groups.
-        std::fill(d_, d_ + span_, kHuge);
-        kept_ = 0;
-        overflow_ = false;
-        nan_kept_ = false;
+        std::fill(d_, d_ + want, kHuge);
     }
     int kept() const { return kept_; }
     bool overflow() const { return overflow_; }
-    bool nan_kept() const { return nan_kept_; }
     float farthest() const { return d_[want_ - 1]; }
     std::int32_t at(int k) const { return e_[k].at; }
 
@@ -272,10 +261,11 @@ private:
         w_.HOLEDIST[h] = std::max(w_.HOLEDIST[h], d2);
     }
 
-    // The list is ascending and d2 is a number: places may be counted.
+    // The list is ascending and d2 is a number: places may be found by
+    // halving.
     bool ordered(float d2) const { return !nan_kept_ && d2 == d2; }
-    // The entries nearer than d2 (the first place not nearer), and those not
-    // farther than d2; the unused places hold kHuge, above every d2 asked.
+    // The kept entries nearer than d2 (the first place not nearer), and
+    // those not farther than d2.
     int count_below(float d2) const {
         const float* base = d_;
         for (int n = kept_; n > 1;) {
@@ -299,33 +289,11 @@ private:
     SearchWork& w_;
     float* d_;
     Entry* e_;
-    int want_, span_, maxpthole_;
+    int want_, maxpthole_;
     int kept_ = 0;
     bool overflow_ = false;
     bool nan_kept_ = false;  // a non-numeric distance was entered: the list may be out of order
 };
-
-// The squared gaps between the centre c and the cells cr.lo..cr.hi of each
-// axis, gap2[axis][cell]: the cell's box widened by a margin against the
-// rounding of the cell filing; the edge cells also hold points filed in
-// from beyond them.
-using CellGaps = std::array<std::array<double, kCells + 1>, 3>;
-void cell_gaps(const Context& ctx, const CellRange& cr, const float c[3], CellGaps& gap2) {
-    for (int a = 0; a < 3; ++a) {
-        const double size = ctx.grid.size[a];
-        const double margin = 1.0e-3 * size + 1.0e-5 * (std::fabs(static_cast<double>(ctx.window.lo[a])) +
-                                                       std::fabs(static_cast<double>(ctx.window.hi[a]))) +
-                              1.0e-3;
-        const double q = c[a];
-        for (int cell = cr.lo[a]; cell <= cr.hi[a]; ++cell) {
-            const double lo = static_cast<double>(ctx.window.lo[a]) + (cell - 1) * size - margin;
-            const double hi = lo + size + 2.0 * margin;
-            double e = q < lo ? lo - q : q > hi ? q - hi : 0.0;
-            if ((cell == 1 && q < lo) || (cell == ctx.grid.count[a] && q > hi)) e = 0.0;
-            gap2[static_cast<std::size_t>(a)][static_cast<std::size_t>(cell)] = e * e;
-        }
-    }
-}
 
 template <class List>
 SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, EntrySink& out) {
@@ -450,8 +418,9 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
         // candidates' own. A column of cells whose plan gap alone is too far
         // is passed over whole, as the farthest kept distance never grows.
         const float c[3] = {cx, cy, cz};
-        CellGaps gap2;
-        cell_gaps(ctx, cr, c, gap2);
+        std::array<std::array<double, kCells + 1>, 3> gap2;
+        for (int a = 0; a < 3; ++a)
+            slab_gaps(ctx.grid, ctx.window, a, c[a], cr.lo[a], cr.hi[a], gap2[static_cast<std::size_t>(a)]);
         constexpr double kShrink = 1.0 - 1.0e-5;
         const auto too_far = [&](double least) {
             return least > static_cast<double>(r2) || least > static_cast<double>(list.farthest());

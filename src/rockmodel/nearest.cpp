@@ -1,6 +1,7 @@
 #include "rockmodel/nearest.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -112,29 +113,24 @@ bool CLOSE_NL(const presort::Context& ctx, float x, float y, float z, float rang
     const presort::CellRange cr = presort::cell_range(ctx.grid, ctx.window, x, y, z, range);
     if (cr.empty) return false;
     const presort::BucketGrid& g = ctx.grid;
+    // A cell farther than the range, or than the best point so far, holds
+    // none that the scan would take; its least squared distance is shrunk
+    // against the rounding of the candidates' own.
     const float c[3] = {x, y, z};
-    // The squared distance from the centre to a cell along one axis, kept
-    // a little short so that rounding in filing the points never drops a
-    // cell that holds a candidate: a cell farther than the range, or than
-    // the best point so far, holds none that the scan would take.
-    const auto gap = [&](int a, int cell) {
-        const float lo = ctx.window.lo[a] + static_cast<float>(cell - 1) * g.size[a];
-        const float hi = lo + g.size[a];
-        const float slack = 1e-3f * g.size[a] +
-                            1e-6f * (std::fabs(c[a]) + std::fabs(ctx.window.lo[a]) + std::fabs(ctx.window.hi[a]));
-        const float d = c[a] < lo ? lo - c[a] - slack : c[a] > hi ? c[a] - hi - slack : 0.0f;
-        return d > 0.0f ? d * d : 0.0f;
-    };
+    std::array<std::array<double, presort::kCells + 1>, 3> gap2;
+    for (int a = 0; a < 3; ++a)
+        presort::slab_gaps(g, ctx.window, a, c[a], cr.lo[a], cr.hi[a], gap2[static_cast<std::size_t>(a)]);
+    constexpr double kShrink = 1.0 - 1e-5;
     for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy) {
-        const float gy = gap(1, cy);
+        const double gy = gap2[1][static_cast<std::size_t>(cy)];
         for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx) {
-            const float gxy = gy + gap(0, cx);
+            const double gxy = gy + gap2[0][static_cast<std::size_t>(cx)];
             for (int cz = cr.lo[2]; cz <= cr.hi[2]; ++cz) {
                 const std::size_t slot = presort::BucketGrid::slot(1, cx, cy, cz);
                 const std::int32_t n = g.SGRID[slot];
                 if (n == 0) continue;
-                const float near = gxy + gap(2, cz);
-                if (near > r2 || near > best) continue;
+                const double near = (gxy + gap2[2][static_cast<std::size_t>(cz)]) * kShrink;
+                if (near > static_cast<double>(r2) || near > static_cast<double>(best)) continue;
                 const std::int32_t first = g.SGRID[slot + 1] - 1;
                 for (std::int32_t j = first; j < first + n; ++j) {
                     const auto k = static_cast<std::size_t>(j);
