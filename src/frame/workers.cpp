@@ -1,6 +1,7 @@
 #include "frame/workers.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -8,8 +9,10 @@ namespace frame {
 
 namespace {
 
-// About 50 microseconds of waiting awake before a thread sleeps.
-constexpr int kSpins = 4000;
+// A thread with nothing to do waits awake this long before it sleeps: gaps
+// between items are mostly shorter, and waking a sleeping thread costs the
+// waker a system call.
+constexpr auto kAwake = std::chrono::microseconds(200);
 
 void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,10 +22,15 @@ void spin_pause() {
 #endif
 }
 
-// Spins until done() or kSpins rounds have passed.
+// Spins until done() or kAwake has passed; returns done().
 template <class Done>
-void spin_until(Done&& done) {
-    for (int k = 0; k < kSpins && !done(); ++k) spin_pause();
+bool spin_until(Done&& done) {
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    for (unsigned k = 1;; ++k) {
+        if (done()) return true;
+        spin_pause();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return done();
+    }
 }
 
 }  // namespace
@@ -37,10 +45,9 @@ int thread_count() {
     return hw == 0 ? 1 : static_cast<int>(hw);
 }
 
-WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(threads_ == 1 ? 1 : 2 * threads_ + 2) {
+WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(threads_ == 1 ? 1 : 4 * threads_ + 2) {
     if (threads_ == 1) return;
-    slot_.resize(static_cast<std::size_t>(slots_));
-    computed_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(slots_));
+    slot_ = std::make_unique<Slot[]>(static_cast<std::size_t>(slots_));
     pool_.reserve(static_cast<std::size_t>(threads_));
     for (int w = 0; w < threads_; ++w) pool_.emplace_back([this, w] { worker_loop(w); });
 }
@@ -48,55 +55,77 @@ WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(thr
 WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(mutex_);
-        shutdown_ = true;
+        shutdown_.store(true);
     }
     ready_.notify_all();
     pool_.clear();  // joins
 }
 
 void WorkerPool::worker_loop(int worker) {
-    std::unique_lock lock(mutex_);
+    const auto more = [this] {
+        return shutdown_.load() || published_.load() > claimed_.load();
+    };
     for (;;) {
-        if (!shutdown_ && next_work_ >= prepared_) {
-            const std::int64_t taken = next_work_;
-            lock.unlock();
-            spin_until([&] { return published_.load(std::memory_order_acquire) > taken; });
-            lock.lock();
-            ++sleeping_;
-            ready_.wait(lock, [this] { return shutdown_ || next_work_ < prepared_; });
-            --sleeping_;
-        }
-        if (shutdown_) return;
-        const std::int64_t item = next_work_++;
-        const int slot = static_cast<int>(item % slots_);
-        Slot& s = slot_[static_cast<std::size_t>(slot)];
-        s.state = Slot::State::Working;
-        const bool skip = cancel_;
-        lock.unlock();
-        if (!skip) {
-            platform::BoxHold hold;
-            try {
-                (*work_)(item, slot, worker);
-            } catch (...) {
-                s.error = std::current_exception();
+        if (shutdown_.load(std::memory_order_acquire)) return;
+        std::int64_t g = claimed_.load(std::memory_order_relaxed);
+        if (g < published_.load(std::memory_order_acquire)) {
+            if (!claimed_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+                continue;
+            // Item g is this worker's. The run it belongs to waits for it,
+            // so base_, work_ and the slot stay as they were published.
+            Slot& s = slot_[static_cast<std::size_t>(g % slots_)];
+            {
+                platform::BoxHold hold;
+                try {
+                    (*work_)(g - base_, static_cast<int>(g % slots_), worker);
+                } catch (...) {
+                    s.error = std::current_exception();
+                }
+                platform::BoxHold::take(s.boxes);
             }
-            platform::BoxHold::take(s.boxes);
+            s.computed.store(g + 1);
+            if (waiting_.load()) {
+                std::lock_guard lock(mutex_);
+                done_.notify_one();
+            }
+            continue;
         }
-        lock.lock();
-        s.state = Slot::State::Done;
-        computed_[static_cast<std::size_t>(slot)].store(true, std::memory_order_release);
-        done_.notify_all();
+        if (spin_until(more)) continue;
+        std::unique_lock lock(mutex_);
+        sleeping_.fetch_add(1);
+        ready_.wait(lock, more);
+        sleeping_.fetch_sub(1);
     }
 }
 
-// Lets nothing prepared start any more and waits for what is running.
-void WorkerPool::drain(std::unique_lock<std::mutex>& lock) {
-    cancel_ = true;
-    done_.wait(lock, [this] {
-        if (next_work_ < prepared_) return false;
-        return std::none_of(slot_.begin(), slot_.end(), [](const Slot& s) { return s.state == Slot::State::Working; });
-    });
-    cancel_ = false;
+// Hands items up to `items` (counted across runs) to the workers.
+void WorkerPool::publish(std::int64_t items) {
+    published_.store(items);
+    if (sleeping_.load() > 0) {
+        { std::lock_guard lock(mutex_); }
+        ready_.notify_one();
+    }
+}
+
+// Waits until item g (counted across runs) is computed.
+void WorkerPool::wait_computed(std::int64_t g) {
+    std::atomic<std::int64_t>& computed = slot_[static_cast<std::size_t>(g % slots_)].computed;
+    const auto done = [&computed, g] { return computed.load(std::memory_order_acquire) > g; };
+    if (spin_until(done)) return;
+    std::unique_lock lock(mutex_);
+    waiting_.store(true);
+    done_.wait(lock, [&computed, g] { return computed.load() > g; });
+    waiting_.store(false);
+}
+
+// Lets no worker take a published item any more and waits for the items
+// taken, from the run's item `finished` on.
+void WorkerPool::drain(std::int64_t finished) {
+    const std::int64_t end = published_.load();
+    std::int64_t taken = claimed_.load();
+    while (taken < end && !claimed_.compare_exchange_weak(taken, end)) {
+    }
+    for (std::int64_t g = base_ + finished; g < taken; ++g) wait_computed(g);
 }
 
 void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& work, const Finish& finish) {
@@ -111,57 +140,39 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
         return;
     }
 
-    std::unique_lock lock(mutex_);
+    // Every item of earlier runs is computed or was never taken: the slots
+    // and these fields are the calling thread's until it publishes.
     work_ = &work;
-    next_work_ = prepared_ = 0;
-    published_.store(0, std::memory_order_release);
-    for (std::size_t k = 0; k < slot_.size(); ++k) {
-        Slot& s = slot_[k];
-        s.state = Slot::State::Free;
+    base_ = published_.load(std::memory_order_relaxed);
+    for (int k = 0; k < slots_; ++k) {
+        Slot& s = slot_[static_cast<std::size_t>(k)];
         s.error = nullptr;
         s.boxes.clear();
-        computed_[k].store(false, std::memory_order_relaxed);
     }
-    lock.unlock();
 
-    std::int64_t finished = 0;
+    std::int64_t finished = 0, prepared = 0;
     bool preparing = true;
     std::exception_ptr prepare_error;
     try {
         for (;;) {
-            // prepared_ changes only here, so this thread reads it unlocked.
-            while (preparing && prepared_ < count && prepared_ - finished < slots_) {
-                const std::int64_t i = prepared_;
-                const int slot = static_cast<int>(i % slots_);
+            while (preparing && prepared < count && prepared - finished < slots_) {
+                const int slot = static_cast<int>((base_ + prepared) % slots_);
                 bool more = true;
                 try {
-                    more = prepare(i, slot);
+                    more = prepare(prepared, slot);
                 } catch (...) {
                     prepare_error = std::current_exception();
                     preparing = false;
                     break;
                 }
-                bool wake = false;
-                {
-                    std::lock_guard guard(mutex_);
-                    Slot& s = slot_[static_cast<std::size_t>(slot)];
-                    s.state = Slot::State::Ready;
-                    s.item = i;
-                    ++prepared_;
-                    published_.store(prepared_, std::memory_order_release);
-                    wake = sleeping_ > 0;
-                }
-                if (wake) ready_.notify_one();
+                publish(base_ + ++prepared);
                 if (!more) preparing = false;
             }
-            if (finished == prepared_) break;
-            const int slot = static_cast<int>(finished % slots_);
+            if (finished == prepared) break;
+            const std::int64_t g = base_ + finished;
+            const int slot = static_cast<int>(g % slots_);
             Slot& s = slot_[static_cast<std::size_t>(slot)];
-            std::atomic<bool>& computed = computed_[static_cast<std::size_t>(slot)];
-            spin_until([&] { return computed.load(std::memory_order_acquire); });
-            lock.lock();
-            done_.wait(lock, [&s] { return s.state == Slot::State::Done; });
-            lock.unlock();
+            wait_computed(g);
             platform::BoxHold::show(s.boxes);
             if (s.error) {
                 std::exception_ptr e = s.error;
@@ -169,15 +180,10 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
                 std::rethrow_exception(e);
             }
             finish(finished, slot);
-            lock.lock();
-            s.state = Slot::State::Free;
-            computed.store(false, std::memory_order_relaxed);
-            lock.unlock();
             ++finished;
         }
     } catch (...) {
-        if (!lock.owns_lock()) lock.lock();
-        drain(lock);
+        drain(finished);
         throw;
     }
     if (prepare_error) std::rethrow_exception(prepare_error);

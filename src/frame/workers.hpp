@@ -15,8 +15,8 @@
 // threads, worker 0..threads()-1, each worker one item at a time, so that
 // per-worker state needs no lock. finish(i, slot) runs on the calling
 // thread in item order once item i is computed. At most slots() items are
-// in flight; item i uses slot i % slots(), whose buffers the caller keeps
-// and reuses.
+// in flight, each in a slot of its own (0 .. slots()-1, passed to all
+// three), whose buffers the caller keeps and reuses.
 //
 // An error box (ERRBOX, INFOBOX) of work(i) is shown on the calling thread
 // just before finish(i); an exception of work(i) is raised there instead of
@@ -63,29 +63,36 @@ public:
     void run(std::int64_t count, const Prepare& prepare, const Work& work, const Finish& finish);
 
 private:
-    struct Slot {
-        enum class State { Free, Ready, Working, Done } state = State::Free;
-        std::int64_t item = 0;
+    // Items are numbered across runs (a run's item i is base_ + i), so that
+    // nothing has to be reset between runs while a worker still looks at
+    // the counters; item g uses slot g % slots_.
+    struct alignas(64) Slot {
+        std::atomic<std::int64_t> computed{0};  // 1 + the last item computed here
         std::exception_ptr error;
         std::vector<platform::BoxHold::Box> boxes;
     };
     void worker_loop(int worker);
-    void drain(std::unique_lock<std::mutex>& lock);
+    void publish(std::int64_t items);
+    void wait_computed(std::int64_t g);
+    void drain(std::int64_t finished);
 
     int threads_;
     int slots_;
-    std::vector<Slot> slot_;
+    std::unique_ptr<Slot[]> slot_;
+    const Work* work_ = nullptr;
+    std::int64_t base_ = 0;
+    // Handing over an item or its result takes no lock: the calling thread
+    // publishes items by counting them, workers claim them by counting, and
+    // each slot counts what was computed in it. A thread that found nothing
+    // to do for a while sleeps; only then does the other side lock and
+    // wake it.
+    alignas(64) std::atomic<std::int64_t> published_{0};  // items prepared
+    alignas(64) std::atomic<std::int64_t> claimed_{0};    // items taken by workers
+    alignas(64) std::atomic<int> sleeping_{0};            // workers asleep on ready_
+    std::atomic<bool> waiting_{false};                     // the calling thread asleep on done_
+    std::atomic<bool> shutdown_{false};
     std::mutex mutex_;
     std::condition_variable ready_, done_;
-    const Work* work_ = nullptr;
-    std::int64_t next_work_ = 0, prepared_ = 0;
-    bool cancel_ = false, shutdown_ = false;
-    // Short gaps between items are waited out awake, watching these, so
-    // that handing over an item or its result seldom wakes a sleeping
-    // thread (a system call on the calling thread for every item).
-    std::atomic<std::int64_t> published_{0};           // prepared_
-    std::unique_ptr<std::atomic<bool>[]> computed_;    // per slot: its item is Done
-    int sleeping_ = 0;                                  // workers waiting on ready_
     std::vector<std::jthread> pool_;
 };
 

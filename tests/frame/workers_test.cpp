@@ -23,9 +23,8 @@ struct Outcome {
 
 // 40 items: item i computes i*i into its slot; item `box_at` shows a box,
 // item `throw_at` (work) or `stop_at` (prepare) raises.
-Outcome run_items(int threads, int box_at, int throw_at, int stop_at, int last = -1) {
+Outcome run_items(frame::WorkerPool& pool, int box_at, int throw_at, int stop_at, int last = -1) {
     support::BoxRecorder recorder;
-    frame::WorkerPool pool(threads);
     std::vector<std::int64_t> value(static_cast<std::size_t>(pool.slots()));
     std::vector<int> in_use(static_cast<std::size_t>(pool.threads()), 0);
     Outcome out;
@@ -56,6 +55,11 @@ Outcome run_items(int threads, int box_at, int throw_at, int stop_at, int last =
     return out;
 }
 
+Outcome run_items(int threads, int box_at, int throw_at, int stop_at, int last = -1) {
+    frame::WorkerPool pool(threads);
+    return run_items(pool, box_at, throw_at, stop_at, last);
+}
+
 TEST(WorkerPool, SameItemsBoxesAndErrorsForAnyThreadCount) {
     struct Case {
         int box_at, throw_at, stop_at, last;
@@ -77,6 +81,27 @@ TEST(WorkerPool, SameItemsBoxesAndErrorsForAnyThreadCount) {
             EXPECT_EQ(t.boxes, serial.boxes) << threads;
             EXPECT_EQ(t.error, serial.error) << threads;
         }
+    }
+}
+
+// One pool serves the runs of a program one after the other (the levels of
+// a presort, the directions of a variogram): a run stopped by an error
+// leaves nothing behind for the next.
+TEST(WorkerPool, RunsOneAfterTheOtherOnOnePool) {
+    struct Run {
+        int throw_at, stop_at, last;
+        std::size_t finished;
+    };
+    const Run runs[] = {{-1, -1, -1, 40}, {12, -1, -1, 12}, {-1, -1, -1, 40}, {-1, 3, -1, 3},
+                        {-1, -1, 0, 1},   {0, -1, -1, 0},   {-1, -1, -1, 40}, {39, -1, -1, 39}};
+    for (int threads : {2, 8}) {
+        frame::WorkerPool pool(threads);
+        for (int round = 0; round < 3; ++round)
+            for (const Run& r : runs) {
+                const Outcome o = run_items(pool, -1, r.throw_at, r.stop_at, r.last);
+                ASSERT_EQ(o.finished.size(), r.finished) << threads << " threads, round " << round;
+                for (std::size_t i = 0; i < o.finished.size(); ++i) EXPECT_EQ(o.finished[i], static_cast<std::int64_t>(i));
+            }
     }
 }
 

@@ -102,7 +102,7 @@ Answers read_answers(const frame::AnswerRecord& r) {
 
 // One row of blocks in flight: its model rows, its entries of the sort
 // stream and the estimates of its blocks.
-struct RowSlot {
+struct alignas(64) RowSlot {
     Row ROCK{}, UKGRID{};
     std::array<Row, 5> FLY{};
     std::vector<std::int32_t> entries;  // the row's entries of the sort stream
@@ -122,7 +122,7 @@ struct RowSlot {
 
 // An estimating thread's own engine (its storage and block matrix) and
 // estimator (its sample lists and kept systems).
-struct EstimateWorker {
+struct alignas(64) EstimateWorker {
     EstimateWorker(const kriging::Engine& e, const kriging::Estimator& from, const kriging::PointTables& points,
                    kriging::PointReader& reader, store::SortStream& stream, const kriging::HoleLayout& holes)
         : engine(e), est(engine, points, reader, stream, holes) {

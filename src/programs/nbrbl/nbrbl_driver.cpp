@@ -530,7 +530,8 @@ void Driver::prepare_count_model(int unit, int check, int model, int label, int 
 
 // One row of blocks in flight: the model rows read for it, and what its
 // search produced for the sort stream and the count models.
-struct RowSlot {
+struct alignas(64) RowSlot {
+    int L = 0, R = 0;  // the row's level and row number
     std::vector<float> ROCK, UKZONE, TOP, BOTTOM, DHNUMOUT, SAMPNUMOUT;
     std::array<std::vector<float>, 5> ROT;
     std::vector<std::int32_t> entries;  // the row's part of the sort stream
@@ -558,7 +559,7 @@ public:
 };
 
 // A searching thread's own tables.
-struct SearchWorker {
+struct alignas(64) SearchWorker {
     explicit SearchWorker(const presort::SearchWork& w) : work(w) {}
     presort::SearchWork work;
     RowSink sink;
@@ -595,13 +596,24 @@ void Driver::level_loop() {
     std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
     std::vector<std::unique_ptr<SearchWorker>> workers;
     for (int w = 0; w < pool.threads(); ++w) workers.push_back(std::make_unique<SearchWorker>(*ctx_));
-    int L = 0;
+    // A run of the pool covers the levels first_level .. (a block model's
+    // levels all at once, so that no thread waits at the end of a level;
+    // a seam's surfaces are opened level by level); its item i is row
+    // i % NROW + 1 of level first_level + i / NROW.
+    int first_level = 0;
     bool no_seam = false;
 
     // The model rows of row R, read on the calling thread.
     const auto prepare = [&](std::int64_t i, int slot) {
-        const int R = static_cast<int>(i) + 1;
+        const int L = first_level + static_cast<int>(i / p_.NROW);
+        const int R = static_cast<int>(i % p_.NROW) + 1;
         RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        s.L = L;
+        s.R = R;
+        if (R == 1 && run_.interactive) {
+            kit.put_progress(platform::kStatusBar, L);
+            kit.put_string(platform::kStatusCounter, fmt_i(L, 4));
+        }
         s.entries.clear();
         s.failed = false;
         s.cancelled = frame::user_aborted();
@@ -631,9 +643,9 @@ void Driver::level_loop() {
     };
 
     // The searches of row R's blocks, on a worker.
-    const auto search_row = [&](std::int64_t i, int slot, int worker) {
-        const int R = static_cast<int>(i) + 1;
+    const auto search_row = [&](std::int64_t, int slot, int worker) {
         RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        const int L = s.L, R = s.R;
         if (s.cancelled || s.outside) return;
         SearchWorker& me = *workers[static_cast<std::size_t>(worker)];
         presort::SearchWork& w = me.work;
@@ -689,10 +701,12 @@ void Driver::level_loop() {
         }
     };
 
-    // Row R's part of the stream and its count rows, in row order.
-    const auto finish = [&](std::int64_t i, int slot) {
-        const int R = static_cast<int>(i) + 1;
+    // Row R's part of the stream (after the level number at a level's
+    // first row) and its count rows, in row order.
+    const auto finish = [&](std::int64_t, int slot) {
         RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        const int L = s.L, R = s.R;
+        if (R == 1) stream_.SORTOUT(L);
         if (s.cancelled) platform::stop_run("aborted by the user");
         if (s.outside) {
             for (int K = 1; K <= ncol; ++K) stream_.SORTOUT(-1);
@@ -710,7 +724,7 @@ void Driver::level_loop() {
         kit.put_string(platform::kStatusText, "Performing Fast Sort");
         kit.put_range(platform::kStatusBar, a_.IL1, a_.IL2);
     }
-    for (L = a_.IL1; L <= a_.IL2; ++L) {
+    const auto open_level = [&](int L) {
         const bool first = L == a_.IL1;
         // A seam level beyond the seam list has no surfaces: nothing there
         // is searched.
@@ -739,16 +753,19 @@ void Driver::level_loop() {
                                 L);
         }
         q.UKSLIM = a_.UKSLIM;
-        if (run_.interactive) {
-            kit.put_progress(platform::kStatusBar, L);
-            kit.put_string(platform::kStatusCounter, fmt_i(L, 4));
-        }
-        stream_.SORTOUT(L);
-        pool.run(p_.NROW, prepare, search_row, finish);
-        if (seam_) {
+    };
+    if (seam_) {
+        for (int L = a_.IL1; L <= a_.IL2; ++L) {
+            open_level(L);
+            first_level = L;
+            pool.run(p_.NROW, prepare, search_row, finish);
             ch.close(kTopUnit);
             ch.close(kBottomUnit);
         }
+    } else if (a_.IL1 <= a_.IL2) {
+        open_level(a_.IL1);
+        first_level = a_.IL1;
+        pool.run(static_cast<std::int64_t>(a_.IL2 - a_.IL1 + 1) * p_.NROW, prepare, search_row, finish);
     }
     wrote_lists_ = true;
 }

@@ -49,7 +49,7 @@ constexpr const char* kReport = "PRVCOD.PRN";
 constexpr int kMaxColumns = 2048;
 
 // The buffers of one row in flight.
-struct RowSlot {
+struct alignas(64) RowSlot {
     std::vector<float> ROCK = std::vector<float>(kMaxColumns, 0.0f);
     std::vector<float> CATEGORY = std::vector<float>(kMaxColumns, 0.0f);
     bool cancelled = false;

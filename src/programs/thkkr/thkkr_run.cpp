@@ -285,7 +285,7 @@ void ThkkrRun::estimate() {
         workers.back()->engine = engine_;
         workers.back()->est.settings_of(est_);
     }
-    struct RowSlot {
+    struct alignas(64) RowSlot {
         std::vector<gradethk::NodeSamples> nodes;
         std::vector<float> value;
     };
