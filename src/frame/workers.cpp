@@ -48,8 +48,10 @@ int thread_count() {
 WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(threads_ == 1 ? 1 : 4 * threads_ + 2) {
     if (threads_ == 1) return;
     slot_ = std::make_unique<Slot[]>(static_cast<std::size_t>(slots_));
-    pool_.reserve(static_cast<std::size_t>(threads_));
-    for (int w = 0; w < threads_; ++w) pool_.emplace_back([this, w] { worker_loop(w); });
+    // The calling thread is the last worker: it computes items too while it
+    // has nothing to finish.
+    pool_.reserve(static_cast<std::size_t>(threads_ - 1));
+    for (int w = 0; w < threads_ - 1; ++w) pool_.emplace_back([this, w] { worker_loop(w); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -69,25 +71,8 @@ void WorkerPool::worker_loop(int worker) {
         if (shutdown_.load(std::memory_order_acquire)) return;
         std::int64_t g = claimed_.load(std::memory_order_relaxed);
         if (g < published_.load(std::memory_order_acquire)) {
-            if (!claimed_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
-                continue;
-            // Item g is this worker's. The run it belongs to waits for it,
-            // so base_, work_ and the slot stay as they were published.
-            Slot& s = slot_[static_cast<std::size_t>(g % slots_)];
-            {
-                platform::BoxHold hold;
-                try {
-                    (*work_)(g - base_, static_cast<int>(g % slots_), worker);
-                } catch (...) {
-                    s.error = std::current_exception();
-                }
-                platform::BoxHold::take(s.boxes);
-            }
-            s.computed.store(g + 1);
-            if (waiting_.load()) {
-                std::lock_guard lock(mutex_);
-                done_.notify_one();
-            }
+            if (claimed_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+                compute(g, worker);
             continue;
         }
         if (spin_until(more)) continue;
@@ -96,6 +81,38 @@ void WorkerPool::worker_loop(int worker) {
         ready_.wait(lock, more);
         sleeping_.fetch_sub(1);
     }
+}
+
+// Computes item g, taken by `worker`. The run it belongs to waits for it,
+// so base_, work_ and the slot stay as they were published.
+void WorkerPool::compute(std::int64_t g, int worker) {
+    Slot& s = slot_[static_cast<std::size_t>(g % slots_)];
+    {
+        platform::BoxHold hold;
+        try {
+            (*work_)(g - base_, static_cast<int>(g % slots_), worker);
+        } catch (...) {
+            s.error = std::current_exception();
+        }
+        platform::BoxHold::take(s.boxes);
+    }
+    s.computed.store(g + 1);
+    if (waiting_.load()) {
+        std::lock_guard lock(mutex_);
+        done_.notify_one();
+    }
+}
+
+// The calling thread takes a published item no worker has taken yet and
+// computes it; false when there is none.
+bool WorkerPool::compute_one() {
+    std::int64_t g = claimed_.load(std::memory_order_relaxed);
+    while (g < published_.load(std::memory_order_relaxed))
+        if (claimed_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+            compute(g, threads_ - 1);
+            return true;
+        }
+    return false;
 }
 
 // Hands items up to `items` (counted across runs) to the workers.
@@ -172,7 +189,10 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
             const std::int64_t g = base_ + finished;
             const int slot = static_cast<int>(g % slots_);
             Slot& s = slot_[static_cast<std::size_t>(slot)];
-            wait_computed(g);
+            if (s.computed.load(std::memory_order_acquire) <= g) {
+                if (compute_one()) continue;
+                wait_computed(g);
+            }
             platform::BoxHold::show(s.boxes);
             if (s.error) {
                 std::exception_ptr e = s.error;

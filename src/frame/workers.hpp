@@ -11,9 +11,10 @@
 //
 // prepare(i, slot) runs on the calling thread for i = 0, 1, ... in order; it
 // returns false when no item after i is to be prepared (the run stops at
-// i, or the input ended). work(i, slot, worker) runs on one of the pool's
-// threads, worker 0..threads()-1, each worker one item at a time, so that
-// per-worker state needs no lock. finish(i, slot) runs on the calling
+// i, or the input ended). work(i, slot, worker) runs on one of the
+// workers 0..threads()-1, each worker one item at a time, so that
+// per-worker state needs no lock; the last worker is the calling thread,
+// which computes items while it has none to finish. finish(i, slot) runs on the calling
 // thread in item order once item i is computed. At most slots() items are
 // in flight, each in a slot of its own (0 .. slots()-1, passed to all
 // three), whose buffers the caller keeps and reuses.
@@ -72,6 +73,8 @@ private:
         std::vector<platform::BoxHold::Box> boxes;
     };
     void worker_loop(int worker);
+    void compute(std::int64_t g, int worker);
+    bool compute_one();
     void publish(std::int64_t items);
     void wait_computed(std::int64_t g);
     void drain(std::int64_t finished);

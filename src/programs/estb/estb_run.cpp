@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,8 @@ Answers read_answers(const frame::AnswerRecord& r) {
 // One row of blocks in flight: its model rows, its entries of the sort
 // stream and the estimates of its blocks.
 struct alignas(64) RowSlot {
+    int L = 0, r = 0;                   // the row's level and row number
+    float z = 0;                        // the level's height
     Row ROCK{}, UKGRID{};
     std::array<Row, 5> FLY{};
     std::vector<std::int32_t> entries;  // the row's entries of the sort stream
@@ -166,6 +169,7 @@ private:
 
     // ---- block loop
     void block_loop();
+    void start_level(int L, int previous);
     void setup_models(int L);
     bool prepare_row(int L, int r, RowSlot& s);
     void estimate_row(int L, int r, float z, RowSlot& s, kriging::Engine& engine, kriging::Estimator& est);
@@ -544,54 +548,77 @@ void EstbRun::block_loop() {
     for (int w = 0; w < pool.threads(); ++w)
         workers.push_back(
             std::make_unique<EstimateWorker>(engine_, estimator_, points_, reader_, stream_, presort_hole_layout()));
-    int L = 0;
+    // A run of the pool covers the levels of a block model all at once, so
+    // that no thread waits at the end of a level; a seam's models are
+    // opened seam by seam, so its run ends with the seam's last row. Item i
+    // of a run is row i % NROW + 1 of the run's (i / NROW + 1)-th level in
+    // the stream, whose number its first row reads.
+    int L = 0, previous = -999;
     float z = 0;
+    bool ended = false;  // the stream's end mark is read
     const auto prepare = [&](std::int64_t i, int slot) {
-        return prepare_row(L, static_cast<int>(i) + 1, slots[static_cast<std::size_t>(slot)]);
-    };
-    const auto work = [&](std::int64_t i, int slot, int worker) {
         RowSlot& s = slots[static_cast<std::size_t>(slot)];
-        if (s.cancelled || s.on_caller) return;
-        EstimateWorker& w = *workers[static_cast<std::size_t>(worker)];
-        estimate_row(L, static_cast<int>(i) + 1, z, s, w.engine, w.est);
+        const int r = static_cast<int>(i % p_.NROW) + 1;
+        if (r == 1) {
+            try {
+                L = stream_.Sortbuffer();
+            } catch (const fortio::FileError&) {
+                fail(incomplete_presort());
+            }
+            if (L < 0) {
+                // Nothing of this item is estimated or stored.
+                ended = true;
+                s.L = L;
+                return false;
+            }
+            start_level(L, previous);
+            previous = L;
+            z = static_cast<float>(L) * p_.lev_size - p_.lev_size / 2.0f;
+        }
+        s.L = L;
+        s.r = r;
+        s.z = z;
+        return prepare_row(L, r, s) && !(seam_ && r == p_.NROW);
     };
-    const auto store_row = [&](std::int64_t i, int slot) {
-        finish_row(L, static_cast<int>(i) + 1, z, slots[static_cast<std::size_t>(slot)]);
+    const auto work = [&](std::int64_t, int slot, int worker) {
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        if (s.L < 0 || s.cancelled || s.on_caller) return;
+        EstimateWorker& w = *workers[static_cast<std::size_t>(worker)];
+        estimate_row(s.L, s.r, s.z, s, w.engine, w.est);
+    };
+    const auto store_row = [&](std::int64_t, int slot) {
+        RowSlot& s = slots[static_cast<std::size_t>(slot)];
+        if (s.L < 0) return;
+        finish_row(s.L, s.r, s.z, s);
     };
 
-    int previous = -999;
-    for (;;) {
+    while (!ended) {
         try {
-            L = stream_.Sortbuffer();
-        } catch (const fortio::FileError&) {
-            fail(incomplete_presort());
-        }
-        if (L < 0) {
-            finish();
-            return;
-        }
-        if (seam_) {
-            if (L < 1 || L > std::min(seams_.count, store::defs::kMaxSeams))
-                fail("ERROR: Seam number " + std::to_string(L) + " in the sort stream " + names_.stream +
-                     " is not a seam of the seam hierarchy");
-        } else if (L < 1 || L > p_.NLEV) {
-            fail("ERROR: Level number " + std::to_string(L) + " in the sort stream " + names_.stream +
-                 " is outside 1 to " + std::to_string(p_.NLEV));
-        }
-        if ((!seam_ && previous == -999) || (seam_ && L != previous)) setup_models(L);
-        previous = L;
-        if (interactive_) {
-            auto& k = platform::kit();
-            k.put_progress(platform::kStatusBar, L);
-            k.put_string(platform::kStatusCounter, fmt_i(L, 4));
-        }
-        z = static_cast<float>(L) * p_.lev_size - p_.lev_size / 2.0f;
-        try {
-            pool.run(p_.NROW, prepare, work, store_row);
+            pool.run(std::numeric_limits<std::int64_t>::max(), prepare, work, store_row);
         } catch (const fortio::FileError& e) {
             if (e.path() != fortio::channels().name(kStreamChannel)) throw;
             fail(incomplete_presort());
         }
+    }
+    finish();
+}
+
+// The level number L read from the stream: checked, the models set up at
+// the first level (of a block model) or a new seam, the status line moved.
+void EstbRun::start_level(int L, int previous) {
+    if (seam_) {
+        if (L < 1 || L > std::min(seams_.count, store::defs::kMaxSeams))
+            fail("ERROR: Seam number " + std::to_string(L) + " in the sort stream " + names_.stream +
+                 " is not a seam of the seam hierarchy");
+    } else if (L < 1 || L > p_.NLEV) {
+        fail("ERROR: Level number " + std::to_string(L) + " in the sort stream " + names_.stream +
+             " is outside 1 to " + std::to_string(p_.NLEV));
+    }
+    if ((!seam_ && previous == -999) || (seam_ && L != previous)) setup_models(L);
+    if (interactive_) {
+        auto& k = platform::kit();
+        k.put_progress(platform::kStatusBar, L);
+        k.put_string(platform::kStatusCounter, fmt_i(L, 4));
     }
 }
 
