@@ -43,13 +43,14 @@ void direction_search(benchmark::State& state, std::int32_t n, bool inclined, in
     const variogram::Limits lim = variogram::setup_direction(dir);
     variogram::LagSums sums;
     frame::WorkerPool pool(threads);
+    variogram::SearchBuffers buffers;
     std::int64_t pairs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         pts = src;  // the run restores the points before every direction
         sums.clear();
         state.ResumeTiming();
-        variogram::search_direction(pts, dir, lim, s, sums, 1, nullptr, &pool);
+        variogram::search_direction(pts, dir, lim, s, sums, 1, nullptr, &pool, &buffers);
         benchmark::ClobberMemory();
         pairs = 0;
         for (int k = 1; k <= variogram::kMaxLags; ++k) pairs += sums.lag(1, k).ICUM;

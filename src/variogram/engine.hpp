@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -197,14 +198,32 @@ enum class SearchResult { Done, Aborted };
 // so the sums are the same for any number of threads.
 constexpr std::int32_t kPairChunk = 1024;
 
+// Memory of the pair search kept from one direction to the next, so that a
+// run of many directions sets it up once; it carries no result over.
+class SearchBuffers {
+public:
+    SearchBuffers();
+    ~SearchBuffers();
+    SearchBuffers(const SearchBuffers&) = delete;
+    SearchBuffers& operator=(const SearchBuffers&) = delete;
+
+    struct Parts;
+    Parts& parts() { return *parts_; }
+
+private:
+    std::unique_ptr<Parts> parts_;
+};
+
 // Direction frame (the points turned into the direction's frame), QSORTV
 // along the direction and the pair search of direction d, adding every
 // accepted pair to `sums`. Needs N >= 2. A direction whose limits are not
 // usable leaves its lags empty. The chunks are searched on `pool` (a pool of
-// frame::thread_count() threads when null); an abort confirmed at first
-// point i leaves the pairs of the first points before i in `sums`.
+// frame::thread_count() threads when null), in `buffers` (set up for this
+// call alone when null); an abort confirmed at first point i leaves the
+// pairs of the first points before i in `sums`.
 SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                              LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
+                              LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr,
+                              SearchBuffers* buffers = nullptr);
 
 // The steps of search_direction one by one, on `pool` when there is one.
 // The sort is QSORTV's order: its first partitions are made side by side,
@@ -213,7 +232,8 @@ void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& 
                        frame::WorkerPool* pool = nullptr);
 void sort_along_direction(Points& pts, frame::WorkerPool* pool = nullptr);
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                         LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr);
+                         LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr,
+                         SearchBuffers* buffers = nullptr);
 
 // ---------------------------------------------------------------------------
 

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "geom/rotation.hpp"
 #include "variogram/engine.hpp"
@@ -82,9 +85,80 @@ void each_on(frame::WorkerPool& pool, std::int64_t count, Each&& each) {
         [](std::int64_t, int) {});
 }
 
+// each() once on every thread of the pool, side by side where the pool
+// starts them so, else one after the other: work shared out between them is
+// taken piece by piece, and a wait is only ever for a piece that a running
+// each() has taken, so the run ends either way.
+template <class Each>
+void on_every_thread(frame::WorkerPool& pool, Each&& each) {
+    each_on(pool, pool.threads(), [&](std::int64_t) { each(); });
+}
+
+// Waits awake until done(), for a piece of work another thread is doing.
+template <class Done>
+void wait_for(Done&& done) {
+    for (int k = 0; !done(); ++k) {
+        if (k < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
 // Points worked on apart in blocks: at most 16 blocks, of at least 4096
 // points.
 std::int32_t block_size(std::int32_t N) { return std::max<std::int32_t>(4096, (N + 15) / 16); }
+
+// The scans over every point run kLanes values side by side, lane t taking
+// the values t, t + kLanes, ..., so that they take microseconds, not the
+// waiting threads' time.
+constexpr std::int32_t kLanes = 16;
+
+// Where `bad(bits)` holds for the bits of a value of v[0..n-1].
+template <class Bad>
+bool any_bits(const float* v, std::int32_t n, Bad&& bad) {
+    std::uint32_t lane[kLanes] = {};
+    std::int32_t k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+        for (std::int32_t t = 0; t < kLanes; ++t) lane[t] |= bad(std::bit_cast<std::uint32_t>(v[k + t])) ? 1u : 0u;
+    std::uint32_t any = 0;
+    for (; k < n; ++k) any |= bad(std::bit_cast<std::uint32_t>(v[k])) ? 1u : 0u;
+    for (std::int32_t t = 0; t < kLanes; ++t) any |= lane[t];
+    return any != 0;
+}
+
+bool any_nan(const float* v, std::int32_t n) {
+    return any_bits(v, n, [](std::uint32_t b) { return (b & 0x7fffffffu) > 0x7f800000u; });
+}
+
+bool all_finite(const float* v, std::int32_t n) {
+    return !any_bits(v, n, [](std::uint32_t b) { return (b & 0x7f800000u) == 0x7f800000u; });
+}
+
+// The least and the greatest of v[0..n-1] (n >= 1, every value a number).
+void min_max(const float* v, std::int32_t n, float& lo, float& hi) {
+    float l[kLanes], h[kLanes];
+    for (std::int32_t t = 0; t < kLanes; ++t) l[t] = h[t] = v[0];
+    std::int32_t k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+        for (std::int32_t t = 0; t < kLanes; ++t) {
+            const float x = v[k + t];
+            l[t] = x < l[t] ? x : l[t];
+            h[t] = x > h[t] ? x : h[t];
+        }
+    for (; k < n; ++k) {
+        l[0] = v[k] < l[0] ? v[k] : l[0];
+        h[0] = v[k] > h[0] ? v[k] : h[0];
+    }
+    lo = l[0], hi = h[0];
+    for (std::int32_t t = 1; t < kLanes; ++t) {
+        lo = l[t] < lo ? l[t] : lo;
+        hi = h[t] > hi ? h[t] : hi;
+    }
+}
 
 }  // namespace
 
@@ -119,41 +193,55 @@ void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
     float* Z = pts.Z.data();
     float* V = pts.V.data();
     std::int32_t* RCK = pts.RCK.data();
-    // Rounds of partitions side by side, every range longer than `part`
-    // partitioned in each, while there are no more than kMaxParts ranges;
-    // then the ranges sorted apart. A partition keeps within its range only
+    // The ranges QSORTV makes are shared out between the pool's threads:
+    // one longer than `part` is partitioned and its parts put back, a
+    // shorter one sorted whole. A partition keeps within its range only
     // where every key is a number.
-    constexpr std::size_t kMaxParts = 256;
-    const std::int32_t part = std::max<std::int32_t>(pts.N / 64, 4096);
-    if (pool == nullptr || pool->threads() == 1 || pts.N <= part ||
-        std::any_of(Y, Y + pts.N, [](float y) { return std::isnan(y); })) {
+    const std::int32_t part = std::max<std::int32_t>(pts.N / 256, 4096);
+    if (pool == nullptr || pool->threads() == 1 || pts.N <= part || any_nan(Y, pts.N)) {
         QSORTV(Y, X, Z, V, RCK, pts.N);
         return;
     }
     struct Range {
         std::int32_t lo, hi;
     };
-    std::vector<Range> ranges{{1, pts.N}}, longer, parts;
-    for (;;) {
-        longer.clear();
-        for (const Range& r : ranges)
-            if (r.hi - r.lo >= part) longer.push_back(r);
-        if (longer.empty() || ranges.size() + longer.size() > kMaxParts) break;
-        parts.assign(2 * longer.size(), Range{0, 0});
-        each_on(*pool, static_cast<std::int64_t>(longer.size()), [&](std::int64_t b) {
-            const auto k = static_cast<std::size_t>(b);
-            std::int32_t i, j;
-            QSORTV_partition(Y, X, Z, V, RCK, longer[k].lo, longer[k].hi, i, j);
-            parts[2 * k] = {longer[k].lo, j};
-            parts[2 * k + 1] = {i, longer[k].hi};
-        });
-        std::erase_if(ranges, [&](const Range& r) { return r.hi - r.lo >= part; });
-        for (const Range& r : parts)
-            if (r.lo < r.hi) ranges.push_back(r);
-    }
-    each_on(*pool, static_cast<std::int64_t>(ranges.size()), [&](std::int64_t k) {
-        const Range& r = ranges[static_cast<std::size_t>(k)];
-        QSORTV_range(Y, X, Z, V, RCK, r.lo, r.hi);
+    std::mutex mutex;
+    std::vector<Range> ranges{{1, pts.N}};      // guarded by `mutex`
+    std::atomic<std::int32_t> queued{1};       // ranges.size()
+    std::atomic<std::int32_t> open{1};         // ranges put back and not yet done
+    on_every_thread(*pool, [&] {
+        for (;;) {
+            Range r{0, 0};
+            if (queued.load(std::memory_order_acquire) > 0) {
+                std::lock_guard lock(mutex);
+                if (!ranges.empty()) {
+                    r = ranges.back();
+                    ranges.pop_back();
+                    queued.store(static_cast<std::int32_t>(ranges.size()), std::memory_order_release);
+                }
+            }
+            if (r.lo == 0) {
+                if (open.load(std::memory_order_acquire) == 0) return;
+                wait_for([&] {
+                    return queued.load(std::memory_order_acquire) > 0 || open.load(std::memory_order_acquire) == 0;
+                });
+                continue;
+            }
+            if (r.hi - r.lo >= part) {
+                std::int32_t i, j;
+                QSORTV_partition(Y, X, Z, V, RCK, r.lo, r.hi, i, j);
+                std::lock_guard lock(mutex);
+                for (const Range& q : {Range{i, r.hi}, Range{r.lo, j}})
+                    if (q.lo < q.hi) {
+                        ranges.push_back(q);
+                        open.fetch_add(1, std::memory_order_relaxed);
+                    }
+                queued.store(static_cast<std::int32_t>(ranges.size()), std::memory_order_release);
+            } else {
+                QSORTV_range(Y, X, Z, V, RCK, r.lo, r.hi);
+            }
+            open.fetch_sub(1, std::memory_order_acq_rel);
+        }
     });
 }
 
@@ -265,8 +353,10 @@ struct Strips {
     float reach = 0;                    // across_reach of the window
     std::int32_t count = 0;             // 0: no strips
     std::vector<std::int32_t> start;    // strip s: entries start[s] .. start[s + 1] - 1
-    std::vector<std::int32_t> j;        // point numbers (1-based), ascending within a strip
-    std::vector<float> X, Y, Z;
+    // Entry e: point number j[e] (1-based, ascending within a strip) and its
+    // coordinates, in buffers kept for the next direction.
+    const std::int32_t* j = nullptr;
+    const float *X = nullptr, *Y = nullptr, *Z = nullptr;
 
     // Rises with x (each step rounds monotonically), clamped to the strips.
     std::int32_t of(float x) const {
@@ -301,67 +391,115 @@ float across_reach(const Window& w) {
     return reach < 0.0f ? 0.0f : reach;
 }
 
+// Memory of which only the size is kept from one use to the next: grown
+// without setting its values, each use writing what it reads.
+template <class T>
+class Scratch {
+public:
+    T* get(std::size_t n) {
+        if (n > size_) {
+            data_.reset(new T[n]);
+            size_ = n;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The strips and the memory they are made in.
+struct StripBuffers {
+    Strips st;
+    Scratch<std::int32_t> j;
+    Scratch<float> X, Y, Z;
+    std::vector<std::int32_t> at;  // per block of points and strip: its count, then its next entry
+};
+
 // Strips of the sorted points for the window `w`; none (count 0) where
 // there would be fewer than eight.
-void make_strips(const Points& pts, const Window& w, bool ordered, frame::WorkerPool& pool, Strips& st) {
+void make_strips(const Points& pts, const Window& w, bool ordered, frame::WorkerPool& pool, StripBuffers& buf) {
+    Strips& st = buf.st;
     st.count = 0;
     const std::int32_t N = pts.N;
     const float* X = pts.X.data();
-    if (!ordered || N < 2 || !std::all_of(X, X + N, [](float x) { return std::isfinite(x); })) return;
-    const auto [lo, hi] = std::minmax_element(X, X + N);
-    const float extent = *hi - *lo;
+    const float* Y = pts.Y.data();
+    const float* Z = pts.Z.data();
+    if (!ordered || N < 2 || !all_finite(X, N)) return;
+    float lo, hi;
+    min_max(X, N, lo, hi);
+    const float extent = hi - lo;
     st.reach = across_reach(w);
     // Strips at least as wide as the widened reach of any first point, and
     // no more than kMaxStrips of them; fewer than eight do not pay.
     constexpr std::int32_t kMaxStrips = 4096;
-    float width = st.reach_about(std::max(std::fabs(*lo), std::fabs(*hi)));
+    float width = st.reach_about(std::max(std::fabs(lo), std::fabs(hi)));
     width = std::max(width, extent / static_cast<float>(kMaxStrips));
     if (!std::isfinite(width) || !std::isfinite(extent) || !(width > 0.0f) || !(extent > 8.0f * width)) return;
-    st.x0 = *lo;
+    st.x0 = lo;
     st.width = width;
     st.count = static_cast<std::int32_t>(extent / width) + 1;
     // A counting sort by strip in blocks of points: each block's count per
-    // strip, then each block's points put after those of the blocks before.
+    // strip, then each block's points put after those of the blocks before,
+    // the blocks shared out between the pool's threads in one run.
     const auto strips = static_cast<std::size_t>(st.count);
     const std::int32_t block = block_size(N);
     const std::int64_t blocks = (N + block - 1) / block;
-    std::vector<std::int32_t> strip_of(static_cast<std::size_t>(N));
-    std::vector<std::int32_t> at(static_cast<std::size_t>(blocks) * strips, 0);
-    each_on(pool, blocks, [&](std::int64_t b) {
-        std::int32_t* count = at.data() + static_cast<std::size_t>(b) * strips;
+    buf.at.resize(static_cast<std::size_t>(blocks) * strips);
+    std::int32_t* at = buf.at.data();
+    const auto n = static_cast<std::size_t>(N);
+    std::int32_t* J = buf.j.get(n);
+    float* SX = buf.X.get(n);
+    float* SY = buf.Y.get(n);
+    float* SZ = buf.Z.get(n);
+    auto count = [&](std::int64_t b) {
+        std::int32_t* c = at + static_cast<std::size_t>(b) * strips;
+        std::fill(c, c + strips, 0);
+        const auto first = static_cast<std::int32_t>(b * block);
+        for (std::int32_t k = first; k < std::min(first + block, N); ++k) ++c[st.of(X[k])];
+    };
+    auto places = [&] {
+        st.start.assign(strips + 1, 0);
+        std::int32_t next = 0;
+        for (std::size_t sn = 0; sn < strips; ++sn) {
+            st.start[sn] = next;
+            for (std::size_t b = 0; b < static_cast<std::size_t>(blocks); ++b) {
+                const std::int32_t c = at[b * strips + sn];
+                at[b * strips + sn] = next;
+                next += c;
+            }
+        }
+        st.start[strips] = next;
+    };
+    auto put = [&](std::int64_t b) {
+        std::int32_t* p = at + static_cast<std::size_t>(b) * strips;
         const auto first = static_cast<std::int32_t>(b * block);
         for (std::int32_t k = first; k < std::min(first + block, N); ++k) {
-            const std::int32_t sn = st.of(X[k]);
-            strip_of[static_cast<std::size_t>(k)] = sn;
-            ++count[sn];
+            const std::int32_t e = p[st.of(X[k])]++;
+            J[e] = k + 1;
+            SX[e] = X[k];
+            SY[e] = Y[k];
+            SZ[e] = Z[k];
         }
+    };
+    std::atomic<std::int64_t> next_count{0}, counted{0}, next_put{0};
+    std::atomic<int> placed{0};  // 1: being made, 2: made
+    on_every_thread(pool, [&] {
+        for (std::int64_t b; (b = next_count.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+            count(b);
+            counted.fetch_add(1, std::memory_order_acq_rel);
+        }
+        wait_for([&] { return counted.load(std::memory_order_acquire) == blocks; });
+        int none = 0;
+        if (placed.compare_exchange_strong(none, 1, std::memory_order_acq_rel)) {
+            places();
+            placed.store(2, std::memory_order_release);
+        }
+        wait_for([&] { return placed.load(std::memory_order_acquire) == 2; });
+        for (std::int64_t b; (b = next_put.fetch_add(1, std::memory_order_relaxed)) < blocks;) put(b);
     });
-    st.start.assign(strips + 1, 0);
-    std::int32_t next = 0;
-    for (std::size_t sn = 0; sn < strips; ++sn) {
-        st.start[sn] = next;
-        for (std::size_t b = 0; b < static_cast<std::size_t>(blocks); ++b) {
-            const std::int32_t n = at[b * strips + sn];
-            at[b * strips + sn] = next;
-            next += n;
-        }
-    }
-    st.start[strips] = next;
-    st.j.resize(static_cast<std::size_t>(N));
-    st.X.resize(static_cast<std::size_t>(N));
-    st.Y.resize(static_cast<std::size_t>(N));
-    st.Z.resize(static_cast<std::size_t>(N));
-    each_on(pool, blocks, [&](std::int64_t b) {
-        std::int32_t* put = at.data() + static_cast<std::size_t>(b) * strips;
-        const auto first = static_cast<std::int32_t>(b * block);
-        for (std::int32_t k = first; k < std::min(first + block, N); ++k) {
-            const auto e = static_cast<std::size_t>(put[strip_of[static_cast<std::size_t>(k)]]++);
-            st.j[e] = k + 1;
-            st.X[e] = X[k];
-            st.Y[e] = pts.Y[static_cast<std::size_t>(k)];
-            st.Z[e] = pts.Z[static_cast<std::size_t>(k)];
-        }
-    });
+    st.j = J, st.X = SX, st.Y = SY, st.Z = SZ;
 }
 
 // A pair accepted in a strip: second point, lag number, distance.
@@ -464,16 +602,16 @@ void search_points(const Points& pts, const Limits& lim, Window w, bool ordered,
         std::int32_t seg[kMaxStripsReached + 1];
         std::int32_t nseg = 0;
         for (std::int32_t sn = s0; sn <= s1; ++sn) {
-            const std::int32_t* js = st.j.data() + st.start[static_cast<std::size_t>(sn)];
-            const std::int32_t* je = st.j.data() + st.start[static_cast<std::size_t>(sn) + 1];
+            const std::int32_t* js = st.j + st.start[static_cast<std::size_t>(sn)];
+            const std::int32_t* je = st.j + st.start[static_cast<std::size_t>(sn) + 1];
             const std::int32_t* jb = std::upper_bound(js, je, i);
             const std::int32_t* jk = std::upper_bound(jb, je, K);
             seg[nseg++] = static_cast<std::int32_t>(acc.size());
-            const std::size_t e0 = static_cast<std::size_t>(jb - st.j.data());
+            const std::size_t e0 = static_cast<std::size_t>(jb - st.j);
             for (std::int32_t e = 0; e < jk - jb; e += kRun) {
                 const std::size_t at = e0 + static_cast<std::size_t>(e);
-                const std::int32_t* jr = st.j.data() + at;
-                test_run<band>(w, st.X.data() + at, st.Y.data() + at, st.Z.data() + at,
+                const std::int32_t* jr = st.j + at;
+                test_run<band>(w, st.X + at, st.Y + at, st.Z + at,
                                std::min<std::int32_t>(kRun, static_cast<std::int32_t>(jk - jb) - e), b,
                                [&](std::int32_t t, std::int32_t k, float dist) { acc.push_back({jr[t], k, dist}); });
             }
@@ -493,6 +631,19 @@ void search_points(const Points& pts, const Limits& lim, Window w, bool ordered,
     }
 }
 
+// The lag sums of one chunk of first points.
+struct ChunkSums {
+    LagSums::Lags lags;
+    std::int32_t first = 0, last = 0;  // the first points searched
+    bool aborted = false;
+};
+
+// Each worker's accepted pairs, a cache line of its own for each list:
+// every pair a worker keeps moves its list's end.
+struct alignas(64) WorkerAccepted {
+    std::vector<Accepted> acc;
+};
+
 bool every_pair_matches(const SearchSettings& s) {
     for (const auto& row : s.MATCH)
         for (bool m : row)
@@ -501,6 +652,15 @@ bool every_pair_matches(const SearchSettings& s) {
 }
 
 }  // namespace
+
+struct SearchBuffers::Parts {
+    StripBuffers strips;
+    std::vector<WorkerAccepted> accepted;  // per worker
+    std::vector<ChunkSums> slot;           // per slot of the pool
+};
+
+SearchBuffers::SearchBuffers() : parts_(std::make_unique<Parts>()) {}
+SearchBuffers::~SearchBuffers() = default;
 
 void LagSums::add_lags(int d, const Lags& part) {
     Lags& to = direction(d);
@@ -522,12 +682,18 @@ void LagSums::add_lags(int d, const Lags& part) {
 }
 
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                         LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool) {
+                         LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool, SearchBuffers* buffers) {
     std::unique_ptr<frame::WorkerPool> own;
     if (pool == nullptr) {
         own = std::make_unique<frame::WorkerPool>();
         pool = own.get();
     }
+    std::unique_ptr<SearchBuffers> own_buffers;
+    if (buffers == nullptr) {
+        own_buffers = std::make_unique<SearchBuffers>();
+        buffers = own_buffers.get();
+    }
+    SearchBuffers::Parts& buf = buffers->parts();
     const std::int32_t N = pts.N;
     const bool all_match = every_pair_matches(s);
     const std::int32_t IVTYPE = sums.IVTYPE();
@@ -542,28 +708,28 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
     // is never below its square. Without ordered coordinates (one that is
     // not a number or infinite) the run goes to BINSER's bound only.
     const float* Y = pts.Y.data();
-    const bool ordered = std::all_of(Y, Y + N, [](float y) { return std::isfinite(y); });
+    const bool ordered = all_finite(Y, N);
     // The primary band first where it is narrower than the lags reach.
     const bool band = lim.x_slope * lim.L + lim.x_band < lim.L;
-    Strips strips;
-    if (lim.usable) make_strips(pts, w, ordered, *pool, strips);
-    std::vector<std::vector<Accepted>> accepted(static_cast<std::size_t>(pool->threads()));
+    buf.strips.st.count = 0;
+    if (lim.usable) make_strips(pts, w, ordered, *pool, buf.strips);
+    const Strips& strips = buf.strips.st;
+    if (buf.accepted.size() < static_cast<std::size_t>(pool->threads()))
+        buf.accepted.resize(static_cast<std::size_t>(pool->threads()));
+    std::vector<WorkerAccepted>& accepted = buf.accepted;
 
     if (progress) progress->search_started();
     const std::int32_t step = N / 100 >= 1 ? N / 100 : 1;
     // Chunk c holds the first points c * kPairChunk + 1 .. (c + 1) * kPairChunk, up to N - 1.
     const std::int64_t chunks = (static_cast<std::int64_t>(N - 1) + kPairChunk - 1) / kPairChunk;
-    struct Chunk {
-        LagSums::Lags lags;
-        std::int32_t first = 0, last = 0;  // the first points searched
-        bool aborted = false;
-    };
-    std::vector<Chunk> slot(static_cast<std::size_t>(pool->slots()));
+    if (buf.slot.size() < static_cast<std::size_t>(pool->slots()))
+        buf.slot.resize(static_cast<std::size_t>(pool->slots()));
+    std::vector<ChunkSums>& slot = buf.slot;
     bool aborted = false;
     pool->run(
         chunks,
         [&](std::int64_t c, int si) {
-            Chunk& ch = slot[static_cast<std::size_t>(si)];
+            ChunkSums& ch = slot[static_cast<std::size_t>(si)];
             ch.lags = LagSums::Lags{};
             ch.first = static_cast<std::int32_t>(c * kPairChunk + 1);
             ch.last = static_cast<std::int32_t>(std::min<std::int64_t>((c + 1) * kPairChunk, N - 1));
@@ -583,9 +749,9 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
             return true;
         },
         [&](std::int64_t, int si, int worker) {
-            Chunk& ch = slot[static_cast<std::size_t>(si)];
+            ChunkSums& ch = slot[static_cast<std::size_t>(si)];
             if (!lim.usable || ch.last < ch.first) return;
-            auto& acc = accepted[static_cast<std::size_t>(worker)];
+            auto& acc = accepted[static_cast<std::size_t>(worker)].acc;
             if (all_match && band)
                 search_points<true, true>(pts, lim, w, ordered, strips, s, ch.first, ch.last, ch.lags, IVTYPE, acc);
             else if (all_match)
@@ -597,7 +763,7 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
                                             acc);
         },
         [&](std::int64_t, int si) {
-            Chunk& ch = slot[static_cast<std::size_t>(si)];
+            ChunkSums& ch = slot[static_cast<std::size_t>(si)];
             sums.add_lags(d, ch.lags);
             aborted = aborted || ch.aborted;
         });
@@ -605,7 +771,8 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
 }
 
 SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                              LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool) {
+                              LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool,
+                              SearchBuffers* buffers) {
     std::unique_ptr<frame::WorkerPool> own;
     if (pool == nullptr) {
         own = std::make_unique<frame::WorkerPool>();
@@ -614,7 +781,7 @@ SearchResult search_direction(Points& pts, const Direction& dir, const Limits& l
     turn_to_direction(pts, dir, s, pool);
     if (progress) progress->sorting();
     sort_along_direction(pts, pool);
-    return pair_search(pts, dir, lim, s, sums, d, progress, pool);
+    return pair_search(pts, dir, lim, s, sums, d, progress, pool, buffers);
 }
 
 }  // namespace variogram

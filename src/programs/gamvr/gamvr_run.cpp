@@ -292,13 +292,14 @@ void GamvrRun::phase1() {
     DialogProgress dialog(run_.interactive);
     variogram::Progress* progress = &dialog;
     frame::WorkerPool pool(opt_.threads > 0 ? opt_.threads : frame::thread_count());
+    variogram::SearchBuffers buffers;
     for (int d = 1; d <= A_.NUMDIR; ++d) {
         const variogram::Limits limits = variogram::setup_direction(dir(d));
         load_points(d);
         if (pts_.N < 2) platform::stop_with_error("Insufficient data found to calculate variogram");
         if (not_searched(d)) continue;
         if (variogram::search_direction(pts_, dir(d), limits, settings_, sums_, d,
-                                        progress, &pool) == variogram::SearchResult::Aborted)
+                                        progress, &pool, &buffers) == variogram::SearchResult::Aborted)
             platform::stop_run("aborted");
     }
 }
