@@ -65,6 +65,13 @@ void QSORTV_partition(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t lo, s
                       std::int32_t& j);
 template <class A, class B, class C, class D>
 void QSORTV_range(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t first, std::int32_t last);
+// The partition's sweep about the key x from entries i and j on, as it goes
+// on after its first exchanges; and one exchange of entries a and b
+// (1-based), key and companions.
+template <class A, class B, class C, class D>
+void QSORTV_sweep(float* key, A* c1, B* c2, C* c3, D* c4, float x, std::int32_t& i, std::int32_t& j);
+template <class A, class B, class C, class D>
+void QSORTV_exchange(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t a, std::int32_t b);
 
 // BINSER: R[0..N-1] ascending (R(k) = R[k-1]), I a start index 1..N, T a
 // target: 0 when R(I) > T, N when R(N) <= T, else the largest k from I to
@@ -225,9 +232,11 @@ SearchResult search_direction(Points& pts, const Direction& dir, const Limits& l
                               LagSums& sums, int d, Progress* progress = nullptr, frame::WorkerPool* pool = nullptr,
                               SearchBuffers* buffers = nullptr);
 
-// The steps of search_direction one by one, on `pool` when there is one.
-// The sort is QSORTV's order: its first partitions are made side by side,
-// then the ranges they leave sorted apart.
+// The steps of search_direction one by one, on `pool` when there is one
+// (search_direction makes the turn, the sort and the strips of the pair
+// search in one run of the pool). The sort is QSORTV's order: the ranges
+// it partitions are shared out between the threads, the longest
+// partitioned by several at once, each range the same as QSORTV leaves it.
 void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s,
                        frame::WorkerPool* pool = nullptr);
 void sort_along_direction(Points& pts, frame::WorkerPool* pool = nullptr);
@@ -238,38 +247,44 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
 // ---------------------------------------------------------------------------
 
 template <class A, class B, class C, class D>
-void QSORTV_partition(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t lo, std::int32_t hi, std::int32_t& i_out,
-                      std::int32_t& j_out) {
+void QSORTV_exchange(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t a, std::int32_t b) {
     static_assert(sizeof(A) == 4 && sizeof(B) == 4 && sizeof(C) == 4 && sizeof(D) == 4,
                   "companions are arrays of 4-byte words");
-    auto exchange = [](auto* a, std::int32_t i, std::int32_t j) {
+    auto exchange = [](auto* v, std::int32_t i, std::int32_t j) {
         std::uint32_t wi, wj;
-        std::memcpy(&wi, a + i, 4);
-        std::memcpy(&wj, a + j, 4);
-        std::memcpy(a + i, &wj, 4);
-        std::memcpy(a + j, &wi, 4);
+        std::memcpy(&wi, v + i, 4);
+        std::memcpy(&wj, v + j, 4);
+        std::memcpy(v + i, &wj, 4);
+        std::memcpy(v + j, &wi, 4);
     };
     // Entry k of an array is element k - 1.
-    const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
-    const float x = key[m - 1];
-    std::int32_t i = lo, j = hi;
-    do {
+    exchange(key, a - 1, b - 1);
+    exchange(c1, a - 1, b - 1);
+    exchange(c2, a - 1, b - 1);
+    exchange(c3, a - 1, b - 1);
+    exchange(c4, a - 1, b - 1);
+}
+
+template <class A, class B, class C, class D>
+void QSORTV_sweep(float* key, A* c1, B* c2, C* c3, D* c4, float x, std::int32_t& i, std::int32_t& j) {
+    while (i <= j) {
         while (key[i - 1] < x) ++i;
         while (x < key[j - 1]) --j;
         if (i <= j) {
-            if (key[i - 1] > key[j - 1]) {
-                exchange(key, i - 1, j - 1);
-                exchange(c1, i - 1, j - 1);
-                exchange(c2, i - 1, j - 1);
-                exchange(c3, i - 1, j - 1);
-                exchange(c4, i - 1, j - 1);
-            }
+            if (key[i - 1] > key[j - 1]) QSORTV_exchange(key, c1, c2, c3, c4, i, j);
             ++i;
             --j;
         }
-    } while (i <= j);
-    i_out = i;
-    j_out = j;
+    }
+}
+
+template <class A, class B, class C, class D>
+void QSORTV_partition(float* key, A* c1, B* c2, C* c3, D* c4, std::int32_t lo, std::int32_t hi, std::int32_t& i_out,
+                      std::int32_t& j_out) {
+    const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+    i_out = lo;
+    j_out = hi;
+    QSORTV_sweep(key, c1, c2, c3, c4, key[m - 1], i_out, j_out);
 }
 
 template <class A, class B, class C, class D>

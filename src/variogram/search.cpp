@@ -108,6 +108,42 @@ void wait_for(Done&& done) {
     }
 }
 
+// Pieces of one step shared out between the threads of a run: each thread
+// takes pieces until none is left, then waits until every piece is done.
+class Pieces {
+public:
+    template <class Each>
+    void each(std::int64_t count, Each&& piece) {
+        for (std::int64_t b; (b = next_.fetch_add(1)) < count;) {
+            piece(b);
+            done_.fetch_add(1);
+        }
+        wait_for([&] { return done_.load() == count; });
+    }
+
+private:
+    std::atomic<std::int64_t> next_{0}, done_{0};
+};
+
+// A step of a run made by the first thread that comes to it, the others
+// waiting until it is made.
+class Once {
+public:
+    template <class Step>
+    void run(Step&& step) {
+        int none = 0;
+        if (state_.compare_exchange_strong(none, 1)) {
+            step();
+            state_.store(2);
+        } else {
+            wait_for([&] { return state_.load() == 2; });
+        }
+    }
+
+private:
+    std::atomic<int> state_{0};  // 1: being made, 2: made
+};
+
 // Points worked on apart in blocks: at most 16 blocks, of at least 4096
 // points.
 std::int32_t block_size(std::int32_t N) { return std::max<std::int32_t>(4096, (N + 15) / 16); }
@@ -162,87 +198,289 @@ void min_max(const float* v, std::int32_t n, float& lo, float& hi) {
 
 }  // namespace
 
+namespace {
+
+// The turn of the points into the frame of a direction, in blocks.
+class Turn {
+public:
+    Turn(Points& pts, const Direction& dir, const SearchSettings& s)
+        : X_(pts.X.data()), Y_(pts.Y.data()), Z_(pts.Z.data()), N_(pts.N), block_(block_size(pts.N)) {
+        float a = dir.ANG - s.rotation;
+        if (a < 0.0f) a = a + 360.0f;
+        geom::Mat3 TI{};
+        if (s.TILTTYPE == 1)
+            geom::ROTMAT(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T_, TI);
+        else
+            geom::ROTMAT2(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T_, TI);
+    }
+    std::int64_t blocks() const { return (N_ + block_ - 1) / block_; }
+    void block(std::int64_t b) const {
+        const auto first = static_cast<std::int32_t>(b * block_);
+        for (std::int32_t i = first; i < std::min(first + block_, N_); ++i) geom::ROTATE3(T_, X_[i], Y_[i], Z_[i]);
+    }
+
+private:
+    float* X_;
+    float* Y_;
+    float* Z_;
+    std::int32_t N_, block_;
+    geom::Mat3 T_{};
+};
+
+}  // namespace
+
 void turn_to_direction(Points& pts, const Direction& dir, const SearchSettings& s, frame::WorkerPool* pool) {
-    float a = dir.ANG - s.rotation;
-    if (a < 0.0f) a = a + 360.0f;
-    geom::Mat3 T{}, TI{};
-    if (s.TILTTYPE == 1)
-        geom::ROTMAT(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T, TI);
-    else
-        geom::ROTMAT2(a, dir.DIP, dir.TILT, 1.0f, 1.0f, 1.0f, T, TI);
-    float* X = pts.X.data();
-    float* Y = pts.Y.data();
-    float* Z = pts.Z.data();
-    auto turn = [&](std::int32_t first, std::int32_t end) {
-        for (std::int32_t i = first; i < end; ++i) geom::ROTATE3(T, X[i], Y[i], Z[i]);
-    };
-    const std::int32_t block = block_size(pts.N);
-    if (pool == nullptr || pool->threads() == 1 || pts.N <= block) {
-        turn(0, pts.N);
+    const Turn turn(pts, dir, s);
+    if (pool == nullptr || pool->threads() == 1 || turn.blocks() == 1) {
+        for (std::int64_t b = 0; b < turn.blocks(); ++b) turn.block(b);
         return;
     }
-    each_on(*pool, (pts.N + block - 1) / block, [&](std::int64_t b) {
-        const auto first = static_cast<std::int32_t>(b * block);
-        turn(first, std::min(first + block, pts.N));
-    });
+    Pieces pieces;
+    on_every_thread(*pool, [&] { pieces.each(turn.blocks(), [&](std::int64_t b) { turn.block(b); }); });
 }
 
-void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
-    float* Y = pts.Y.data();
-    float* X = pts.X.data();
-    float* Z = pts.Z.data();
-    float* V = pts.V.data();
-    std::int32_t* RCK = pts.RCK.data();
-    // The ranges QSORTV makes are shared out between the pool's threads:
-    // one longer than `part` is partitioned and its parts put back, a
-    // shorter one sorted whole. A partition keeps within its range only
-    // where every key is a number.
-    const std::int32_t part = std::max<std::int32_t>(pts.N / 256, 4096);
-    if (pool == nullptr || pool->threads() == 1 || pts.N <= part || any_nan(Y, pts.N)) {
-        QSORTV(Y, X, Z, V, RCK, pts.N);
-        return;
+namespace {
+
+// One partition of a long range made by several threads with QSORTV's
+// result. While its two ends have not met, the sweep pairs the k-th entry
+// from the left whose key is not below the middle key x with the k-th
+// entry from the right whose key is not above it, and exchanges the pair
+// when the left key is the greater; no entry between the ends is moved
+// before the ends reach it. So the entries are marked and counted in
+// blocks side by side, the pairs whose entries lie on either side of a
+// block boundary exchanged side by side, and the sweep goes on alone from
+// the last of them.
+//
+// One partition runs at a time: the thread that took the range calls
+// run(), threads with nothing else to do call help(); help() only ever
+// waits for the thread in run().
+class SharedPartition {
+public:
+    static constexpr std::int32_t kLongest = 32768;  // shorter ranges are partitioned alone
+    static constexpr std::int32_t kBlock = 2048;
+
+    SharedPartition(Points& pts)
+        : Y_(pts.Y.data()), X_(pts.X.data()), Z_(pts.Z.data()), V_(pts.V.data()), RCK_(pts.RCK.data()) {}
+
+    bool active() const { return stage_.load() != 0; }
+    // True for the thread that may now call run(), false while another does.
+    bool take() {
+        bool free = false;
+        return owned_.compare_exchange_strong(free, true);
     }
-    struct Range {
-        std::int32_t lo, hi;
-    };
-    std::mutex mutex;
-    std::vector<Range> ranges{{1, pts.N}};      // guarded by `mutex`
-    std::atomic<std::int32_t> queued{1};       // ranges.size()
-    std::atomic<std::int32_t> open{1};         // ranges put back and not yet done
-    on_every_thread(*pool, [&] {
+
+    // The partition of entries lo..hi (1-based, lo < hi) about the middle
+    // key, as QSORTV_partition makes it.
+    void run(std::int32_t lo, std::int32_t hi, std::int32_t& i, std::int32_t& j) {
+        lo_ = lo;
+        const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+        x_ = Y_[m - 1];
+        n_ = hi - lo + 1;
+        P_ = (n_ + kBlock - 1) / kBlock;
+        const auto P = static_cast<std::size_t>(P_);
+        if (mark_.size() < static_cast<std::size_t>(n_)) mark_.resize(static_cast<std::size_t>(n_));
+        left_.resize(P), right_.resize(P), before_.resize(P + 1), after_.resize(P + 1);
+        next_count_.store(0), counted_.store(0), next_pair_.store(0), paired_.store(0);
+        stage_.store(1);
+        count_blocks();
+        wait_for([&] { return counted_.load() == P_; });
+        // Pairs k = 1..K have their left entry before some block boundary
+        // and their right entry after it.
+        before_[0] = 0;
+        for (std::size_t p = 0; p < P; ++p) before_[p + 1] = before_[p] + left_[p];
+        after_[P] = 0;
+        for (std::size_t p = P; p-- > 0;) after_[p] = after_[p + 1] + right_[p];
+        K_ = 0;
+        for (std::size_t p = 0; p <= P; ++p) K_ = std::max(K_, std::min(before_[p], after_[p]));
+        stage_.store(2);
+        exchange_blocks();
+        wait_for([&] { return paired_.load() == P_; });
+        stage_.store(0);
+        wait_for([&] { return inside_.load() == 0; });
+        i = lo;
+        j = hi;
+        if (K_ > 0) {
+            i = lo + left_entry(K_) + 1;
+            j = lo + right_entry(K_) - 1;
+        }
+        QSORTV_sweep(Y_, X_, Z_, V_, RCK_, x_, i, j);
+        owned_.store(false);
+    }
+
+    // Takes blocks of the partition under way, if any.
+    void help() {
+        inside_.fetch_add(1);
+        int stage = stage_.load();
+        if (stage == 1) {
+            count_blocks();
+            wait_for([&] { return stage_.load() != 1; });
+            stage = stage_.load();
+        }
+        if (stage == 2) {
+            exchange_blocks();
+            wait_for([&] { return stage_.load() != 2; });
+        }
+        inside_.fetch_sub(1);
+    }
+
+private:
+    static constexpr std::uint8_t kLeft = 1, kRight = 2;
+
+    void count_blocks() {
+        for (std::int32_t p; (p = next_count_.fetch_add(1)) < P_;) {
+            const std::int32_t e0 = p * kBlock, e1 = std::min(e0 + kBlock, n_);
+            const float* key = Y_ + (lo_ - 1);
+            const float x = x_;
+            std::int32_t l = 0, r = 0;
+            for (std::int32_t e = e0; e < e1; ++e) {
+                const bool is_left = key[e] >= x, is_right = key[e] <= x;
+                mark_[static_cast<std::size_t>(e)] =
+                    static_cast<std::uint8_t>((is_left ? kLeft : 0) | (is_right ? kRight : 0));
+                l += is_left;
+                r += is_right;
+            }
+            left_[static_cast<std::size_t>(p)] = l;
+            right_[static_cast<std::size_t>(p)] = r;
+            counted_.fetch_add(1);
+        }
+    }
+
+    // The place (0-based, in the range) of the k-th left entry and of the
+    // k-th right entry (k >= 1, there being so many).
+    std::int32_t left_entry(std::int32_t k) const {
+        std::int32_t p = 0;
+        while (before_[static_cast<std::size_t>(p) + 1] < k) ++p;
+        std::int32_t e = p * kBlock, c = before_[static_cast<std::size_t>(p)];
+        for (;; ++e)
+            if ((mark_[static_cast<std::size_t>(e)] & kLeft) && ++c == k) return e;
+    }
+    std::int32_t right_entry(std::int32_t k) const {
+        std::int32_t p = P_ - 1;
+        while (after_[static_cast<std::size_t>(p)] < k) --p;
+        std::int32_t e = std::min((p + 1) * kBlock, n_) - 1, c = after_[static_cast<std::size_t>(p) + 1];
+        for (;; --e)
+            if ((mark_[static_cast<std::size_t>(e)] & kRight) && ++c == k) return e;
+    }
+
+    // Block p exchanges the pairs whose left entries it holds, up to K.
+    void exchange_blocks() {
+        for (std::int32_t p; (p = next_pair_.fetch_add(1)) < P_;) {
+            const std::int32_t k0 = before_[static_cast<std::size_t>(p)] + 1;
+            const std::int32_t k1 = std::min(before_[static_cast<std::size_t>(p) + 1], K_);
+            if (k0 <= k1) {
+                std::int32_t l = left_entry(k0), r = right_entry(k0);
+                for (std::int32_t k = k0;; ++k) {
+                    const std::int32_t a = lo_ + l, b = lo_ + r;  // entries
+                    if (Y_[a - 1] > Y_[b - 1]) QSORTV_exchange(Y_, X_, Z_, V_, RCK_, a, b);
+                    if (k == k1) break;
+                    do ++l;
+                    while (!(mark_[static_cast<std::size_t>(l)] & kLeft));
+                    do --r;
+                    while (!(mark_[static_cast<std::size_t>(r)] & kRight));
+                }
+            }
+            paired_.fetch_add(1);
+        }
+    }
+
+    float* Y_;
+    float* X_;
+    float* Z_;
+    float* V_;
+    std::int32_t* RCK_;
+    std::int32_t lo_ = 0, n_ = 0, P_ = 0, K_ = 0;
+    float x_ = 0;
+    std::vector<std::uint8_t> mark_;                        // per entry of the range: kLeft, kRight
+    std::vector<std::int32_t> left_, right_;                // per block: its left and right entries
+    std::vector<std::int32_t> before_, after_;              // left entries before block p, right from it on
+    std::atomic<int> stage_{0};                             // 1 counting, 2 exchanging
+    std::atomic<int> inside_{0};                            // threads in help()
+    std::atomic<bool> owned_{false};
+    std::atomic<std::int32_t> next_count_{0}, counted_{0}, next_pair_{0}, paired_{0};
+};
+
+// QSORTV along the direction shared out between the threads of a run: a
+// thread takes the range last put back; one longer than `part` is
+// partitioned (with others where it is very long) and its parts put back, a
+// shorter one sorted whole. A partition keeps within its range only where
+// every key is a number: with one that is not, one thread sorts alone.
+class RangeSort {
+public:
+    explicit RangeSort(Points& pts)
+        : Y_(pts.Y.data()), X_(pts.X.data()), Z_(pts.Z.data()), V_(pts.V.data()), RCK_(pts.RCK.data()), N_(pts.N),
+          part_(std::max<std::int32_t>(pts.N / 256, 4096)), shared_(pts) {}
+
+    // True where the sort is not worth sharing or cannot be shared.
+    bool alone() const { return N_ <= part_ || any_nan(Y_, N_); }
+    void sort_alone() { QSORTV(Y_, X_, Z_, V_, RCK_, N_); }
+
+    // The share of one thread; returns when the whole sort is done.
+    void share() {
         for (;;) {
             Range r{0, 0};
-            if (queued.load(std::memory_order_acquire) > 0) {
-                std::lock_guard lock(mutex);
-                if (!ranges.empty()) {
-                    r = ranges.back();
-                    ranges.pop_back();
-                    queued.store(static_cast<std::int32_t>(ranges.size()), std::memory_order_release);
+            if (queued_.load() > 0) {
+                std::lock_guard lock(mutex_);
+                if (!ranges_.empty()) {
+                    r = ranges_.back();
+                    ranges_.pop_back();
+                    queued_.store(static_cast<std::int32_t>(ranges_.size()));
                 }
             }
             if (r.lo == 0) {
-                if (open.load(std::memory_order_acquire) == 0) return;
-                wait_for([&] {
-                    return queued.load(std::memory_order_acquire) > 0 || open.load(std::memory_order_acquire) == 0;
-                });
+                if (open_.load() == 0) return;
+                if (shared_.active()) {
+                    shared_.help();
+                    continue;
+                }
+                wait_for([&] { return queued_.load() > 0 || open_.load() == 0 || shared_.active(); });
                 continue;
             }
-            if (r.hi - r.lo >= part) {
+            if (r.hi - r.lo >= part_) {
                 std::int32_t i, j;
-                QSORTV_partition(Y, X, Z, V, RCK, r.lo, r.hi, i, j);
-                std::lock_guard lock(mutex);
+                if (r.hi - r.lo >= SharedPartition::kLongest && shared_.take())
+                    shared_.run(r.lo, r.hi, i, j);
+                else
+                    QSORTV_partition(Y_, X_, Z_, V_, RCK_, r.lo, r.hi, i, j);
+                std::lock_guard lock(mutex_);
                 for (const Range& q : {Range{i, r.hi}, Range{r.lo, j}})
                     if (q.lo < q.hi) {
-                        ranges.push_back(q);
-                        open.fetch_add(1, std::memory_order_relaxed);
+                        ranges_.push_back(q);
+                        open_.fetch_add(1);
                     }
-                queued.store(static_cast<std::int32_t>(ranges.size()), std::memory_order_release);
+                queued_.store(static_cast<std::int32_t>(ranges_.size()));
             } else {
-                QSORTV_range(Y, X, Z, V, RCK, r.lo, r.hi);
+                QSORTV_range(Y_, X_, Z_, V_, RCK_, r.lo, r.hi);
             }
-            open.fetch_sub(1, std::memory_order_acq_rel);
+            open_.fetch_sub(1);
         }
-    });
+    }
+
+private:
+    struct Range {
+        std::int32_t lo, hi;
+    };
+    float* Y_;
+    float* X_;
+    float* Z_;
+    float* V_;
+    std::int32_t* RCK_;
+    std::int32_t N_, part_;
+    SharedPartition shared_;
+    std::mutex mutex_;
+    std::vector<Range> ranges_{{1, N_}};  // guarded by mutex_
+    std::atomic<std::int32_t> queued_{1};  // ranges_.size()
+    std::atomic<std::int32_t> open_{1};    // ranges put back and not yet done
+};
+
+}  // namespace
+
+void sort_along_direction(Points& pts, frame::WorkerPool* pool) {
+    RangeSort sort(pts);
+    if (pool == nullptr || pool->threads() == 1 || sort.alone()) {
+        sort.sort_alone();
+        return;
+    }
+    on_every_thread(*pool, [&] { sort.share(); });
 }
 
 namespace {
@@ -417,90 +655,103 @@ struct StripBuffers {
     std::vector<std::int32_t> at;  // per block of points and strip: its count, then its next entry
 };
 
-// Strips of the sorted points for the window `w`; none (count 0) where
-// there would be fewer than eight.
-void make_strips(const Points& pts, const Window& w, bool ordered, frame::WorkerPool& pool, StripBuffers& buf) {
-    Strips& st = buf.st;
-    st.count = 0;
-    const std::int32_t N = pts.N;
-    const float* X = pts.X.data();
-    const float* Y = pts.Y.data();
-    const float* Z = pts.Z.data();
-    if (!ordered || N < 2 || !all_finite(X, N)) return;
-    float lo, hi;
-    min_max(X, N, lo, hi);
-    const float extent = hi - lo;
-    st.reach = across_reach(w);
-    // Strips at least as wide as the widened reach of any first point, and
-    // no more than kMaxStrips of them; fewer than eight do not pay.
-    constexpr std::int32_t kMaxStrips = 4096;
-    float width = st.reach_about(std::max(std::fabs(lo), std::fabs(hi)));
-    width = std::max(width, extent / static_cast<float>(kMaxStrips));
-    if (!std::isfinite(width) || !std::isfinite(extent) || !(width > 0.0f) || !(extent > 8.0f * width)) return;
-    st.x0 = lo;
-    st.width = width;
-    st.count = static_cast<std::int32_t>(extent / width) + 1;
+// The strips of the sorted points for the window `w`, made in the steps of
+// a run: set_up() on one thread, then share() on every thread.
+class StripMaker {
+public:
+    StripMaker(const Points& pts, const Window& w, StripBuffers& buf) : pts_(pts), w_(w), buf_(buf) {}
+
+    // Decides the strips: none (count 0) where the points are not ordered,
+    // an across coordinate is not finite or there would be fewer than
+    // eight.
+    void set_up(bool ordered) {
+        Strips& st = buf_.st;
+        st.count = 0;
+        const std::int32_t N = pts_.N;
+        const float* X = pts_.X.data();
+        if (!ordered || N < 2 || !all_finite(X, N)) return;
+        float lo, hi;
+        min_max(X, N, lo, hi);
+        const float extent = hi - lo;
+        st.reach = across_reach(w_);
+        // Strips at least as wide as the widened reach of any first point,
+        // and no more than kMaxStrips of them; fewer than eight do not pay.
+        constexpr std::int32_t kMaxStrips = 4096;
+        float width = st.reach_about(std::max(std::fabs(lo), std::fabs(hi)));
+        width = std::max(width, extent / static_cast<float>(kMaxStrips));
+        if (!std::isfinite(width) || !std::isfinite(extent) || !(width > 0.0f) || !(extent > 8.0f * width)) return;
+        st.x0 = lo;
+        st.width = width;
+        st.count = static_cast<std::int32_t>(extent / width) + 1;
+        strips_ = static_cast<std::size_t>(st.count);
+        block_ = block_size(N);
+        blocks_ = (N + block_ - 1) / block_;
+        buf_.at.resize(static_cast<std::size_t>(blocks_) * strips_);
+        const auto n = static_cast<std::size_t>(N);
+        J_ = buf_.j.get(n), SX_ = buf_.X.get(n), SY_ = buf_.Y.get(n), SZ_ = buf_.Z.get(n);
+        st.j = J_, st.X = SX_, st.Y = SY_, st.Z = SZ_;
+    }
+
     // A counting sort by strip in blocks of points: each block's count per
-    // strip, then each block's points put after those of the blocks before,
-    // the blocks shared out between the pool's threads in one run.
-    const auto strips = static_cast<std::size_t>(st.count);
-    const std::int32_t block = block_size(N);
-    const std::int64_t blocks = (N + block - 1) / block;
-    buf.at.resize(static_cast<std::size_t>(blocks) * strips);
-    std::int32_t* at = buf.at.data();
-    const auto n = static_cast<std::size_t>(N);
-    std::int32_t* J = buf.j.get(n);
-    float* SX = buf.X.get(n);
-    float* SY = buf.Y.get(n);
-    float* SZ = buf.Z.get(n);
-    auto count = [&](std::int64_t b) {
-        std::int32_t* c = at + static_cast<std::size_t>(b) * strips;
-        std::fill(c, c + strips, 0);
-        const auto first = static_cast<std::int32_t>(b * block);
-        for (std::int32_t k = first; k < std::min(first + block, N); ++k) ++c[st.of(X[k])];
-    };
-    auto places = [&] {
-        st.start.assign(strips + 1, 0);
+    // strip, then each block's points put after those of the blocks before.
+    void share() {
+        if (buf_.st.count == 0) return;
+        counts_.each(blocks_, [&](std::int64_t b) { count(b); });
+        places_.run([&] { places(); });
+        puts_.each(blocks_, [&](std::int64_t b) { put(b); });
+    }
+
+private:
+    void count(std::int64_t b) {
+        const Strips& st = buf_.st;
+        const float* X = pts_.X.data();
+        std::int32_t* c = buf_.at.data() + static_cast<std::size_t>(b) * strips_;
+        std::fill(c, c + strips_, 0);
+        const auto first = static_cast<std::int32_t>(b * block_);
+        for (std::int32_t k = first; k < std::min(first + block_, pts_.N); ++k) ++c[st.of(X[k])];
+    }
+    void places() {
+        Strips& st = buf_.st;
+        std::int32_t* at = buf_.at.data();
+        st.start.assign(strips_ + 1, 0);
         std::int32_t next = 0;
-        for (std::size_t sn = 0; sn < strips; ++sn) {
+        for (std::size_t sn = 0; sn < strips_; ++sn) {
             st.start[sn] = next;
-            for (std::size_t b = 0; b < static_cast<std::size_t>(blocks); ++b) {
-                const std::int32_t c = at[b * strips + sn];
-                at[b * strips + sn] = next;
+            for (std::size_t b = 0; b < static_cast<std::size_t>(blocks_); ++b) {
+                const std::int32_t c = at[b * strips_ + sn];
+                at[b * strips_ + sn] = next;
                 next += c;
             }
         }
-        st.start[strips] = next;
-    };
-    auto put = [&](std::int64_t b) {
-        std::int32_t* p = at + static_cast<std::size_t>(b) * strips;
-        const auto first = static_cast<std::int32_t>(b * block);
-        for (std::int32_t k = first; k < std::min(first + block, N); ++k) {
+        st.start[strips_] = next;
+    }
+    void put(std::int64_t b) {
+        const Strips& st = buf_.st;
+        const float* X = pts_.X.data();
+        const float* Y = pts_.Y.data();
+        const float* Z = pts_.Z.data();
+        std::int32_t* p = buf_.at.data() + static_cast<std::size_t>(b) * strips_;
+        const auto first = static_cast<std::int32_t>(b * block_);
+        for (std::int32_t k = first; k < std::min(first + block_, pts_.N); ++k) {
             const std::int32_t e = p[st.of(X[k])]++;
-            J[e] = k + 1;
-            SX[e] = X[k];
-            SY[e] = Y[k];
-            SZ[e] = Z[k];
+            J_[e] = k + 1;
+            SX_[e] = X[k];
+            SY_[e] = Y[k];
+            SZ_[e] = Z[k];
         }
-    };
-    std::atomic<std::int64_t> next_count{0}, counted{0}, next_put{0};
-    std::atomic<int> placed{0};  // 1: being made, 2: made
-    on_every_thread(pool, [&] {
-        for (std::int64_t b; (b = next_count.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-            count(b);
-            counted.fetch_add(1, std::memory_order_acq_rel);
-        }
-        wait_for([&] { return counted.load(std::memory_order_acquire) == blocks; });
-        int none = 0;
-        if (placed.compare_exchange_strong(none, 1, std::memory_order_acq_rel)) {
-            places();
-            placed.store(2, std::memory_order_release);
-        }
-        wait_for([&] { return placed.load(std::memory_order_acquire) == 2; });
-        for (std::int64_t b; (b = next_put.fetch_add(1, std::memory_order_relaxed)) < blocks;) put(b);
-    });
-    st.j = J, st.X = SX, st.Y = SY, st.Z = SZ;
-}
+    }
+
+    const Points& pts_;
+    const Window& w_;
+    StripBuffers& buf_;
+    std::int32_t* J_ = nullptr;  // the strips' entries, written by put()
+    float *SX_ = nullptr, *SY_ = nullptr, *SZ_ = nullptr;
+    std::size_t strips_ = 0;
+    std::int32_t block_ = 1;
+    std::int64_t blocks_ = 0;
+    Pieces counts_, puts_;
+    Once places_;
+};
 
 // A pair accepted in a strip: second point, lag number, distance.
 struct Accepted {
@@ -681,6 +932,32 @@ void LagSums::add_lags(int d, const Lags& part) {
     }
 }
 
+namespace {
+
+// The window of the pair loop for a direction.
+Window direction_window(const Direction& dir, const Limits& lim) {
+    Window w{};
+    w.x_slope = lim.x_slope, w.x_band = lim.x_band, w.z_slope = lim.z_slope, w.z_band = lim.z_band;
+    w.L2 = lim.L2, w.min_distance = lim.min_distance, w.CLASS = dir.CLASS;
+    w.top = static_cast<float>(dir.KLAG + 1);
+    w.d2_max = largest_passing_d2(w);
+    return w;
+}
+
+// The second points of a first point end where the squared distance along
+// the direction alone passes d2_max: the along-direction distance only
+// grows along the sorted points, and the squared distance of a pair is
+// never below its square. Without ordered coordinates (one that is not a
+// number or infinite) the run goes to BINSER's bound only.
+bool ordered_along(const Points& pts) { return all_finite(pts.Y.data(), pts.N); }
+
+// The pair search of sorted points with their strips made, chunk by chunk.
+SearchResult search_chunks(const Points& pts, const Limits& lim, const SearchSettings& s, LagSums& sums, int d,
+                           Progress* progress, frame::WorkerPool* pool, SearchBuffers::Parts& buf, const Window& w,
+                           bool ordered);
+
+}  // namespace
+
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                          LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool, SearchBuffers* buffers) {
     std::unique_ptr<frame::WorkerPool> own;
@@ -694,25 +971,70 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
         buffers = own_buffers.get();
     }
     SearchBuffers::Parts& buf = buffers->parts();
+    const Window w = direction_window(dir, lim);
+    const bool ordered = ordered_along(pts);
+    StripMaker strips(pts, w, buf.strips);
+    strips.set_up(ordered && lim.usable);
+    on_every_thread(*pool, [&] { strips.share(); });
+    return search_chunks(pts, lim, s, sums, d, progress, pool, buf, w, ordered);
+}
+
+SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
+                              LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool,
+                              SearchBuffers* buffers) {
+    std::unique_ptr<frame::WorkerPool> own;
+    if (pool == nullptr) {
+        own = std::make_unique<frame::WorkerPool>();
+        pool = own.get();
+    }
+    if (pool->threads() == 1) {
+        turn_to_direction(pts, dir, s);
+        if (progress) progress->sorting();
+        sort_along_direction(pts);
+        return pair_search(pts, dir, lim, s, sums, d, progress, pool, buffers);
+    }
+    std::unique_ptr<SearchBuffers> own_buffers;
+    if (buffers == nullptr) {
+        own_buffers = std::make_unique<SearchBuffers>();
+        buffers = own_buffers.get();
+    }
+    SearchBuffers::Parts& buf = buffers->parts();
+    // The turn, the sort and the strips in one run of the pool, each
+    // step's work shared out between its threads.
+    if (progress) progress->sorting();
+    const Window w = direction_window(dir, lim);
+    const Turn turn(pts, dir, s);
+    RangeSort sort(pts);
+    StripMaker strips(pts, w, buf.strips);
+    Pieces turned;
+    Once sort_start, strips_start;
+    bool alone = false, ordered = false;
+    on_every_thread(*pool, [&] {
+        turned.each(turn.blocks(), [&](std::int64_t b) { turn.block(b); });
+        sort_start.run([&] {
+            alone = sort.alone();
+            if (alone) sort.sort_alone();
+        });
+        if (!alone) sort.share();
+        strips_start.run([&] {
+            ordered = ordered_along(pts);
+            strips.set_up(ordered && lim.usable);
+        });
+        strips.share();
+    });
+    return search_chunks(pts, lim, s, sums, d, progress, pool, buf, w, ordered);
+}
+
+namespace {
+
+SearchResult search_chunks(const Points& pts, const Limits& lim, const SearchSettings& s, LagSums& sums, int d,
+                           Progress* progress, frame::WorkerPool* pool, SearchBuffers::Parts& buf, const Window& w,
+                           bool ordered) {
     const std::int32_t N = pts.N;
     const bool all_match = every_pair_matches(s);
     const std::int32_t IVTYPE = sums.IVTYPE();
-    Window w{};
-    w.x_slope = lim.x_slope, w.x_band = lim.x_band, w.z_slope = lim.z_slope, w.z_band = lim.z_band;
-    w.L2 = lim.L2, w.min_distance = lim.min_distance, w.CLASS = dir.CLASS;
-    w.top = static_cast<float>(dir.KLAG + 1);
-    w.d2_max = largest_passing_d2(w);
-    // The second points of a first point end where the squared distance
-    // along the direction alone passes d2_max: the along-direction distance
-    // only grows along the sorted points, and the squared distance of a pair
-    // is never below its square. Without ordered coordinates (one that is
-    // not a number or infinite) the run goes to BINSER's bound only.
-    const float* Y = pts.Y.data();
-    const bool ordered = all_finite(Y, N);
     // The primary band first where it is narrower than the lags reach.
     const bool band = lim.x_slope * lim.L + lim.x_band < lim.L;
-    buf.strips.st.count = 0;
-    if (lim.usable) make_strips(pts, w, ordered, *pool, buf.strips);
     const Strips& strips = buf.strips.st;
     if (buf.accepted.size() < static_cast<std::size_t>(pool->threads()))
         buf.accepted.resize(static_cast<std::size_t>(pool->threads()));
@@ -770,18 +1092,6 @@ SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& 
     return aborted ? SearchResult::Aborted : SearchResult::Done;
 }
 
-SearchResult search_direction(Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
-                              LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool,
-                              SearchBuffers* buffers) {
-    std::unique_ptr<frame::WorkerPool> own;
-    if (pool == nullptr) {
-        own = std::make_unique<frame::WorkerPool>();
-        pool = own.get();
-    }
-    turn_to_direction(pts, dir, s, pool);
-    if (progress) progress->sorting();
-    sort_along_direction(pts, pool);
-    return pair_search(pts, dir, lim, s, sums, d, progress, pool, buffers);
-}
+}  // namespace
 
 }  // namespace variogram

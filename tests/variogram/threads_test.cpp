@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -117,6 +118,42 @@ TEST(PairSearchThreads, TheSortOnThreadsKeepsQsortvOrder) {
     EXPECT_EQ(a.Z, b.Z);
     EXPECT_EQ(a.V, b.V);
     EXPECT_EQ(a.RCK, b.RCK);
+}
+
+TEST(PairSearchThreads, TheSortOnThreadsKeepsQsortvOrderForEveryRunOfKeys) {
+    // Ranges long enough for partitions made by several threads at once;
+    // keys all equal, in order, in reverse order, of two values, and
+    // falling then rising (a middle key at the far end of a range).
+    struct Case {
+        const char* name;
+        float (*key)(std::int32_t k, std::int32_t n);
+    } cases[] = {
+        {"all equal", [](std::int32_t, std::int32_t) { return 4.0f; }},
+        {"ascending", [](std::int32_t k, std::int32_t) { return static_cast<float>(k); }},
+        {"descending", [](std::int32_t k, std::int32_t) { return static_cast<float>(-k); }},
+        {"two values", [](std::int32_t k, std::int32_t) { return static_cast<float>((k * 7919) % 3 == 0); }},
+        {"valley", [](std::int32_t k, std::int32_t n) { return static_cast<float>(std::abs(2 * k - n)); }},
+    };
+    const std::int32_t n = 90001;
+    for (const Case& c : cases) {
+        Points a(n);
+        for (std::int32_t k = 0; k < n; ++k) {
+            a.Y[k] = c.key(k, n);
+            a.X[k] = static_cast<float>(k);
+            a.RCK[k] = k;
+        }
+        a.N = n;
+        Points b = a;
+        sort_along_direction(a);
+        for (int threads : {2, 7}) {
+            Points t = b;
+            frame::WorkerPool pool(threads);
+            sort_along_direction(t, &pool);
+            EXPECT_EQ(t.Y, a.Y) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(t.X, a.X) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(t.RCK, a.RCK) << c.name << ", " << threads << " threads";
+        }
+    }
 }
 
 }  // namespace
