@@ -196,10 +196,6 @@ void min_max(const float* v, std::int32_t n, float& lo, float& hi) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The turn of the points into the frame of a direction, in blocks.
 class Turn {
 public:
