@@ -126,22 +126,30 @@ private:
 };
 
 // A step of a run made by the first thread that comes to it, the others
-// waiting until it is made.
+// waiting until it is made. run() is false where the step failed on
+// another thread (its exception goes on from there), so that nobody waits
+// for what will not come.
 class Once {
 public:
     template <class Step>
-    void run(Step&& step) {
+    bool run(Step&& step) {
         int none = 0;
         if (state_.compare_exchange_strong(none, 1)) {
-            step();
+            try {
+                step();
+            } catch (...) {
+                state_.store(3);
+                throw;
+            }
             state_.store(2);
-        } else {
-            wait_for([&] { return state_.load() == 2; });
+            return true;
         }
+        wait_for([&] { return state_.load() >= 2; });
+        return state_.load() == 2;
     }
 
 private:
-    std::atomic<int> state_{0};  // 1: being made, 2: made
+    std::atomic<int> state_{0};  // 1: being made, 2: made, 3: failed
 };
 
 // Points worked on apart in blocks: at most 16 blocks, of at least 4096
@@ -410,8 +418,25 @@ public:
     bool alone() const { return N_ <= part_ || any_nan(Y_, N_); }
     void sort_alone() { QSORTV(Y_, X_, Z_, V_, RCK_, N_); }
 
-    // The share of one thread; returns when the whole sort is done.
-    void share() {
+    // The share of one thread; returns when the whole sort is done (true),
+    // or at once where it failed on another thread (putting a range back
+    // can fail for want of memory).
+    bool share() {
+        try {
+            take_ranges();
+        } catch (...) {
+            failed_.store(true);
+            throw;
+        }
+        return !failed_.load();
+    }
+
+private:
+    struct Range {
+        std::int32_t lo, hi;
+    };
+
+    void take_ranges() {
         for (;;) {
             Range r{0, 0};
             if (queued_.load() > 0) {
@@ -423,12 +448,14 @@ public:
                 }
             }
             if (r.lo == 0) {
-                if (open_.load() == 0) return;
+                if (open_.load() == 0 || failed_.load()) return;
                 if (shared_.active()) {
                     shared_.help();
                     continue;
                 }
-                wait_for([&] { return queued_.load() > 0 || open_.load() == 0 || shared_.active(); });
+                wait_for([&] {
+                    return queued_.load() > 0 || open_.load() == 0 || shared_.active() || failed_.load();
+                });
                 continue;
             }
             if (r.hi - r.lo >= part_) {
@@ -451,10 +478,6 @@ public:
         }
     }
 
-private:
-    struct Range {
-        std::int32_t lo, hi;
-    };
     float* Y_;
     float* X_;
     float* Z_;
@@ -466,6 +489,7 @@ private:
     std::vector<Range> ranges_{{1, N_}};  // guarded by mutex_
     std::atomic<std::int32_t> queued_{1};  // ranges_.size()
     std::atomic<std::int32_t> open_{1};    // ranges put back and not yet done
+    std::atomic<bool> failed_{false};
 };
 
 }  // namespace
@@ -678,14 +702,16 @@ public:
         if (!std::isfinite(width) || !std::isfinite(extent) || !(width > 0.0f) || !(extent > 8.0f * width)) return;
         st.x0 = lo;
         st.width = width;
-        st.count = static_cast<std::int32_t>(extent / width) + 1;
-        strips_ = static_cast<std::size_t>(st.count);
+        const std::int32_t count = static_cast<std::int32_t>(extent / width) + 1;
+        strips_ = static_cast<std::size_t>(count);
         block_ = block_size(N);
         blocks_ = (N + block_ - 1) / block_;
         buf_.at.resize(static_cast<std::size_t>(blocks_) * strips_);
+        st.start.resize(strips_ + 1);
         const auto n = static_cast<std::size_t>(N);
         J_ = buf_.j.get(n), SX_ = buf_.X.get(n), SY_ = buf_.Y.get(n), SZ_ = buf_.Z.get(n);
         st.j = J_, st.X = SX_, st.Y = SY_, st.Z = SZ_;
+        st.count = count;  // the memory there
     }
 
     // A counting sort by strip in blocks of points: each block's count per
@@ -709,7 +735,6 @@ private:
     void places() {
         Strips& st = buf_.st;
         std::int32_t* at = buf_.at.data();
-        st.start.assign(strips_ + 1, 0);
         std::int32_t next = 0;
         for (std::size_t sn = 0; sn < strips_; ++sn) {
             st.start[sn] = next;
@@ -1011,12 +1036,12 @@ SearchResult search_direction(Points& pts, const Direction& dir, const Limits& l
             alone = sort.alone();
             if (alone) sort.sort_alone();
         });
-        if (!alone) sort.share();
-        strips_start.run([&] {
+        if (!alone && !sort.share()) return;
+        const bool set_up = strips_start.run([&] {
             ordered = ordered_along(pts);
             strips.set_up(ordered && lim.usable);
         });
-        strips.share();
+        if (set_up) strips.share();
     });
     return search_chunks(pts, lim, s, sums, d, progress, pool, buf, w, ordered);
 }
