@@ -11,10 +11,10 @@
 //
 // prepare(i, slot) runs on the calling thread for i = 0, 1, ... in order; it
 // returns false when no item after i is to be prepared (the run stops at
-// i, or the input ended). work(i, slot, worker) runs on one of the
-// workers 0..threads()-1, each worker one item at a time, so that
-// per-worker state needs no lock; the last worker is the calling thread,
-// which computes items while it has none to finish. finish(i, slot) runs on the calling
+// i, or the input ended). work(i, slot, worker) runs on one of the workers
+// 0..threads()-1, each worker one item at a time, so that per-worker state
+// needs no lock; the last worker is the calling thread, which computes
+// items while it has none to finish. finish(i, slot) runs on the calling
 // thread in item order once item i is computed. At most slots() items are
 // in flight, each in a slot of its own (0 .. slots()-1, passed to all
 // three), whose buffers the caller keeps and reuses.
