@@ -100,7 +100,8 @@ TEST(WorkerPool, RunsOneAfterTheOtherOnOnePool) {
             for (const Run& r : runs) {
                 const Outcome o = run_items(pool, -1, r.throw_at, r.stop_at, r.last);
                 ASSERT_EQ(o.finished.size(), r.finished) << threads << " threads, round " << round;
-                for (std::size_t i = 0; i < o.finished.size(); ++i) EXPECT_EQ(o.finished[i], static_cast<std::int64_t>(i));
+                for (std::size_t i = 0; i < o.finished.size(); ++i)
+                    EXPECT_EQ(o.finished[i], static_cast<std::int64_t>(i));
             }
     }
 }
