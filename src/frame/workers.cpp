@@ -69,13 +69,7 @@ void WorkerPool::worker_loop(int worker) {
     };
     for (;;) {
         if (shutdown_.load(std::memory_order_acquire)) return;
-        std::int64_t g = claimed_.load(std::memory_order_relaxed);
-        if (g < published_.load(std::memory_order_acquire)) {
-            if (claimed_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
-                compute(g, worker);
-            continue;
-        }
-        if (spin_until(more)) continue;
+        if (compute_next(worker) || spin_until(more)) continue;
         std::unique_lock lock(mutex_);
         sleeping_.fetch_add(1);
         ready_.wait(lock, more);
@@ -103,13 +97,13 @@ void WorkerPool::compute(std::int64_t g, int worker) {
     }
 }
 
-// The calling thread takes a published item no worker has taken yet and
-// computes it; false when there is none.
-bool WorkerPool::compute_one() {
+// Takes the next published item no one has taken yet and computes it as
+// `worker`; false when there is none.
+bool WorkerPool::compute_next(int worker) {
     std::int64_t g = claimed_.load(std::memory_order_relaxed);
-    while (g < published_.load(std::memory_order_relaxed))
+    while (g < published_.load(std::memory_order_acquire))
         if (claimed_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-            compute(g, threads_ - 1);
+            compute(g, worker);
             return true;
         }
     return false;
@@ -190,7 +184,7 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
             const int slot = static_cast<int>(g % slots_);
             Slot& s = slot_[static_cast<std::size_t>(slot)];
             if (s.computed.load(std::memory_order_acquire) <= g) {
-                if (compute_one()) continue;
+                if (compute_next(threads_ - 1)) continue;
                 wait_computed(g);
             }
             platform::BoxHold::show(s.boxes);

@@ -74,7 +74,7 @@ private:
     };
     void worker_loop(int worker);
     void compute(std::int64_t g, int worker);
-    bool compute_one();
+    bool compute_next(int worker);
     void publish(std::int64_t items);
     void wait_computed(std::int64_t g);
     void drain(std::int64_t finished);

@@ -304,15 +304,9 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
     const float range = q.RANGE;
     const float r2 = range * range;
     List list(ctx, w, want);
-    w.nwrit = 0;
-
-    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
-    if (cr.empty) {
-        out.entry(w.written());
-        return res;
-    }
-    float cx = q.x, cy = q.y, cz = q.z;
-    if (set.DOONTHEFLY == 1) geom::ROTATE3(set.MYROT, cx, cy, cz);
+    CellRange cr;
+    float cx, cy, cz;
+    if (!detail::start_block(ctx, w, q, out, cr, cx, cy, cz)) return res;
 
     const float halfx = 0.5f * q.xsize, halfy = 0.5f * q.ysize, halfz = 0.5f * q.zsize;
     const int shape = q.SQUARECHECK;

@@ -7,6 +7,8 @@
 
 #include "geom/rotation.hpp"
 #include "presort/context.hpp"
+#include "presort/grid.hpp"
+#include "presort/search.hpp"
 
 namespace presort::detail {
 
@@ -32,6 +34,22 @@ inline bool outside_high_range(const SearchSettings& s, float dx, float dy, floa
     const float ty = ay * h1 / h2;
     const float tz = az * h1 / h3;
     return std::sqrt(dx * dx + ty * ty + tz * tz) > h1;
+}
+
+// The start of a block's search: no entry kept yet, the cells in reach
+// and the centre (turned on the fly like the points). False, with the
+// block's empty entry written, where no cell is in reach.
+inline bool start_block(const Context& ctx, SearchWork& w, const BlockQuery& q, EntrySink& out, CellRange& cells,
+                        float& cx, float& cy, float& cz) {
+    w.nwrit = 0;
+    cells = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
+    if (cells.empty) {
+        out.entry(w.written());
+        return false;
+    }
+    cx = q.x, cy = q.y, cz = q.z;
+    if (w.settings.DOONTHEFLY == 1) geom::ROTATE3(w.settings.MYROT, cx, cy, cz);
+    return true;
 }
 
 // Offset of the bucket point j from the centre (already turned on the fly).

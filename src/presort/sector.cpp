@@ -131,15 +131,9 @@ SearchResult SECT3_NB(const Context& ctx, SearchWork& w, const BlockQuery& q, En
     const SearchSettings& set = w.settings;
     const float r2 = q.RANGE * q.RANGE;
     reset_sectors(w);
-    w.nwrit = 0;
-
-    const CellRange cr = cell_range(ctx.grid, ctx.window, q.x, q.y, q.z, q.cell_radius());
-    if (cr.empty) {
-        out.entry(w.written());
-        return res;
-    }
-    float cx = q.x, cy = q.y, cz = q.z;
-    if (set.DOONTHEFLY == 1) geom::ROTATE3(set.MYROT, cx, cy, cz);
+    CellRange cr;
+    float cx, cy, cz;
+    if (!detail::start_block(ctx, w, q, out, cr, cx, cy, cz)) return res;
 
     const std::uint32_t stamp = detail::next_stamp(w);
     bool overflow = false;
