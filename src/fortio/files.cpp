@@ -1,5 +1,6 @@
 #include "fortio/files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -100,73 +101,53 @@ DirectFile::DirectFile(std::string path, Status st, std::size_t recl)
     if (recl == 0) throw FileError(path_, "record length 0");
 }
 
-void DirectFile::seek(std::int64_t off, Last next) {
-    // stdio needs a positioning call between reads and writes; a seek to
-    // where we already are in the same direction is skipped so sequential
-    // record access stays buffered.
-    if (pos_ == off && last_ == next) return;
-    if (fseeko(fp_, static_cast<off_t>(off), SEEK_SET) != 0) throw FileError(path_, std::strerror(errno));
-    pos_ = off;
-    last_ = next;
-    dirty_ = off;
-}
-
 namespace {
 
-// Reads out.size() bytes at `off` of the descriptor; false when short.
-bool read_at(int fd, std::int64_t off, Bytes out) {
+// Reads up to out.size() bytes at `off` of the descriptor, fewer only at the
+// end of the file; the count read, or -1 when the system refuses.
+std::int64_t read_upto(int fd, std::int64_t off, Bytes out) {
     std::size_t got = 0;
     while (got < out.size()) {
         const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(off) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return -1;
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    return true;
+    return static_cast<std::int64_t>(got);
 }
 
 }  // namespace
 
-// A read between writes (a row read, changed and written back, then the
-// next) goes to the system directly: switching the stream to reading would
-// drop its buffer and refill it for every record. Pending data is handed
-// over first when the record overlaps it, or when the record lies past the
-// end of the file as the system has it (the pending data may extend it).
-bool DirectFile::read_while_writing(std::int64_t off, Bytes out) {
-    const auto end = off + static_cast<std::int64_t>(out.size());
-    const bool pending = dirty_ < pos_;
-    if (pending && off < pos_ && end > dirty_) {
-        if (std::fflush(fp_) != 0) return false;
-        dirty_ = pos_;
-        return read_at(fileno(fp_), off, out);
-    }
-    if (read_at(fileno(fp_), off, out)) return true;
-    if (!pending) return false;
-    if (std::fflush(fp_) != 0) return false;
-    dirty_ = pos_;
-    return read_at(fileno(fp_), off, out);
-}
-
 bool DirectFile::read(std::int64_t rec, Bytes out) { return read_part(rec, 0, out); }
 
+bool DirectFile::in_window(std::int64_t off, std::size_t n) const {
+    return off >= window_at_ && off + static_cast<std::int64_t>(n) <= window_at_ + static_cast<std::int64_t>(window_len_);
+}
+
+// Reads are served from a window of the file read with pread, so that a
+// record read never moves the stream that writes, and records read one
+// after another (or a part of each) cost no call to the system until the
+// window is used up. Data still in the write buffer is handed over before
+// the system is asked, and every write is copied into the window as well,
+// so a read sees the file as written so far.
 bool DirectFile::read_part(std::int64_t rec, std::size_t offset, Bytes out) {
     if (rec < 1 || offset > recl_ || out.size() > recl_ - offset) return false;
     if (out.empty()) return rec <= records();
-    std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_) + static_cast<std::int64_t>(offset);
-    if (last_ == Last::Write && pos_ >= 0) return read_while_writing(off, out);
-    if (last_ == Last::Write) std::fflush(fp_);
-    seek(off, Last::Read);
-    std::size_t got = std::fread(out.data(), 1, out.size(), fp_);
-    if (got != out.size()) {
-        std::clearerr(fp_);
-        pos_ = -1;
-        return false;
+    const std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_) + static_cast<std::int64_t>(offset);
+    if (!in_window(off, out.size())) {
+        if (pending_) {
+            if (std::fflush(fp_) != 0) return false;
+            pending_ = false;
+        }
+        if (out.size() >= kWindow) return read_upto(fileno(fp_), off, out) == static_cast<std::int64_t>(out.size());
+        window_.resize(kWindow);
+        const std::int64_t got = read_upto(fileno(fp_), off, window_);
+        window_at_ = off;
+        window_len_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        if (!in_window(off, out.size())) return false;
     }
-    pos_ += static_cast<std::int64_t>(got);
-    if (offset + out.size() < recl_) {
-        // skip the rest of the record so the next record follows on
-        pos_ = -1;
-    }
+    std::memcpy(out.data(), window_.data() + (off - window_at_), out.size());
     return true;
 }
 
@@ -178,15 +159,31 @@ void DirectFile::write(std::int64_t rec, CBytes in) {
     check_writable();
     if (rec < 1) throw FileError(path_, "record number " + std::to_string(rec));
     if (in.size() > recl_) throw FileError(path_, "record longer than its length");
-    std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
-    seek(off, Last::Write);
+    const std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    // Records written one after another stay in the stream's buffer.
+    if (pos_ != off && fseeko(fp_, static_cast<off_t>(off), SEEK_SET) != 0) {
+        pos_ = -1;
+        throw FileError(path_, std::strerror(errno));
+    }
     pos_ = -1;  // unknown until the record is written whole
+    pending_ = true;
     if (!in.empty() && std::fwrite(in.data(), 1, in.size(), fp_) != in.size()) throw FileError(path_, std::strerror(errno));
     if (in.size() < recl_) {
         std::size_t rest = recl_ - in.size();
         if (std::fwrite(pad_.data(), 1, rest, fp_) != rest) throw FileError(path_, std::strerror(errno));
     }
     pos_ = off + static_cast<std::int64_t>(recl_);
+    // The part of the record inside the read window, padding included.
+    const std::int64_t from = std::max(off, window_at_);
+    const std::int64_t to = std::min(pos_, window_at_ + static_cast<std::int64_t>(window_len_));
+    if (from < to) {
+        const auto data_end = std::min(to, off + static_cast<std::int64_t>(in.size()));
+        std::byte* w = window_.data() + (from - window_at_);
+        if (from < data_end) std::memcpy(w, in.data() + (from - off), static_cast<std::size_t>(data_end - from));
+        const std::int64_t zeros_from = std::max(from, data_end);
+        if (zeros_from < to)
+            std::memset(window_.data() + (zeros_from - window_at_), 0, static_cast<std::size_t>(to - zeros_from));
+    }
 }
 
 // ---------------------------------------------------------------- sequential

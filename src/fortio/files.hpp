@@ -91,15 +91,19 @@ public:
     std::int64_t records() const { return size() / static_cast<std::int64_t>(recl_); }
 
 private:
+    static constexpr std::size_t kWindow = 1 << 16;
+    bool in_window(std::int64_t off, std::size_t n) const;
+
     std::size_t recl_;
     std::vector<std::byte> pad_;
-    enum class Last { None, Read, Write } last_ = Last::None;
+    // Where the stream that writes stands (-1: not known), and whether it
+    // holds data not yet handed to the system.
     std::int64_t pos_ = -1;
-    // While writing: the byte where data not yet handed to the system may
-    // begin (pending data lies in [dirty_, pos_)).
-    std::int64_t dirty_ = 0;
-    void seek(std::int64_t off, Last next);
-    bool read_while_writing(std::int64_t off, Bytes out);
+    bool pending_ = false;
+    // The read window: window_len_ bytes of the file from byte window_at_.
+    std::vector<std::byte> window_;
+    std::int64_t window_at_ = 0;
+    std::size_t window_len_ = 0;
 };
 
 class SeqFile : public Unit {

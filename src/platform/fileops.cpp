@@ -1,10 +1,14 @@
 #include "platform/fileops.hpp"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +37,83 @@ bool write_all(int fd, const char* p, std::size_t n) {
     return true;
 }
 
+// A file's blocks go back to the file system when its name is gone and its
+// last descriptor closes, and for a file of gigabytes (the sort stream or
+// model of the previous run) that takes a while. Such a file is held open
+// while its name is removed, and closed on a thread of its own; the program
+// goes on at once. The thread is joined when the program ends, so no file
+// outlives it half freed.
+class Releaser {
+public:
+    ~Releaser() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void close_later(int fd) {
+        {
+            std::lock_guard lock(m_);
+            fds_.push_back(fd);
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+        }
+        cv_.notify_one();
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            cv_.wait(lock, [this] { return stop_ || !fds_.empty(); });
+            if (fds_.empty()) return;
+            const int fd = fds_.back();
+            fds_.pop_back();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<int> fds_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+Releaser& releaser() {
+    static Releaser r;
+    return r;
+}
+
+// Files from this size on are freed after their name is gone.
+constexpr std::int64_t kFreeLater = std::int64_t{4} << 20;
+
+// Removes the regular file `p` (lstat `sb`) by name and leaves the freeing of
+// its blocks to the releaser. Only where the file system has room for a file
+// of the same size besides it: the output that replaces it must not find the
+// disk full while the old blocks are still being given back. False when the
+// file was left for the plain unlink.
+bool unlink_free_later(const std::string& p, const struct stat& sb) {
+    if (!S_ISREG(sb.st_mode) || sb.st_size < kFreeLater || sb.st_nlink != 1) return false;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat now {};
+    struct statvfs fsb {};
+    const bool same = ::fstat(fd, &now) == 0 && now.st_dev == sb.st_dev && now.st_ino == sb.st_ino;
+    const bool room = ::fstatvfs(fd, &fsb) == 0 &&
+                      static_cast<double>(fsb.f_bavail) * static_cast<double>(fsb.f_frsize) >= static_cast<double>(sb.st_size);
+    if (!same || !room || ::unlink(p.c_str()) != 0) {
+        ::close(fd);
+        return false;
+    }
+    releaser().close_later(fd);
+    return true;
+}
+
 }  // namespace
 
 int delete_file(std::string_view name) {
@@ -44,7 +125,7 @@ int delete_file(std::string_view name) {
     struct stat sb {};
     if (!lexists(p, &sb)) return kOk;
     if (S_ISDIR(sb.st_mode)) return kErrCannotDelete;
-    ::unlink(p.c_str());
+    if (!unlink_free_later(p, sb)) ::unlink(p.c_str());
     if (lexists(p)) return kErrCannotDelete;
     return kOk;
 }

@@ -190,6 +190,38 @@ TEST(DirectFile, ReadsBetweenWritesSeeBufferedAndOldRecords) {
     EXPECT_EQ(fortio::get_i32(all, 80), 6);
 }
 
+// Reads come from a window of 64 KiB of the file: a short write inside it
+// reads back padded, a record across its end and a record longer than it
+// read whole.
+TEST(DirectFile, ReadWindowKeepsUpWithWrites) {
+    support::ScratchDir dir;
+    {
+        DirectFile old("W.DAT", Status::New, 100);
+        for (std::int32_t n = 1; n <= 1000; ++n) old.write(n, record(100, n));
+    }
+    DirectFile f("W.DAT", Status::Old, 100);
+    std::vector<std::byte> r(100);
+    ASSERT_TRUE(f.read(1, r));
+    f.write(5, bytes({9, 9, 9}));
+    ASSERT_TRUE(f.read(5, r));
+    EXPECT_EQ(std::vector<std::byte>(r.begin(), r.begin() + 5), bytes({9, 9, 9, 0, 0}));
+    EXPECT_EQ(r.back(), std::byte{0});
+    ASSERT_TRUE(f.read(656, r));  // bytes 65,500 to 65,599
+    EXPECT_EQ(fortio::get_i32(r, 0), 656);
+    f.write(1001, record(100, 1001));
+    ASSERT_TRUE(f.read(1001, r));
+    EXPECT_EQ(fortio::get_i32(r, 0), 1001);
+    ASSERT_TRUE(f.read(5, r));
+    EXPECT_EQ(r[0], std::byte{9});
+
+    DirectFile g("L.DAT", Status::New, 70000);
+    g.write(2, record(70000, 42));
+    std::vector<std::byte> big(70000);
+    ASSERT_TRUE(g.read(2, big));
+    EXPECT_EQ(fortio::get_i32(big, 0), 42);
+    EXPECT_FALSE(g.read(3, big));
+}
+
 TEST(DirectFile, LargeOffsetsAreSixtyFourBit) {
     support::ScratchDir dir;
     DirectFile f("BIG.DAT", Status::New, 4096);

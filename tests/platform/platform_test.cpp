@@ -79,6 +79,16 @@ TEST(FileOps, DeleteTable) {
     EXPECT_TRUE(fs::exists("OPEN.PRN"));
     fortio::channels().close(3);
     EXPECT_EQ(platform::delete_file("OPEN.PRN"), platform::kOk);
+    // A large file's name goes at once (its blocks are freed behind the
+    // program's back), and a new file of that name is a file of its own.
+    for (int round = 0; round < 3; ++round) {
+        write_file("BIG.DAT", "old");
+        fs::resize_file("BIG.DAT", std::uintmax_t{9} << 20);
+        EXPECT_EQ(platform::delete_file("big.dat"), platform::kOk);
+        EXPECT_FALSE(platform::file_exists("BIG.DAT"));
+        write_file("BIG.DAT", "new");
+        EXPECT_EQ(fs::file_size("BIG.DAT"), 3u);
+    }
 }
 
 TEST(FileOps, ModifiedTime) {
