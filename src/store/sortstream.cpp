@@ -120,18 +120,26 @@ void SortStream::sortout(std::int32_t value) {
 }
 
 void SortStream::SORTOUT(std::span<const std::int32_t> values) {
-    for (const std::int32_t v : values) {
-        // A point number or count while no run is pending goes straight
-        // into the record.
-        if (!repeat_ && v > 0 && v <= kMaxValue) {
-            if (position_ == SortRecord::kSlots) {
-                write_record();
-                position_ = 0;
-            }
-            buffer_[static_cast<std::size_t>(position_++)] = v;
-        } else {
-            SORTOUT(v);
+    const std::int32_t* v = values.data();
+    const std::int32_t* const end = v + values.size();
+    while (v != end) {
+        // Point numbers and counts while no run is pending go straight into
+        // the record, as many at a time as the record takes.
+        if (repeat_ || *v <= 0 || *v > kMaxValue) {
+            SORTOUT(*v++);
+            continue;
         }
+        if (position_ == SortRecord::kSlots) {
+            write_record();
+            position_ = 0;
+        }
+        const std::int32_t* const stop = v + std::min<std::ptrdiff_t>(end - v, SortRecord::kSlots - position_);
+        const std::int32_t* run = v + 1;
+        while (run != stop && *run > 0 && *run <= kMaxValue) ++run;
+        const auto n = static_cast<std::size_t>(run - v);
+        std::memcpy(buffer_.data() + position_, v, n * sizeof(std::int32_t));
+        position_ += static_cast<int>(n);
+        v = run;
     }
 }
 

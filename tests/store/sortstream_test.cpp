@@ -203,6 +203,9 @@ TEST(SortStream, ValuesAtOnceWriteTheSameFileAsOneByOne) {
         rows.push_back(std::move(row));
     }
     rows.push_back(std::vector<std::int32_t>(3000, 0));
+    std::vector<std::int32_t> plain(2500);  // values only, across two records
+    for (int k = 0; k < 2500; ++k) plain[static_cast<std::size_t>(k)] = 1 + k;
+    rows.push_back(plain);
     rows.push_back({5, 6});
     {
         SortStream s;
