@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/workers.hpp"
+#include "platform/zeroed.hpp"
 
 namespace variogram {
 
@@ -38,10 +39,10 @@ constexpr std::int32_t kCorrelogram = 2;
 // The point arrays of a run, slots 0..capacity-1 (point i of the run is
 // slot i-1). Z and RCK start at 0 in every slot.
 struct Points {
-    std::vector<float> X, Y, Z, V;
-    std::vector<std::int32_t> RCK;        // rock index 1..20
-    std::vector<float> DHD;               // depth down the hole of the interval's middle
-    std::vector<float> DHCOLX, DHCOLY;    // world east and north of the hole's collar
+    platform::ZeroedVector<float> X, Y, Z, V;
+    platform::ZeroedVector<std::int32_t> RCK;      // rock index 1..20
+    platform::ZeroedVector<float> DHD;             // depth down the hole of the interval's middle
+    platform::ZeroedVector<float> DHCOLX, DHCOLY;  // world east and north of the hole's collar
     std::int32_t N = 0;
 
     explicit Points(std::int32_t capacity = kMaxPoints);

@@ -316,9 +316,9 @@ TEST(DownHole, CollarAndDepthReplaceTheCoordinates) {
     pts.DHCOLY = {2000, 2100};
     pts.DHD = {5, 15};
     gamvr::use_down_hole_coordinates(pts);
-    EXPECT_EQ(pts.X, (std::vector<float>{1000, 1100}));
-    EXPECT_EQ(pts.Y, (std::vector<float>{2000, 2100}));
-    EXPECT_EQ(pts.Z, (std::vector<float>{5, 15}));
+    EXPECT_EQ(std::vector<float>(pts.X.begin(), pts.X.end()), (std::vector<float>{1000, 1100}));
+    EXPECT_EQ(std::vector<float>(pts.Y.begin(), pts.Y.end()), (std::vector<float>{2000, 2100}));
+    EXPECT_EQ(std::vector<float>(pts.Z.begin(), pts.Z.end()), (std::vector<float>{5, 15}));
 }
 
 }  // namespace

@@ -189,8 +189,9 @@ std::int64_t read_surface_points(const std::string& name, const variogram::Gamvr
 
 namespace {
 
-template <class T>
-void put_words(std::vector<std::byte>& buf, const std::vector<T>& v, std::int32_t n) {
+template <class Column>
+void put_words(std::vector<std::byte>& buf, const Column& v, std::int32_t n) {
+    using T = typename Column::value_type;
     buf.resize(static_cast<std::size_t>(n) * 4);
     for (std::int32_t i = 0; i < n; ++i) {
         if constexpr (std::is_same_v<T, float>)
@@ -200,8 +201,9 @@ void put_words(std::vector<std::byte>& buf, const std::vector<T>& v, std::int32_
     }
 }
 
-template <class T>
-void get_words(const std::vector<std::byte>& buf, std::vector<T>& v, std::int32_t n) {
+template <class Column>
+void get_words(const std::vector<std::byte>& buf, Column& v, std::int32_t n) {
+    using T = typename Column::value_type;
     for (std::int32_t i = 0; i < n; ++i) {
         if constexpr (std::is_same_v<T, float>)
             v[static_cast<std::size_t>(i)] = fortio::get_f32(buf, static_cast<std::size_t>(i) * 4);
