@@ -106,8 +106,8 @@ Answers read_answers(const frame::AnswerRecord& r) {
 struct alignas(64) RowSlot {
     int L = 0, r = 0;                   // the row's level and row number
     float z = 0;                        // the level's height
-    Row ROCK{}, UKGRID{};
-    std::array<Row, 5> FLY{};
+    std::vector<float> ROCK, UKGRID;
+    std::array<std::vector<float>, 5> FLY;
     std::vector<std::int32_t> entries;  // the row's entries of the sort stream
     int blocks = 0;                     // blocks whose entries are all read
     bool cancelled = false;             // the user stopped the run before the row
@@ -115,12 +115,20 @@ struct alignas(64) RowSlot {
     std::exception_ptr stream_error;    // the stream ended after `blocks` blocks
     // Per block: estimate, second output, gathered samples, and whether the
     // statistics count it (with its first sample's value).
-    Row est{}, sec{}, v0{};
-    std::array<std::int32_t, store::kRowWidth> n{};
-    std::array<bool, store::kRowWidth> counted{};
+    std::vector<float> est, sec, v0;
+    std::vector<std::int32_t> n;
+    std::vector<std::uint8_t> counted;
     std::int64_t truncated = 0;
 
-    RowSlot() { entries.reserve(store::kRowWidth * (kriging::kMaxTargetList + 1)); }
+    // Rows of `ncol` blocks.
+    explicit RowSlot(int ncol) {
+        const auto w = static_cast<std::size_t>(std::max(ncol, 1));
+        for (auto* v : {&ROCK, &UKGRID, &est, &sec, &v0}) v->assign(w, 0.0f);
+        for (auto& f : FLY) f.assign(w, 0.0f);
+        n.assign(w, 0);
+        counted.assign(w, 0);
+        entries.reserve(w * (kriging::kMaxTargetList + 1));
+    }
 };
 
 // An estimating thread's own engine (its storage and block matrix) and
@@ -543,7 +551,9 @@ void EstbRun::summary() {
 
 void EstbRun::block_loop() {
     frame::WorkerPool pool(threads_);
-    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
+    std::vector<RowSlot> slots;
+    slots.reserve(static_cast<std::size_t>(pool.slots()));
+    for (int i = 0; i < pool.slots(); ++i) slots.emplace_back(p_.NCOL);
     std::vector<std::unique_ptr<EstimateWorker>> workers;
     for (int w = 0; w < pool.threads(); ++w)
         workers.push_back(

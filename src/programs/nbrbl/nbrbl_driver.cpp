@@ -539,12 +539,13 @@ struct alignas(64) RowSlot {
     bool outside = false;               // nothing of the row is searched
     bool failed = false;                // a search ended the run after `entries`
 
-    RowSlot() {
-        const auto uw = static_cast<std::size_t>(store::kRowWidth);
-        for (auto* v : {&ROCK, &UKZONE, &TOP, &BOTTOM, &DHNUMOUT, &SAMPNUMOUT}) v->assign(uw, 0.0f);
+    // Rows of `ncol` blocks.
+    explicit RowSlot(int ncol) {
+        const auto n = static_cast<std::size_t>(std::max(ncol, 1));
+        for (auto* v : {&ROCK, &UKZONE, &TOP, &BOTTOM, &DHNUMOUT, &SAMPNUMOUT}) v->assign(n, 0.0f);
         std::fill(ROCK.begin(), ROCK.end(), 1.0f);
-        for (auto& r : ROT) r.assign(uw, store::kMissing);
-        entries.reserve(uw * (presort::kNearMax + 1));
+        for (auto& r : ROT) r.assign(n, store::kMissing);
+        entries.reserve(n * (presort::kNearMax + 1));
     }
 };
 
@@ -593,7 +594,9 @@ void Driver::level_loop() {
     const bool dh_counts = a_.CHECKSTORENUMDH == 1, pt_counts = a_.CHECKSTORENUMSAMP == 1;
 
     frame::WorkerPool pool(opt_.threads > 0 ? opt_.threads : frame::thread_count());
-    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
+    std::vector<RowSlot> slots;
+    slots.reserve(static_cast<std::size_t>(pool.slots()));
+    for (int i = 0; i < pool.slots(); ++i) slots.emplace_back(ncol);
     std::vector<std::unique_ptr<SearchWorker>> workers;
     for (int w = 0; w < pool.threads(); ++w) workers.push_back(std::make_unique<SearchWorker>(*ctx_));
     // A run of the pool covers the levels first_level .. (a block model's
