@@ -141,8 +141,14 @@ bool DirectFile::read_part(std::int64_t rec, std::size_t offset, Bytes out) {
             pending_ = false;
         }
         if (out.size() >= kWindow) return read_upto(fileno(fp_), off, out) == static_cast<std::int64_t>(out.size());
+        // A read that goes on forward from the window takes a whole window;
+        // one elsewhere only a page, so that records read here and there
+        // cost little more than they are long.
+        const std::int64_t end = window_at_ + static_cast<std::int64_t>(window_len_);
+        const bool onward = window_len_ > 0 && off >= window_at_ && off < end + static_cast<std::int64_t>(kWindow);
+        const std::size_t want = onward ? kWindow : std::max(out.size(), kPage);
         window_.resize(kWindow);
-        const std::int64_t got = read_upto(fileno(fp_), off, window_);
+        const std::int64_t got = read_upto(fileno(fp_), off, std::span(window_).first(want));
         window_at_ = off;
         window_len_ = got > 0 ? static_cast<std::size_t>(got) : 0;
         if (!in_window(off, out.size())) return false;

@@ -91,7 +91,7 @@ public:
     std::int64_t records() const { return size() / static_cast<std::int64_t>(recl_); }
 
 private:
-    static constexpr std::size_t kWindow = 1 << 16;
+    static constexpr std::size_t kWindow = 1 << 16, kPage = 1 << 12;
     bool in_window(std::int64_t off, std::size_t n) const;
 
     std::size_t recl_;
