@@ -7,7 +7,6 @@
 
 namespace confcode {
 
-
 void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     NMAX = std::clamp(NMAX, 1, kMaxKept);
     const auto nmax = static_cast<std::size_t>(NMAX);
@@ -18,13 +17,10 @@ void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     const presort::BucketGrid& g = pts_.grid;
     const presort::CellRange cr = presort::cell_range(g, pts_.box, X, Y, Z, range);
     if (cr.empty) return;
-    presort::slab_gaps(g, pts_.box, 0, X, cr.lo[0], cr.hi[0], gx_);
-    presort::slab_gaps(g, pts_.box, 1, Y, cr.lo[1], cr.hi[1], gy_);
-    presort::slab_gaps(g, pts_.box, 2, Z, cr.lo[2], cr.hi[2], gz_);
+    presort::cell_gaps(g, pts_.box, cr, X, Y, Z, gap2_);
     // A cell whose every point lies beyond the range, or (with a full list)
     // as far as the last kept point, would add nothing: it is passed over
     // (unless it holds a point with a coordinate that is not a number).
-    constexpr double kShrink = 1.0 - 1e-5;
     const double R2d = static_cast<double>(R2);
 
     const float* bu = pts_.bu.data();
@@ -32,15 +28,15 @@ void Searcher::search(float X, float Y, float Z, int NMAX, float range) {
     const float* bw = pts_.bw.data();
     const std::int32_t* index = pts_.INDEXPTS.data();
     for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy) {
-        const double ey = gy_[static_cast<std::size_t>(cy)];
+        const double ey = gap2_[1][static_cast<std::size_t>(cy)];
         for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx) {
-            const double exy = ey + gx_[static_cast<std::size_t>(cx)];
+            const double exy = ey + gap2_[0][static_cast<std::size_t>(cx)];
             const std::uint64_t odd = g.non_numeric[presort::BucketGrid::column(cx, cy)];
             for (int cz = cr.lo[2]; cz <= cr.hi[2]; ++cz) {
                 const std::size_t slot = presort::BucketGrid::slot(1, cx, cy, cz);
                 const std::int32_t n = g.SGRID[slot];
                 if (n == 0) continue;
-                const double near = (exy + gz_[static_cast<std::size_t>(cz)]) * kShrink;
+                const double near = (exy + gap2_[2][static_cast<std::size_t>(cz)]) * presort::kGapShrink;
                 const bool numeric = ((odd >> (cz - 1)) & 1) == 0;
                 if (numeric && (near > R2d || near >= static_cast<double>(SARRAY[nmax - 1]))) continue;
                 const std::int32_t first = g.SGRID[slot + 1] - 1;

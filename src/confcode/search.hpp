@@ -19,6 +19,7 @@
 
 #include "confcode/points.hpp"
 #include "confcode/rules.hpp"
+#include "presort/grid.hpp"
 
 namespace confcode {
 
@@ -54,7 +55,7 @@ public:
 private:
     const PointTable& pts_;
     std::array<std::int32_t, kMaxKept> pos_{};  // bucket positions of the kept points
-    std::array<double, presort::kCells + 1> gx_{}, gy_{}, gz_{};  // squared gaps to each cell's slab
+    presort::CellGaps gap2_{};  // squared gaps to each cell's slab, per axis
     Rules rules_;
 };
 

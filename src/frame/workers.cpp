@@ -14,6 +14,8 @@ namespace {
 // waker a system call.
 constexpr auto kAwake = std::chrono::microseconds(200);
 
+}  // namespace
+
 void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -21,6 +23,8 @@ void spin_pause() {
     std::this_thread::yield();
 #endif
 }
+
+namespace {
 
 // Spins until done() or kAwake has passed; returns done().
 template <class Done>

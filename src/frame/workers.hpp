@@ -48,6 +48,9 @@ namespace frame {
 // every hardware thread (1 when that is unknown).
 int thread_count();
 
+// One pause of a thread that waits awake for another.
+void spin_pause();
+
 class WorkerPool {
 public:
     explicit WorkerPool(int threads = thread_count());

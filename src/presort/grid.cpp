@@ -117,17 +117,20 @@ void build_grid(Context& ctx, float range) {
     }
 }
 
-void slab_gaps(const BucketGrid& g, const Window& window, int axis, float c, int lo, int hi,
-               std::array<double, kCells + 1>& gap2) {
-    const auto a = static_cast<std::size_t>(axis);
-    const double size = g.size[a];
-    const double origin = window.lo[a];
-    const double slack = 1e-5 * (std::fabs(origin) + std::fabs(static_cast<double>(c)) + 42.0 * size) + 1e-30;
-    for (int k = lo; k <= hi; ++k) {
-        const double from = k == 1 ? -HUGE_VAL : origin + (k - 1) * size - slack;
-        const double to = k == g.count[a] ? HUGE_VAL : origin + k * size + slack;
-        const double gap = c < from ? from - c : c > to ? c - to : 0.0;
-        gap2[static_cast<std::size_t>(k)] = gap * gap;
+void cell_gaps(const BucketGrid& g, const Window& window, const CellRange& cells, float x, float y, float z,
+               CellGaps& gap2) {
+    const float centre[3] = {x, y, z};
+    for (std::size_t a = 0; a < 3; ++a) {
+        const double size = g.size[a];
+        const double origin = window.lo[a];
+        const double c = centre[a];
+        const double slack = 1e-5 * (std::fabs(origin) + std::fabs(c) + 42.0 * size) + 1e-30;
+        for (int k = cells.lo[a]; k <= cells.hi[a]; ++k) {
+            const double from = k == 1 ? -HUGE_VAL : origin + (k - 1) * size - slack;
+            const double to = k == g.count[a] ? HUGE_VAL : origin + k * size + slack;
+            const double gap = c < from ? from - c : c > to ? c - to : 0.0;
+            gap2[a][static_cast<std::size_t>(k)] = gap * gap;
+        }
     }
 }
 

@@ -54,14 +54,17 @@ struct CellRange {
 };
 CellRange cell_range(const BucketGrid& grid, const Window& window, float x, float y, float z, float range);
 
-// The squared gaps (8-byte) from the coordinate c to the slabs of the cells
-// lo..hi of one axis, gap2[cell]: each slab widened on both sides by far
-// more than the rounding of the cell filing and of the distances, the outer
-// cells reaching to infinity (they also hold points filed in from beyond).
-// A cell whose three gaps sum beyond a squared distance holds no point
-// nearer than that.
-void slab_gaps(const BucketGrid& grid, const Window& window, int axis, float c, int lo, int hi,
-               std::array<double, kCells + 1>& gap2);
+// The squared gaps (8-byte) from the point (x, y, z) to the slabs of the
+// cells of the range along each axis, gap2[axis][cell]: each slab widened on
+// both sides by far more than the rounding of the cell filing and of the
+// distances, the outer cells reaching to infinity (they also hold points
+// filed in from beyond). A sum of gaps shrunk by kGapShrink is below the
+// squared distance of every point of the cells it covers, whatever the
+// rounding of that distance.
+using CellGaps = std::array<std::array<double, kCells + 1>, 3>;
+inline constexpr double kGapShrink = 1.0 - 1.0e-5;
+void cell_gaps(const BucketGrid& grid, const Window& window, const CellRange& cells, float x, float y, float z,
+               CellGaps& gap2);
 
 // Calls fn(first, n) for every cell of the cell range that holds points,
 // in the visiting order: its candidates are the bucket positions (0-based

@@ -137,8 +137,8 @@ void move_down(T* list, int from, int to) {
 
 // The same list as PlainList, with the hole of every entry kept beside its
 // bucket position: the places in the list are found by halving while the
-// list is ordered; entries move as blocks, and an entry that replaces the farthest of its own hole
-// moves only the entries between the two places.
+// list is ordered; entries move as blocks, and an entry that replaces the
+// farthest of its own hole moves only the entries between the two places.
 class FastList {
 public:
     using Entry = SearchWork::NearEntry;
@@ -411,11 +411,8 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
         // squared distance is shrunk against the rounding of the
         // candidates' own. A column of cells whose plan gap alone is too far
         // is passed over whole, as the farthest kept distance never grows.
-        const float c[3] = {cx, cy, cz};
-        std::array<std::array<double, kCells + 1>, 3> gap2;
-        for (int a = 0; a < 3; ++a)
-            slab_gaps(ctx.grid, ctx.window, a, c[a], cr.lo[a], cr.hi[a], gap2[static_cast<std::size_t>(a)]);
-        constexpr double kShrink = 1.0 - 1.0e-5;
+        CellGaps gap2;
+        cell_gaps(ctx.grid, ctx.window, cr, cx, cy, cz, gap2);
         const auto too_far = [&](double least) {
             return least > static_cast<double>(r2) || least > static_cast<double>(list.farthest());
         };
@@ -446,10 +443,10 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
                     if ((ctx.grid.non_numeric[col] & band) != 0) return false;
                     const double plan =
                         gap2[0][static_cast<std::size_t>(gx)] + gap2[1][static_cast<std::size_t>(gy)];
-                    if (plan * kShrink > static_cast<double>(r2)) continue;
+                    if (plan * kGapShrink > static_cast<double>(r2)) continue;
                     for (; cells != 0; cells &= cells - 1) {
                         const int gz = std::countr_zero(cells) + 1;
-                        if ((plan + gap2[2][static_cast<std::size_t>(gz)]) * kShrink > static_cast<double>(r2))
+                        if ((plan + gap2[2][static_cast<std::size_t>(gz)]) * kGapShrink > static_cast<double>(r2))
                             continue;
                         const std::size_t s = BucketGrid::slot(1, gx, gy, gz);
                         const std::int32_t first = ctx.grid.SGRID[s + 1] - 1, n = ctx.grid.SGRID[s];
@@ -526,11 +523,11 @@ SearchResult search(const Context& ctx, SearchWork& w, const BlockQuery& q, Entr
                     const std::uint64_t odd = ctx.grid.non_numeric[col];
                     const double plan =
                         gap2[0][static_cast<std::size_t>(gx)] + gap2[1][static_cast<std::size_t>(gy)];
-                    if ((odd & band) == 0 && too_far(plan * kShrink)) continue;
+                    if ((odd & band) == 0 && too_far(plan * kGapShrink)) continue;
                     for (; cells != 0; cells &= cells - 1) {
                         const int gz = std::countr_zero(cells) + 1;
                         if ((odd & (cells & -cells)) == 0 &&
-                            too_far((plan + gap2[2][static_cast<std::size_t>(gz)]) * kShrink))
+                            too_far((plan + gap2[2][static_cast<std::size_t>(gz)]) * kGapShrink))
                             continue;
                         const std::size_t s = BucketGrid::slot(1, gx, gy, gz);
                         sphere_cell(ctx.grid.SGRID[s + 1] - 1, ctx.grid.SGRID[s]);

@@ -116,11 +116,8 @@ bool CLOSE_NL(const presort::Context& ctx, float x, float y, float z, float rang
     // A cell farther than the range, or than the best point so far, holds
     // none that the scan would take; its least squared distance is shrunk
     // against the rounding of the candidates' own.
-    const float c[3] = {x, y, z};
-    std::array<std::array<double, presort::kCells + 1>, 3> gap2;
-    for (int a = 0; a < 3; ++a)
-        presort::slab_gaps(g, ctx.window, a, c[a], cr.lo[a], cr.hi[a], gap2[static_cast<std::size_t>(a)]);
-    constexpr double kShrink = 1.0 - 1e-5;
+    presort::CellGaps gap2;
+    presort::cell_gaps(g, ctx.window, cr, x, y, z, gap2);
     for (int cy = cr.lo[1]; cy <= cr.hi[1]; ++cy) {
         const double gy = gap2[1][static_cast<std::size_t>(cy)];
         for (int cx = cr.lo[0]; cx <= cr.hi[0]; ++cx) {
@@ -129,7 +126,7 @@ bool CLOSE_NL(const presort::Context& ctx, float x, float y, float z, float rang
                 const std::size_t slot = presort::BucketGrid::slot(1, cx, cy, cz);
                 const std::int32_t n = g.SGRID[slot];
                 if (n == 0) continue;
-                const double near = (gxy + gap2[2][static_cast<std::size_t>(cz)]) * kShrink;
+                const double near = (gxy + gap2[2][static_cast<std::size_t>(cz)]) * presort::kGapShrink;
                 if (near > static_cast<double>(r2) || near > static_cast<double>(best)) continue;
                 const std::int32_t first = g.SGRID[slot + 1] - 1;
                 for (std::int32_t j = first; j < first + n; ++j) {

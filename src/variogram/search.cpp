@@ -98,13 +98,10 @@ void on_every_thread(frame::WorkerPool& pool, Each&& each) {
 template <class Done>
 void wait_for(Done&& done) {
     for (int k = 0; !done(); ++k) {
-        if (k < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        } else {
+        if (k < 256)
+            frame::spin_pause();
+        else
             std::this_thread::yield();
-        }
     }
 }
 
@@ -955,6 +952,14 @@ void LagSums::add_lags(int d, const Lags& part) {
 
 namespace {
 
+// `given`, or a T of the call's own, kept in `own`, where none is given.
+template <class T>
+T& given_or_own(T* given, std::unique_ptr<T>& own) {
+    if (given != nullptr) return *given;
+    own = std::make_unique<T>();
+    return *own;
+}
+
 // The window of the pair loop for a direction.
 Window direction_window(const Direction& dir, const Limits& lim) {
     Window w{};
@@ -982,16 +987,9 @@ SearchResult search_chunks(const Points& pts, const Limits& lim, const SearchSet
 SearchResult pair_search(const Points& pts, const Direction& dir, const Limits& lim, const SearchSettings& s,
                          LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool, SearchBuffers* buffers) {
     std::unique_ptr<frame::WorkerPool> own;
-    if (pool == nullptr) {
-        own = std::make_unique<frame::WorkerPool>();
-        pool = own.get();
-    }
+    pool = &given_or_own(pool, own);
     std::unique_ptr<SearchBuffers> own_buffers;
-    if (buffers == nullptr) {
-        own_buffers = std::make_unique<SearchBuffers>();
-        buffers = own_buffers.get();
-    }
-    SearchBuffers::Parts& buf = buffers->parts();
+    SearchBuffers::Parts& buf = given_or_own(buffers, own_buffers).parts();
     const Window w = direction_window(dir, lim);
     const bool ordered = ordered_along(pts);
     StripMaker strips(pts, w, buf.strips);
@@ -1004,10 +1002,7 @@ SearchResult search_direction(Points& pts, const Direction& dir, const Limits& l
                               LagSums& sums, int d, Progress* progress, frame::WorkerPool* pool,
                               SearchBuffers* buffers) {
     std::unique_ptr<frame::WorkerPool> own;
-    if (pool == nullptr) {
-        own = std::make_unique<frame::WorkerPool>();
-        pool = own.get();
-    }
+    pool = &given_or_own(pool, own);
     if (pool->threads() == 1) {
         turn_to_direction(pts, dir, s);
         if (progress) progress->sorting();
@@ -1015,11 +1010,7 @@ SearchResult search_direction(Points& pts, const Direction& dir, const Limits& l
         return pair_search(pts, dir, lim, s, sums, d, progress, pool, buffers);
     }
     std::unique_ptr<SearchBuffers> own_buffers;
-    if (buffers == nullptr) {
-        own_buffers = std::make_unique<SearchBuffers>();
-        buffers = own_buffers.get();
-    }
-    SearchBuffers::Parts& buf = buffers->parts();
+    SearchBuffers::Parts& buf = given_or_own(buffers, own_buffers).parts();
     // The turn, the sort and the strips in one run of the pool, each
     // step's work shared out between its threads.
     if (progress) progress->sorting();
