@@ -221,6 +221,15 @@ void SeqFile::write_record(CBytes data) {
         throw FileError(path_, std::strerror(errno));
 }
 
+std::string seq_record_bytes(CBytes data) {
+    const auto n = static_cast<std::int32_t>(data.size());
+    std::string out(data.size() + 8, '\0');
+    std::memcpy(out.data(), &n, 4);
+    if (!data.empty()) std::memcpy(out.data() + 4, data.data(), data.size());
+    std::memcpy(out.data() + 4 + data.size(), &n, 4);
+    return out;
+}
+
 bool SeqFile::read_record(std::vector<std::byte>& out) {
     if (last_ == Last::Write) {
         if (fseeko(fp_, 0, SEEK_CUR) != 0) throw FileError(path_, std::strerror(errno));

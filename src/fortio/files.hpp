@@ -121,6 +121,10 @@ private:
     enum class Last { None, Read, Write } last_ = Last::None;
 };
 
+// The bytes one record takes in a sequential file: its length, its data and
+// its length again.
+std::string seq_record_bytes(CBytes data);
+
 class TextFile : public Unit {
 public:
     TextFile(std::string path, Status st);

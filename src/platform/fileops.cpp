@@ -194,6 +194,27 @@ bool is_directory(std::string_view name) {
     return found && ::stat(found->c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
+bool file_holds(std::string_view name, std::string_view bytes) {
+    auto found = fortio::find_existing(name);
+    if (!found) return false;
+    const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat sb {};
+    bool same = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && static_cast<std::uint64_t>(sb.st_size) == bytes.size();
+    // Read one byte past the size, so that a file that grew since the
+    // fstat does not count as the same.
+    std::string have(same ? bytes.size() + 1 : 0, '\0');
+    std::size_t got = 0;
+    while (same && got < have.size()) {
+        const ssize_t r = ::read(fd, have.data() + got, have.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    return same && got == bytes.size() && std::string_view(have.data(), got) == bytes;
+}
+
 std::int64_t file_size(std::string_view name) {
     auto found = fortio::find_existing(name);
     struct stat sb {};

@@ -31,6 +31,10 @@ int rename_file(std::string_view from, std::string_view to);
 bool file_exists(std::string_view name);
 bool is_directory(std::string_view name);
 
+// True when the file exists and holds exactly `bytes`: a writer that would
+// put the same bytes back can leave it as it is.
+bool file_holds(std::string_view name, std::string_view bytes);
+
 // Size in bytes, -1 when absent.
 std::int64_t file_size(std::string_view name);
 // Time of the last change of the file's contents, in nanoseconds since

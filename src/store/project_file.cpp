@@ -15,6 +15,7 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "platform/boxes.hpp"
+#include "platform/fileops.hpp"
 #include "platform/stop.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
@@ -288,6 +289,12 @@ void write_project_dat(const Project& p) {
         fail("ERROR writing project information file " + std::string(kProjectFile) +
                  ": a value is too large for its field or not a number; the file was not changed",
              "project value too large for its field or not a number");
+    // A project saved again unchanged (every run saves it at its start and
+    // end) keeps its file: replacing it would cost a write-out of the same
+    // bytes on rename.
+    std::string text;
+    for (const auto& l : w.lines) (text += l) += "\r\n";
+    if (platform::file_holds(kProjectFile, text)) return;
     const std::string target = fortio::resolve_path(kProjectFile);
     const std::string temp = target + ".NEW";
     auto& ch = fortio::channels();
@@ -473,13 +480,16 @@ void PROJCONV(const std::string& title, double origin_east, double origin_north,
     std::vector<std::byte> rec(kV40Layout.size(), std::byte{0});
     visit_binary(kV40Layout, c, BinWriter{fortio::Bytes(rec.data(), rec.size())});
     auto& ch = fortio::channels();
-    try {
-        auto& f = ch.open_seq(kProjectChannel, kV40ProjectFile, fortio::Status::Replace);
-        f.write_record(fortio::CBytes(rec.data(), rec.size()));
-        ch.close(kProjectChannel);
-    } catch (const fortio::FileError& e) {
-        ch.close_range(kProjectChannel, kProjectChannel);
-        fail("ERROR writing project file " + std::string(kV40ProjectFile), e.what());
+    const fortio::CBytes record(rec.data(), rec.size());
+    if (!platform::file_holds(kV40ProjectFile, fortio::seq_record_bytes(record))) {
+        try {
+            auto& f = ch.open_seq(kProjectChannel, kV40ProjectFile, fortio::Status::Replace);
+            f.write_record(record);
+            ch.close(kProjectChannel);
+        } catch (const fortio::FileError& e) {
+            ch.close_range(kProjectChannel, kProjectChannel);
+            fail("ERROR writing project file " + std::string(kV40ProjectFile), e.what());
+        }
     }
 
     // 2. The project file's current contents.

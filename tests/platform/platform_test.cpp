@@ -91,6 +91,28 @@ TEST(FileOps, DeleteTable) {
     }
 }
 
+TEST(FileOps, FileHolds) {
+    support::ScratchDir dir;
+    write_file("SAME.DAT", "line 1\r\nline 2\r\n");
+    fs::create_directory("DIR.DAT");
+    write_file("EMPTY.DAT", "");
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        bool holds;
+    } cases[] = {
+        {"SAME.DAT", "line 1\r\nline 2\r\n", true},
+        {"same.dat", "line 1\r\nline 2\r\n", true},  // any case
+        {"SAME.DAT", "line 1\r\nline 3\r\n", false},  // same size, one byte apart
+        {"SAME.DAT", "line 1\r\nline 2\r", false},     // the file is longer
+        {"SAME.DAT", "line 1\r\nline 2\r\n\r\n", false},
+        {"EMPTY.DAT", "", true},
+        {"MISSING.DAT", "", false},
+        {"DIR.DAT", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::file_holds(c.name, c.bytes), c.holds) << c.name << " " << c.bytes;
+}
+
 TEST(FileOps, ModifiedTime) {
     support::ScratchDir dir;
     write_file("OLD.DAT", "a");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -573,6 +574,54 @@ TEST(ProjectConv, StoresLabelStateAndWritesV40) {
     EXPECT_EQ(fortio::get_text(r, 1366, 6), "GRD   ");
     EXPECT_EQ(fortio::get_i32(r, 1966 + 4 * (6 * 2 + 5)), 1);
     EXPECT_EQ(fortio::get_i32(r, 1966 + 4 * 599), 0);
+}
+
+// Every run saves the project at its start and its end. A save that would
+// put back the same bytes leaves both files untouched; any other save
+// writes them.
+TEST(ProjectConv, UnchangedSavesKeepTheFiles) {
+    support::ScratchDir dir;
+    support::write_project(sample_project(), dir.path());
+    Got g = projget();
+    projconv(g);
+    const std::string dat = fortio::read_all_text(dir.file("PROJINFO.DAT"));
+    const auto v40 = fortio::read_all_bytes(dir.file("PROJINFO.V40"));
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* name : {"PROJINFO.DAT", "PROJINFO.V40"}) fs::last_write_time(dir.file(name), long_ago);
+
+    projconv(g);
+    for (const char* name : {"PROJINFO.DAT", "PROJINFO.V40"}) EXPECT_EQ(fs::last_write_time(dir.file(name)), long_ago);
+    EXPECT_EQ(fortio::read_all_text(dir.file("PROJINFO.DAT")), dat);
+    EXPECT_EQ(fortio::read_all_bytes(dir.file("PROJINFO.V40")), v40);
+
+    // The same lines with line feeds only are written back with CR LF.
+    std::string lf = dat;
+    std::erase(lf, '\r');
+    spill(dir.file("PROJINFO.DAT"), lf);
+    projconv(g);
+    EXPECT_EQ(fortio::read_all_text(dir.file("PROJINFO.DAT")), dat);
+
+    // One byte changed in each file, sizes kept: both are written again.
+    std::string damaged = dat;
+    damaged[1] = 'X';
+    spill(dir.file("PROJINFO.DAT"), damaged);
+    auto v40_damaged = v40;
+    v40_damaged[10] = std::byte{0x7f};
+    {
+        std::ofstream out(dir.file("PROJINFO.V40"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(v40_damaged.data()), static_cast<std::streamsize>(v40.size()));
+    }
+    projconv(g);
+    EXPECT_EQ(fortio::read_all_text(dir.file("PROJINFO.DAT")), dat);
+    EXPECT_EQ(fortio::read_all_bytes(dir.file("PROJINFO.V40")), v40);
+
+    // A changed value replaces the files.
+    g.sholes = 413;
+    projconv(g);
+    EXPECT_NE(fortio::read_all_text(dir.file("PROJINFO.DAT")), dat);
+    EXPECT_NE(fortio::read_all_bytes(dir.file("PROJINFO.V40")), v40);
+    EXPECT_EQ(projget().sholes, 413);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(ProjectFolder, BuilderLoadsTheProject) {
