@@ -1,7 +1,10 @@
 // The block presort's engine on 1,000,000 clustered composites and a model
 // of 200 x 200 x 50 blocks of 10 x 10 x 5: point load from the drill-hole
 // database, bucket grid with the key sort, and the sector and nearest
-// searches over one level of 40,000 blocks.
+// searches over one level of 40,000 blocks. Then whole `nbrbl` runs, in this
+// process, on the project of 100 x 100 x 20 blocks with 8,000 composites
+// (nearest 24) that the estimation benchmark presorts, with 1, 2, 4 and 8
+// threads: blocks per second.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,7 +26,10 @@
 #include "presort/loader.hpp"
 #include "presort/point_files.hpp"
 #include "presort/search.hpp"
+#include "programs/nbrbl/nbrbl_driver.hpp"
 #include "../common/clustered_composites.hpp"
+#include "../common/presort_project.hpp"
+#include "../common/timed_run.hpp"
 
 namespace {
 
@@ -145,10 +152,32 @@ void BM_NearestSearchLevelThreads(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 
+// Whole presort runs on the estimation benchmark's project, in a folder of
+// their own, with STRATIVA_THREADS set to the argument.
+void BM_PresortProgram(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path back = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / "strativa-bench-nbrbl-project";
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    static const bool written = [] {
+        bench::write_presort_project();
+        return true;
+    }();
+    (void)written;
+    ::setenv("STRATIVA_THREADS", std::to_string(state.range(0)).c_str(), 1);
+    for (auto _ : state) bench::timed(nbrbl::NBRBL, "nbrbl");
+    ::unsetenv("STRATIVA_THREADS");
+    fs::current_path(back);
+    state.counters["blocks/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * bench::kProjectBlocks, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GridAndKeySort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectorSearchLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestSearchLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestSearchLevelThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresortProgram)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
