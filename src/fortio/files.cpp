@@ -14,6 +14,10 @@
 namespace fortio {
 
 namespace {
+
+// The end of every line a text file is written with.
+constexpr std::string_view kLineEnd = "\r\n";
+
 constexpr std::size_t kBuffer = 1 << 16;
 
 std::FILE* open_for(const std::string& path, Status st, bool& scratch, std::string& read_only) {
@@ -300,8 +304,15 @@ void TextFile::write_line(std::string_view line) {
         fseeko(fp_, here < 0 ? 0 : here, SEEK_SET);
         writing_ = true;
     }
-    if (std::fwrite(line.data(), 1, line.size(), fp_) != line.size() || std::fwrite("\r\n", 1, 2, fp_) != 2)
+    if (std::fwrite(line.data(), 1, line.size(), fp_) != line.size() ||
+        std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), fp_) != kLineEnd.size())
         throw FileError(path_, std::strerror(errno));
+}
+
+std::string text_file_bytes(std::span<const std::string> lines) {
+    std::string out;
+    for (const std::string& l : lines) (out += l) += kLineEnd;
+    return out;
 }
 
 void TextFile::rewind() {

@@ -125,6 +125,10 @@ private:
 // its length again.
 std::string seq_record_bytes(CBytes data);
 
+// The bytes the lines take in a text file, each followed by CRLF as
+// TextFile::write_line writes it.
+std::string text_file_bytes(std::span<const std::string> lines);
+
 class TextFile : public Unit {
 public:
     TextFile(std::string path, Status st);

@@ -292,9 +292,7 @@ void write_project_dat(const Project& p) {
     // A project saved again unchanged (every run saves it at its start and
     // end) keeps its file: replacing it would cost a write-out of the same
     // bytes on rename.
-    std::string text;
-    for (const auto& l : w.lines) (text += l) += "\r\n";
-    if (platform::file_holds(kProjectFile, text)) return;
+    if (platform::file_holds(kProjectFile, fortio::text_file_bytes(w.lines))) return;
     const std::string target = fortio::resolve_path(kProjectFile);
     const std::string temp = target + ".NEW";
     auto& ch = fortio::channels();
