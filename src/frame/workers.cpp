@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <string>
+#include <thread>
 
 namespace frame {
 
@@ -37,6 +39,66 @@ bool spin_until(Done&& done) {
     }
 }
 
+// The threads of the process that pools borrow. A thread serves one pool
+// at a time and then waits for the next; there are always as many threads
+// as pools have asked for at once, so a pool never waits for a thread that
+// another holds. The crew is never taken down: its threads wait until the
+// process ends.
+class Crew {
+public:
+    using Serve = void (*)(WorkerPool*, int);
+
+    // Runs serve(pool, 0) .. serve(pool, count - 1), each on a thread of
+    // its own.
+    void lend(Serve serve, WorkerPool* pool, int count) {
+        std::lock_guard lock(mutex_);
+        // The threads first, then the tasks: when either cannot be had, no
+        // task of the pool is left behind (a thread started stays free).
+        while (free_ < static_cast<int>(tasks_.size()) + count) {
+            std::thread([this] { wait_for_tasks(); }).detach();
+            ++free_;
+        }
+        try {
+            for (int w = 0; w < count; ++w) tasks_.push_back({serve, pool, w});
+        } catch (...) {
+            while (!tasks_.empty() && tasks_.back().pool == pool) tasks_.pop_back();
+            throw;
+        }
+        ready_.notify_all();
+    }
+
+private:
+    struct Task {
+        Serve serve;
+        WorkerPool* pool;
+        int worker;
+    };
+
+    [[noreturn]] void wait_for_tasks() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return !tasks_.empty(); });
+            const Task t = tasks_.front();
+            tasks_.pop_front();
+            --free_;
+            lock.unlock();
+            t.serve(t.pool, t.worker);
+            lock.lock();
+            ++free_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Task> tasks_;
+    int free_ = 0;  // threads not serving a pool
+};
+
+Crew& crew() {
+    static Crew* const c = new Crew;  // outlives every pool, even static ones
+    return *c;
+}
+
 }  // namespace
 
 int thread_count() {
@@ -54,17 +116,27 @@ WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(thr
     slot_ = std::make_unique<Slot[]>(static_cast<std::size_t>(slots_));
     // The calling thread is the last worker: it computes items too while it
     // has nothing to finish.
-    pool_.reserve(static_cast<std::size_t>(threads_ - 1));
-    for (int w = 0; w < threads_ - 1; ++w) pool_.emplace_back([this, w] { worker_loop(w); });
+    crew().lend(&WorkerPool::serve, this, threads_ - 1);
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard lock(mutex_);
-        shutdown_.store(true);
-    }
+    if (threads_ == 1) return;
+    std::unique_lock lock(mutex_);
+    shutdown_.store(true);
     ready_.notify_all();
-    pool_.clear();  // joins
+    gone_.wait(lock, [this] { return all_returned_; });
+}
+
+void WorkerPool::serve(WorkerPool* pool, int worker) {
+    pool->worker_loop(worker);
+    // Counting itself out is the last a thread does with the pool, except
+    // for the last thread, which tells the pool under the lock: the pool
+    // may be gone once that is released.
+    const int borrowed = pool->threads_ - 1;
+    if (pool->returned_.fetch_add(1) + 1 < borrowed) return;
+    std::lock_guard lock(pool->mutex_);
+    pool->all_returned_ = true;
+    pool->gone_.notify_one();
 }
 
 void WorkerPool::worker_loop(int worker) {

@@ -28,6 +28,10 @@
 // With one thread there are no threads at all: prepare, work and finish of
 // each item run one after the other on the calling thread, boxes shown at
 // once.
+//
+// The threads of a pool are not its own: it borrows them from the threads
+// of the process, which outlive it and wait for the next pool, so that a
+// pool costs no starting and ending of threads beyond the first.
 #pragma once
 
 #include <atomic>
@@ -37,7 +41,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/boxes.hpp"
@@ -75,6 +78,8 @@ private:
         std::exception_ptr error;
         std::vector<platform::BoxHold::Box> boxes;
     };
+    // The borrowed thread's part: serves as `worker` until the pool ends.
+    static void serve(WorkerPool* pool, int worker);
     void worker_loop(int worker);
     void compute(std::int64_t g, int worker);
     bool compute_next(int worker);
@@ -98,8 +103,9 @@ private:
     std::atomic<bool> waiting_{false};                     // the calling thread asleep on done_
     std::atomic<bool> shutdown_{false};
     std::mutex mutex_;
-    std::condition_variable ready_, done_;
-    std::vector<std::jthread> pool_;
+    std::condition_variable ready_, done_, gone_;
+    std::atomic<int> returned_{0};  // borrowed threads given back
+    bool all_returned_ = false;     // under mutex_
 };
 
 }  // namespace frame

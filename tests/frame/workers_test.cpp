@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/workers.hpp"
@@ -104,6 +105,44 @@ TEST(WorkerPool, RunsOneAfterTheOtherOnOnePool) {
                     EXPECT_EQ(o.finished[i], static_cast<std::int64_t>(i));
             }
     }
+}
+
+// Pools borrow their threads from the process: pools made one after the
+// other reuse them, and a pool made inside another's work (or beside it on
+// another thread) gets threads of its own instead of waiting for the
+// outer pool's.
+TEST(WorkerPool, PoolsInsideAndBesideOtherPools) {
+    const auto inner_sum = [](int threads, std::int64_t base) {
+        frame::WorkerPool pool(threads);
+        std::vector<std::int64_t> value(static_cast<std::size_t>(pool.slots()));
+        std::int64_t sum = 0;
+        pool.run(
+            20, [](std::int64_t, int) { return true; },
+            [&](std::int64_t i, int slot, int) { value[static_cast<std::size_t>(slot)] = base * 100 + i; },
+            [&](std::int64_t, int slot) { sum += value[static_cast<std::size_t>(slot)]; });
+        return sum;
+    };
+    const auto expected = [](std::int64_t base) { return base * 100 * 20 + 190; };
+
+    frame::WorkerPool outer(4);
+    std::vector<std::int64_t> got(static_cast<std::size_t>(outer.slots()));
+    std::vector<std::int64_t> sums;
+    outer.run(
+        12, [](std::int64_t, int) { return true; },
+        [&](std::int64_t i, int slot, int) { got[static_cast<std::size_t>(slot)] = inner_sum(3, i); },
+        [&](std::int64_t, int slot) { sums.push_back(got[static_cast<std::size_t>(slot)]); });
+    ASSERT_EQ(sums.size(), 12u);
+    for (std::size_t i = 0; i < sums.size(); ++i) EXPECT_EQ(sums[i], expected(static_cast<std::int64_t>(i)));
+
+    std::vector<std::int64_t> beside(4, 0);
+    {
+        std::vector<std::jthread> callers;
+        for (std::size_t t = 0; t < beside.size(); ++t)
+            callers.emplace_back([&, t] {
+                for (int round = 0; round < 10; ++round) beside[t] += inner_sum(2 + static_cast<int>(t), 7);
+            });
+    }
+    for (const std::int64_t b : beside) EXPECT_EQ(b, 10 * expected(7));
 }
 
 TEST(WorkerPool, ThreadCountFromTheEnvironment) {
