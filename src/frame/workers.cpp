@@ -114,13 +114,10 @@ int thread_count() {
 WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)), slots_(threads_ == 1 ? 1 : 4 * threads_ + 2) {
     if (threads_ == 1) return;
     slot_ = std::make_unique<Slot[]>(static_cast<std::size_t>(slots_));
-    // The calling thread is the last worker: it computes items too while it
-    // has nothing to finish.
-    crew().lend(&WorkerPool::serve, this, threads_ - 1);
 }
 
 WorkerPool::~WorkerPool() {
-    if (threads_ == 1) return;
+    if (!lent_) return;
     std::unique_lock lock(mutex_);
     shutdown_.store(true);
     ready_.notify_all();
@@ -235,6 +232,13 @@ void WorkerPool::run(std::int64_t count, const Prepare& prepare, const Work& wor
         Slot& s = slot_[static_cast<std::size_t>(k)];
         s.error = nullptr;
         s.boxes.clear();
+    }
+    // The threads join at the first run, so that they find items waiting
+    // rather than wait for them. The calling thread is the last worker: it
+    // computes items too while it has nothing to finish.
+    if (!lent_) {
+        crew().lend(&WorkerPool::serve, this, threads_ - 1);
+        lent_ = true;
     }
 
     std::int64_t finished = 0, prepared = 0;

@@ -31,7 +31,8 @@
 //
 // The threads of a pool are not its own: it borrows them from the threads
 // of the process, which outlive it and wait for the next pool, so that a
-// pool costs no starting and ending of threads beyond the first.
+// pool costs no starting and ending of threads beyond the first. They come
+// at the pool's first run.
 #pragma once
 
 #include <atomic>
@@ -106,6 +107,7 @@ private:
     std::condition_variable ready_, done_, gone_;
     std::atomic<int> returned_{0};  // borrowed threads given back
     bool all_returned_ = false;     // under mutex_
+    bool lent_ = false;             // the threads were borrowed (at the first run)
 };
 
 }  // namespace frame

@@ -597,8 +597,8 @@ void Driver::level_loop() {
     std::vector<RowSlot> slots;
     slots.reserve(static_cast<std::size_t>(pool.slots()));
     for (int i = 0; i < pool.slots(); ++i) slots.emplace_back(ncol);
-    std::vector<std::unique_ptr<SearchWorker>> workers;
-    for (int w = 0; w < pool.threads(); ++w) workers.push_back(std::make_unique<SearchWorker>(*ctx_));
+    // Each worker makes its own tables at its first row, on its own thread.
+    std::vector<std::unique_ptr<SearchWorker>> workers(static_cast<std::size_t>(pool.threads()));
     // A run of the pool covers the levels first_level .. (a block model's
     // levels all at once, so that no thread waits at the end of a level;
     // a seam's surfaces are opened level by level); its item i is row
@@ -650,7 +650,9 @@ void Driver::level_loop() {
         RowSlot& s = slots[static_cast<std::size_t>(slot)];
         const int L = s.L, R = s.R;
         if (s.cancelled || s.outside) return;
-        SearchWorker& me = *workers[static_cast<std::size_t>(worker)];
+        std::unique_ptr<SearchWorker>& mine = workers[static_cast<std::size_t>(worker)];
+        if (!mine) mine = std::make_unique<SearchWorker>(*ctx_);
+        SearchWorker& me = *mine;
         presort::SearchWork& w = me.work;
         me.sink.out = &s.entries;
         presort::BlockQuery bq = q;
