@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geom/rotation.hpp"
+#include "platform/zeroed.hpp"
 
 namespace presort {
 
@@ -57,8 +58,12 @@ struct SearchSettings {
 struct BucketGrid {
     std::array<float, 3> size{0, 0, 0};
     std::array<int, 3> count{0, 0, 0};
-    // SGRID(item, cx, cy, cz), item fastest, all indexes 1-based.
-    std::vector<std::int32_t> SGRID = std::vector<std::int32_t>(2 * kCells * kCells * kCells, 0);
+    // SGRID(item, cx, cy, cz), item fastest, all indexes 1-based. Its
+    // memory comes zeroed from the system, so that the first build of the
+    // grid touches only the cells it fills; `zero` says that no build has
+    // written to it yet.
+    platform::ZeroedVector<std::int32_t> SGRID = platform::ZeroedVector<std::int32_t>(2 * kCells * kCells * kCells);
+    bool zero = true;
 
     static constexpr std::size_t slot(int item, int cx, int cy, int cz) {
         return static_cast<std::size_t>((item - 1) + 2 * ((cx - 1) + kCells * ((cy - 1) + kCells * (cz - 1))));

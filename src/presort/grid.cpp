@@ -55,7 +55,8 @@ void bucket_points(BucketGrid& g, const Window& window, float range, std::span<c
                    std::span<const float> y, std::span<const float> z, std::span<std::int32_t> CELLCODE,
                    std::span<std::int32_t> INDEXPTS) {
     size_grid(g, window, range);
-    std::fill(g.SGRID.begin(), g.SGRID.end(), 0);
+    if (!g.zero) std::fill(g.SGRID.begin(), g.SGRID.end(), 0);
+    g.zero = false;
     std::fill(g.filled.begin(), g.filled.end(), 0);
     std::fill(g.non_numeric.begin(), g.non_numeric.end(), 0);
 

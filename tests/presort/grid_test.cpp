@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -101,6 +102,30 @@ TEST(BucketGrid, SgridCountsAndFirstPositions) {
     EXPECT_EQ(presort::key_cx(presort::cell_key(7, 33, 40)), 7);
     EXPECT_EQ(presort::key_cy(presort::cell_key(7, 33, 40)), 33);
     EXPECT_EQ(presort::key_cz(presort::cell_key(7, 33, 40)), 40);
+}
+
+// A grid built again over the same points with another range holds only
+// the cells of the new build, as a grid built once with that range.
+TEST(BucketGrid, BuiltAgainHoldsOnlyTheNewCells) {
+    const auto loaded = [] {
+        auto ctx = std::make_unique<presort::Context>(10, 3);
+        ctx->window = box(0, 100, 0, 100, 0, 100);
+        for (const presort::Point& p : {presort::Point{55, 5, 5, 0, 1, 1, 0}, presort::Point{5, 95, 15, 0, 1, 1, 0},
+                                        presort::Point{95, 15, 85, 0, 1, 2, 0}, presort::Point{1, 1, 1, 0, 1, 3, 0}})
+            ctx->add_point(p);
+        return ctx;
+    };
+    const auto again = loaded(), once = loaded();
+    presort::build_grid(*again, 40.0f);  // cells of 10
+    EXPECT_EQ(again->grid.cell_count(6, 1, 1), 1);
+    presort::build_grid(*again, 200.0f);  // cells of 50
+    presort::build_grid(*once, 200.0f);
+    EXPECT_EQ(again->grid.count, once->grid.count);
+    EXPECT_TRUE(std::equal(again->grid.SGRID.begin(), again->grid.SGRID.end(), once->grid.SGRID.begin(),
+                           once->grid.SGRID.end()));
+    EXPECT_EQ(again->grid.filled, once->grid.filled);
+    EXPECT_EQ(again->grid.cell_count(6, 1, 1), 0);
+    EXPECT_EQ(again->CELLCODE, once->CELLCODE);
 }
 
 TEST(BucketGrid, CentresFarOutsideTheWindowHaveNoCandidates) {
