@@ -196,6 +196,20 @@ void DirectFile::write(std::int64_t rec, CBytes in) {
     }
 }
 
+namespace {
+
+// Makes byte `here` the end of the file. A file that does not reach past it
+// is left as it is: on some file systems (ext4) cutting a file to its own
+// length marks it as rewritten after a truncation, which they write out
+// when it is closed, and deleting it later waits for that write.
+bool end_file_at(std::FILE* fp, off_t here) {
+    struct stat sb {};
+    if (::fstat(fileno(fp), &sb) != 0) return false;
+    return sb.st_size <= here || ::ftruncate(fileno(fp), here) == 0;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- sequential
 
 SeqFile::SeqFile(std::string path, Status st) : Unit(std::move(path), st) {
@@ -212,7 +226,7 @@ void SeqFile::write_record(CBytes data) {
         // stdio needs a positioning call between reading and writing; the
         // records after this one are gone.
         off_t here = ftello(fp_);
-        if (here < 0 || fseeko(fp_, here, SEEK_SET) != 0 || ::ftruncate(fileno(fp_), here) != 0)
+        if (here < 0 || fseeko(fp_, here, SEEK_SET) != 0 || !end_file_at(fp_, here))
             throw FileError(path_, std::strerror(errno));
         last_ = Last::Write;
     }
@@ -300,7 +314,7 @@ void TextFile::write_line(std::string_view line) {
         // A sequential write makes this record the last one of the file.
         off_t here = ftello(fp_);
         std::fflush(fp_);
-        if (here >= 0 && ::ftruncate(fileno(fp_), here) != 0) throw FileError(path_, std::strerror(errno));
+        if (here >= 0 && !end_file_at(fp_, here)) throw FileError(path_, std::strerror(errno));
         fseeko(fp_, here < 0 ? 0 : here, SEEK_SET);
         writing_ = true;
     }
