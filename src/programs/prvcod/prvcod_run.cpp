@@ -48,10 +48,14 @@ constexpr const char* kAnswerFile = "PRVCOD.ANS";
 constexpr const char* kReport = "PRVCOD.PRN";
 constexpr int kMaxColumns = 2048;
 
-// The buffers of one row in flight.
+// The buffers of one row in flight, as wide as the project.
 struct alignas(64) RowSlot {
-    std::vector<float> ROCK = std::vector<float>(kMaxColumns, 0.0f);
-    std::vector<float> CATEGORY = std::vector<float>(kMaxColumns, 0.0f);
+    explicit RowSlot(int ncol) {
+        const auto n = static_cast<std::size_t>(std::max(ncol, 1));
+        ROCK.assign(n, 0.0f);
+        CATEGORY.assign(n, 0.0f);
+    }
+    std::vector<float> ROCK, CATEGORY;
     bool cancelled = false;
 };
 
@@ -312,10 +316,10 @@ void PrvcodRun::classify_row(int L, int j, RowSlot& s, confcode::Searcher& searc
 
 void PrvcodRun::block_loop() {
     frame::WorkerPool pool(opt_.threads > 0 ? opt_.threads : frame::thread_count());
-    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()));
+    const int ncol = P_.NCOL, nrow = P_.NROW;
+    std::vector<RowSlot> slots(static_cast<std::size_t>(pool.slots()), RowSlot(ncol));
     std::vector<std::unique_ptr<confcode::Searcher>> searchers;
     for (int w = 0; w < pool.threads(); ++w) searchers.push_back(std::make_unique<confcode::Searcher>(points_));
-    const int ncol = P_.NCOL, nrow = P_.NROW;
     int L = 0;
 
     const auto prepare = [&](std::int64_t i, int slot) {
