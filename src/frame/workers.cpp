@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/stop.hpp"
+
 namespace frame {
 
 namespace {
@@ -55,6 +57,7 @@ public:
         // The threads first, then the tasks: when either cannot be had, no
         // task of the pool is left behind (a thread started stays free).
         while (free_ < static_cast<int>(tasks_.size()) + count) {
+            const platform::SignalsHeld held;  // a stop signal goes to the thread that acts on it
             std::thread([this] { wait_for_tasks(); }).detach();
             ++free_;
         }

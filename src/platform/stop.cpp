@@ -1,5 +1,7 @@
 #include "platform/stop.hpp"
 
+#include <pthread.h>
+
 #include <csignal>
 
 #include "platform/boxes.hpp"
@@ -43,6 +45,14 @@ void release_stop_signals() {
 }
 
 void request_stop(int signal) { g_stop_signal = signal; }
+
+SignalsHeld::SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 int stop_requested() { return g_stop_signal; }
 

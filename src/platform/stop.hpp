@@ -3,6 +3,8 @@
 // into the end sequence (or, for the batch-override stop, ends at once).
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace platform {
@@ -38,5 +40,20 @@ void release_stop_signals();
 void request_stop(int signal);
 // The signal of the recorded request, 0 when there is none.
 int stop_requested();
+
+// While it lives, the calling thread takes no signals; threads it starts
+// meanwhile keep that for their whole life. Helper threads are started so,
+// and a request from outside then reaches a thread that waits for it (a
+// question on the terminal gives way) and acts on it.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;  // the thread's signal mask
+};
 
 }  // namespace platform

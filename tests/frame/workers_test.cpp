@@ -3,7 +3,12 @@
 // left running after an error.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -143,6 +148,32 @@ TEST(WorkerPool, PoolsInsideAndBesideOtherPools) {
             });
     }
     for (const std::int64_t b : beside) EXPECT_EQ(b, 10 * expected(7));
+}
+
+// A stop signal (Ctrl-C, SIGTERM) is for the thread that runs the program:
+// the pool's threads take none, so that it never lands on one of them and
+// leaves a question on the terminal waiting.
+TEST(WorkerPool, ItsThreadsTakeNoStopSignal) {
+    const auto takes_stop_signals = [] {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        return sigismember(&mask, SIGINT) == 0 || sigismember(&mask, SIGTERM) == 0;
+    };
+    frame::WorkerPool pool(4);
+    // Per worker: 0 never ran an item, 1 takes stop signals, 2 takes none.
+    std::vector<int> seen(static_cast<std::size_t>(pool.threads()), 0);
+    pool.run(
+        200, [](std::int64_t, int) { return true; },
+        [&](std::int64_t, int, int worker) {
+            seen[static_cast<std::size_t>(worker)] = takes_stop_signals() ? 1 : 2;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));  // long enough for the others to take items
+        },
+        [](std::int64_t, int) {});
+    const int calling = pool.threads() - 1;
+    EXPECT_NE(std::count(seen.begin(), seen.begin() + calling, 2), 0);
+    for (int w = 0; w < calling; ++w) EXPECT_NE(seen[static_cast<std::size_t>(w)], 1) << "worker " << w;
+    EXPECT_NE(seen[static_cast<std::size_t>(calling)], 2);
+    EXPECT_TRUE(takes_stop_signals());
 }
 
 TEST(WorkerPool, ThreadCountFromTheEnvironment) {
