@@ -204,13 +204,18 @@ private:
     int page_ = 1;
     bool kriging_ = true;
 
-    kriging::Engine engine_;
     kriging::PointTables points_;
-    kriging::PointReader reader_;
-    store::SortStream stream_;
-    kriging::Estimator estimator_;
     store::BlockRotation block_rotation_;  // answers and default matrix of per-block rotation
 
+    // What the calling thread writes all through the block loop (the stream
+    // it reads, the rows it stores, the run's own engine and estimator for
+    // the rows estimated on it) starts on a cache line of its own and comes
+    // last, so that its writes never take from the workers the lines of the
+    // members above, which they read for every block.
+    alignas(64) store::SortStream stream_;
+    kriging::Engine engine_;
+    kriging::PointReader reader_;
+    kriging::Estimator estimator_;
     Row GRID_{}, ERROR_{}, PASS_{};
 };
 

@@ -129,12 +129,16 @@ private:
     std::int32_t nholes_ = 0;
     fortio::TextFile* report_ = nullptr;
     std::unique_ptr<presort::Context> ctx_;
-    store::SortStream stream_;
     bool stream_open_ = false, stream_ended_ = false;
     geom::Mat3 FROT_{1, 0, 0, 0, 1, 0, 0, 0, 1}, DEFAULTROT_{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float grid_range_ = 0;
     presort::Window window_;
     bool wrote_lists_ = false;
+    // The calling thread writes the stream all through the block loop, while
+    // the workers read the members above for every block: the stream starts
+    // on a cache line of its own and comes last, so that its writes never
+    // take the workers' lines from them.
+    alignas(64) store::SortStream stream_;
 };
 
 // ------------------------------------------------------------------ start
