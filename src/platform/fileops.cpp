@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/files.hpp"
 #include "fortio/path.hpp"
 
 namespace platform {
@@ -195,24 +196,11 @@ bool is_directory(std::string_view name) {
 }
 
 bool file_holds(std::string_view name, std::string_view bytes) {
-    auto found = fortio::find_existing(name);
-    if (!found) return false;
-    const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const auto found = fortio::find_existing(name);
     struct stat sb {};
-    bool same = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && static_cast<std::uint64_t>(sb.st_size) == bytes.size();
-    // Read one byte past the size, so that a file that grew since the
-    // fstat does not count as the same.
-    std::string have(same ? bytes.size() + 1 : 0, '\0');
-    std::size_t got = 0;
-    while (same && got < have.size()) {
-        const ssize_t r = ::read(fd, have.data() + got, have.size() - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    ::close(fd);
-    return same && got == bytes.size() && std::string_view(have.data(), got) == bytes;
+    // A regular file of that size, and only then its bytes.
+    return found && ::stat(found->c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
+           static_cast<std::uint64_t>(sb.st_size) == bytes.size() && fortio::read_all_text(*found) == bytes;
 }
 
 std::int64_t file_size(std::string_view name) {
