@@ -208,7 +208,7 @@ protected:
                                 std::int32_t irock = 0) {
         frame::AnswerRecord r(accumh::accumh_answers());
         r.set_pointer(1);
-        r.set_text("ANSNAME", "Grade-thickness per hole");
+        r.set_text("ANSNAME", "Grade-thickness per hole &COPY.PRN&");
         r.set_real("CUTOFF", cutoff);
         r.set_int("NROCK", static_cast<std::int32_t>(codes.size()));
         for (std::size_t i = 0; i < codes.size(); ++i) r.set_int("TESTROCK", codes[i], static_cast<int>(i) + 1);
@@ -252,7 +252,9 @@ TEST_F(AccumhTest, ReportAndPointFiles) {
     make(three_holes());
     classes({1}, 3);
     ASSERT_EQ(run(answers(0.5f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})), 0) << testing::PrintToString(boxes_.errors());
+    // The heading shows the run title whole, its second output name included.
     support::expect_golden("ACCUMH.PRN", "accumh", "ACCUMH_classes.PRN");
+    EXPECT_EQ(slurp("COPY.PRN"), slurp("ACCUMH.PRN"));
     // H1: 4 x 2 at or above the cutoff; 0.25 below it. H2 excluded. H3: 3 x 1.5.
     const std::vector<Point> p = points();
     ASSERT_EQ(p.size(), 2u);

@@ -70,7 +70,7 @@ protected:
     frame::AnswerRecord answers(float cutoff, std::vector<std::int32_t> codes) {
         frame::AnswerRecord r(vrtsum::vrtsum_answers());
         r.set_pointer(1);
-        r.set_text("ANSNAME", "Grade-thickness from the model");
+        r.set_text("ANSNAME", "Grade-thickness from the model &COPY.PRN&");
         r.set_real("CUTOFF", cutoff);
         r.set_int("NROCK", static_cast<std::int32_t>(codes.size()));
         for (std::size_t i = 0; i < codes.size(); ++i) r.set_int("IROK", codes[i], static_cast<int>(i) + 1);
@@ -118,7 +118,9 @@ TEST_F(VrtsumTest, WhichBlocksCount) {
 TEST_F(VrtsumTest, Report) {
     make();
     ASSERT_EQ(run(answers(0.25f, {3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23})), 0);
+    // The heading shows the run title whole, its second output name included.
     support::expect_golden("VRTSUM.PRN", "vrtsum", "VRTSUM_codes.PRN");
+    EXPECT_EQ(slurp("COPY.PRN"), slurp("VRTSUM.PRN"));
 }
 
 TEST_F(VrtsumTest, InputsAreCheckedBeforeTheGridGoes) {

@@ -82,9 +82,7 @@ void run_accumh(frame::Run& run) {
 
     auto& report = fortio::channels().open_text(kReportChannel, kReport, fortio::Status::Replace);
     auto out = [&](const std::string& line) { report.write_line(line); };
-    std::string printable;
-    frame::STRIPAMP(run.title, printable);
-    frame::RPTHEAD(P, printable, kReportChannel);
+    frame::RPTHEAD(P, run.title, kReportChannel);
     out("1");
     out("");
     out(" Calculate Grade-Thickness for " +

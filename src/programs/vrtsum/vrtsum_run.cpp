@@ -67,9 +67,7 @@ void run_vrtsum(frame::Run& run) {
         platform::stop_with_error("ERROR: Grade model out of range in VRTSUM.ANS");
 
     auto& report = fortio::channels().open_text(kReportChannel, kReport, fortio::Status::Replace);
-    std::string printable;
-    frame::STRIPAMP(run.title, printable);
-    frame::RPTHEAD(P, printable, kReportChannel);
+    frame::RPTHEAD(P, run.title, kReportChannel);
     report.write_line("1");
     report.write_line("");
     report.write_line(" Calculate Grade-Thickness for " +
