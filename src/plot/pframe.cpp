@@ -14,6 +14,8 @@ namespace plot {
 
 namespace {
 
+const char* const kFrameMissing = "Plot Frame Answerfile does not exist";
+
 // The current title block answers, or the routine's own messages: a
 // missing file ends the run, an unreadable one skips the drawing.
 bool current_answers(TitleBlock& t, const char* missing, const char* failed) {
@@ -42,6 +44,16 @@ std::string interval_text(float l) {
 }
 
 }  // namespace
+
+void require_titblock() {
+    TitleBlock t;
+    // A file that cannot be read is left to the frame: it says so and
+    // draws no frame, and the run goes on.
+    if (read_titblock(t) == TitBlockRead::Missing) {
+        platform::ERRBOX(kFrameMissing);
+        platform::stop_run(std::string(kTitBlockFile) + " missing");
+    }
+}
 
 std::string tb_date_text(int year, int month, int day) {
     static constexpr const char* kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -76,7 +88,7 @@ void Plot::TBTEXT(std::string& line) const {
 
 void Plot::PPFRAME(int iunit) {
     TitleBlock t;
-    if (!current_answers(t, "Plot Frame Answerfile does not exist", " Delete TITBLOCK.ANS and rerun program"))
+    if (!current_answers(t, kFrameMissing, " Delete TITBLOCK.ANS and rerun program"))
         return;
     PLTICODE(iunit, 10);
     if (extent.xmin > extent.xmax || extent.ymin > extent.ymax) {

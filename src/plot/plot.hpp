@@ -195,6 +195,12 @@ void ascindp(double v, std::string& buf, int n, int ndec);
 // Position (1-based) of the last non-blank of text[0, n), 0 when none.
 int NLEAD(int n, std::string_view text);
 
+// --- title block answers ---
+// For a drawing program before it deletes its old plot: without
+// TITBLOCK.ANS the first PPFRAME would stop the run with its plot cut
+// short, so a missing file shows PPFRAME's message and stops the run now.
+void require_titblock();
+
 // --- date of the title block ---
 // " 5-Mar-07" for the 5th of March 2007.
 std::string tb_date_text(int year, int month, int day);

@@ -325,6 +325,10 @@ TEST_F(TincutRun, InputsCheckedBeforeTheOldPlotGoes) {
          "ERROR: Section mode 0 in TINCUT.ANS must be 1 to 4"},
         {"triangle file", [](frame::AnswerRecord& a) { a.set_text("TRIFILE", "NONE.TRI", 2); },
          "ERROR: Cannot open triangle file NONE.TRI"},
+        // Every plot ends with its frame: without the title block answers
+        // the run would stop after the first section.
+        {"title block", [](frame::AnswerRecord&) { fs::remove(plot::kTitBlockFile); },
+         "Plot Frame Answerfile does not exist"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -365,6 +369,7 @@ TEST_F(TincutRun, MissingAnswerSet) {
 TEST_F(TincutRun, EmptySeriesIsAPlotOfNothing) {
     a_.set_int("SECMODE", 2), a_.set_int("IDIR", 1), a_.set_int("ISTEP", 1);
     a_.set_int("IC1", 5), a_.set_int("IC2", 4);
+    fs::remove(plot::kTitBlockFile);  // no plot, no frame: not needed
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(slurp("TINCUT.PLT"), "9\r\n");
     EXPECT_EQ(slurp("TINCUT.FLG"), " TINCUT.PLT\r\n");

@@ -89,6 +89,8 @@ void TincutRun::check_inputs() const {
             sections::unreadable_triangle_file(file);
     }
     if (A_.IPROF > 0 && store::DBCHECK(kGridChannel, 2, 2, 0, 0) == 1) platform::stop_run("topography");
+    // Every plot ends with its frame; a list of no sections draws none.
+    if (!list_.empty()) plot::require_titblock();
 }
 
 void TincutRun::open_outputs() {
