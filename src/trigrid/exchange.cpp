@@ -243,12 +243,13 @@ void Filler::flush() {
     }
 }
 
-// Opens the element file, waiting for it as long as the polls last; the
-// status of the last failed open otherwise.
+// Opens the element file: at once, since the triangulator has ended, and
+// then, for one that leaves it late, after each pause as long as the polls
+// last; the status of the last failed open otherwise.
 bool open_elements(int& status) {
     auto& ch = fortio::channels();
-    for (int attempt = 0; attempt < kElementPolls; ++attempt) {
-        platform::clock().sleep(kElementPause);
+    for (int attempt = 0; attempt <= kElementPolls; ++attempt) {
+        if (attempt > 0) platform::clock().sleep(kElementPause);
         try {
             errno = 0;
             ch.open_text(kElementChannel, kElementFile, fortio::Status::Old);

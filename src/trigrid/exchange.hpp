@@ -36,7 +36,8 @@ constexpr int kElementChannel = 777;
 constexpr const char* kNodeFile = "QXPOINTS.NODE";
 constexpr const char* kNodeOutFile = "QXPOINTS.1.NODE";
 constexpr const char* kElementFile = "QXPOINTS.1.ELE";
-// The waits for the element file: 51 of half a second.
+// The waits for an element file not there when the triangulator has
+// ended: 51 of half a second.
 constexpr int kElementPolls = 51;
 constexpr double kElementPause = 0.5;
 

@@ -119,7 +119,7 @@ TEST_F(Exchange, CellsInsideTheHullTakeThePlaneAndOthersKeepTheirValues) {
     EXPECT_EQ(nodes.substr(42, 10), "         1");
     EXPECT_FALSE(fs::exists("QXPOINTS.1.ELE"));
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(fake_->sleeps(), 1);  // the element file was there at the first look
+    EXPECT_EQ(fake_->sleeps(), 0);  // looked for as soon as the triangulator had ended, and there
 }
 
 // Triangles of a fixed element file (the stand-in copies it).
@@ -211,11 +211,11 @@ TEST_F(Exchange, EveryFailureOfTheTriangulatorIsAPassErrorWithItsBox) {
         {"never ends", {STUB_TOOL, "hang"}, nullptr, false, cannot_run, 0},
         {"writes nothing", {STUB_TOOL, "none"}, nullptr, false, no_file, 51},
         {"stale element file", {STUB_TOOL, "none"}, nullptr, true, no_file, 51},
-        {"corner 0", {STUB_TOOL, "copy", "FIXED.ELE"}, "2 3 0\n1 1 2 3\n2 0 2 3\n", false, faulty, 1},
-        {"corner beyond", {STUB_TOOL, "copy", "FIXED.ELE"}, "1 3 0\n1 1 2 5\n", false, faulty, 1},
-        {"too few lines", {STUB_TOOL, "copy", "FIXED.ELE"}, "3 3 0\n1 1 2 3\n2 2 3 4\n", false, faulty, 1},
-        {"three items", {STUB_TOOL, "copy", "FIXED.ELE"}, "1 3 0\n1 1 2\n", false, faulty, 1},
-        {"negative count", {STUB_TOOL, "copy", "FIXED.ELE"}, "-1 3 0\n", false, faulty, 1},
+        {"corner 0", {STUB_TOOL, "copy", "FIXED.ELE"}, "2 3 0\n1 1 2 3\n2 0 2 3\n", false, faulty, 0},
+        {"corner beyond", {STUB_TOOL, "copy", "FIXED.ELE"}, "1 3 0\n1 1 2 5\n", false, faulty, 0},
+        {"too few lines", {STUB_TOOL, "copy", "FIXED.ELE"}, "3 3 0\n1 1 2 3\n2 2 3 4\n", false, faulty, 0},
+        {"three items", {STUB_TOOL, "copy", "FIXED.ELE"}, "1 3 0\n1 1 2\n", false, faulty, 0},
+        {"negative count", {STUB_TOOL, "copy", "FIXED.ELE"}, "-1 3 0\n", false, faulty, 0},
     };
     const std::vector<Point2d> pts{{5, 5, 1}, {95, 5, 2}, {95, 95, 3}, {5, 95, 4}};
     for (const Case& c : cases) {
