@@ -24,6 +24,7 @@
 #include "support/box_recorder.hpp"
 #include "support/dh_builder.hpp"
 #include "support/golden.hpp"
+#include "support/model_builder.hpp"
 #include "support/polygon_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
@@ -283,6 +284,15 @@ TEST_F(AramrkRun, RefusalsLeaveTheDatabase) {
         EXPECT_EQ(fs::exists("A.FLG"), c.flag) << c.what;
         folder_.reset();
     }
+}
+
+TEST_F(AramrkRun, NoHolesEndsWithTheFlag) {
+    make(support::DhDatabase({"AU", "CU"}));
+    support::write_bytes("SHED", 32), support::write_bytes("SAMP", 24);
+    EXPECT_EQ(run(answers(0, 0)), 1);
+    EXPECT_EQ(boxes_.errors(), std::vector<std::string>{"ERROR: No Drillholes Exist"});
+    EXPECT_EQ(slurp("A.FLG"), " ARAMRK.PRN\r\n");
+    EXPECT_FALSE(fs::exists("ARAMRK.TMP"));
 }
 
 TEST_F(AramrkRun, DamagedPolygonFileChangesNothing) {

@@ -368,12 +368,14 @@ TEST_F(HolithRun, RefusedBeforeAnyUpdate) {
         frame::AnswerRecord a;
         bool holes;
         std::string box;
+        bool flag;  // the report explains the end: the flag names it
     };
     const std::vector<Case> cases{
-        {"values into the rock field", answers(0, 1), true, "ERROR: Cannot store assay values in the rock code label slot!"},
+        {"values into the rock field", answers(0, 1), true, "ERROR: Cannot store assay values in the rock code label slot!",
+         false},
         {"a label the samples do not have", answers(3), true,
-         "ERROR: Label 3 in HOLITH.ANS is not 0 or a label of the samples (1 to 2)"},
-        {"no drill holes", answers(0), false, "ERROR: No Drillholes Exist"},
+         "ERROR: Label 3 in HOLITH.ANS is not 0 or a label of the samples (1 to 2)", false},
+        {"no drill holes", answers(0), false, "ERROR: No Drillholes Exist", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,7 +386,10 @@ TEST_F(HolithRun, RefusedBeforeAnyUpdate) {
         EXPECT_NE(holith(c.a), 0);
         EXPECT_EQ(boxes_.errors(), Lines{c.box});
         EXPECT_EQ(slurp("SAMP"), samp);
-        EXPECT_FALSE(fs::exists("H.FLG"));
+        if (c.flag)
+            EXPECT_EQ(slurp("H.FLG"), " HOLITH.PRN\r\n");
+        else
+            EXPECT_FALSE(fs::exists("H.FLG"));
     }
 }
 

@@ -186,12 +186,14 @@ TEST_F(BackmarkTest, RefusalsAndFailuresWriteNothing) {
     EXPECT_EQ(got[2].rock, 3.0f);
 }
 
+// The report says what would have been written: the flag names it, and the
+// exit status says the run did not complete.
 TEST_F(BackmarkTest, NoHolesIsAnError) {
     make(support::DhDatabase({"AU", "CU"}));
     support::write_bytes("SHED", 32), support::write_bytes("SAMP", 24);
     EXPECT_EQ(holmrk(holmrk_answers(1, 0)), 1);
     EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: No Drillholes Exist"}));
-    EXPECT_FALSE(fs::exists("H.FLG"));
+    EXPECT_EQ(slurp("H.FLG"), " HOLMRK.PRN\r\n");
 }
 
 // ------------------------------------------------------------ LTLIST

@@ -89,7 +89,10 @@ void run_holith(frame::Run& run) {
     store::DBOPEN(kIntervalChannel, kind, 2, 0, 0, static_cast<int>(store::dh::interval_recl(nlabels)));
     report.write_line(labno > 0 ? fortio::FreeLine().text(" Store new value " + store::label_name(label_names, labno)).str()
                                 : fortio::FreeLine().text(" Store new value in ROCK").str());
-    if (nholes < 1) platform::stop_with_error("ERROR: No Drillholes Exist");
+    if (nholes < 1) {
+        run.flag_at_any_end = true;  // the report says what was to be stored
+        platform::stop_with_error("ERROR: No Drillholes Exist");
+    }
 
     // Pass 1: names, first header records and sampled bottoms.
     auto& k = platform::kit();

@@ -110,7 +110,10 @@ void run_holmrk(frame::Run& run) {
     if (store::DBEXIST(kind) != 0) platform::stop_run("drill-hole database missing");
     store::DBOPEN(kHeaderChannel, kind, 1, 0, 0, static_cast<int>(store::dh::kHeaderRecl));
     store::DBOPEN(kIntervalChannel, kind, 2, 0, 0, static_cast<int>(store::dh::interval_recl(nlabels)));
-    if (nholes < 1) platform::stop_with_error("ERROR: No Drillholes Exist");
+    if (nholes < 1) {
+        run.flag_at_any_end = true;  // the report says what was to be written
+        platform::stop_with_error("ERROR: No Drillholes Exist");
+    }
 
     auto& k = platform::kit();
     k.put_string(platform::kStatusText, "Reading Drillholes");
