@@ -408,15 +408,18 @@ void PITINFOX(const ConeParams& p, const ConeEngine& e) {
     if (store::CONEPUT(p.IPITEN, entry, kPitChannel) != 0) platform::stop_run("pit list not written");
 }
 
+// The surface goes to a work file that takes the grid's place once every
+// row is written; only then is the entry stored.
 void write_surface(const ConeParams& p, const Surface& topo) {
-    store::DBOPEN(kPitChannel, 2, 2, p.IPITEN, 0, static_cast<int>(store::model_recl(p.NCOL)));
+    store::PitSurfaceWork work(p.IPITEN, kPitChannel, "CONE");
+    work.open(p.NCOL);
     std::vector<float> recout(static_cast<std::size_t>(p.NCOL));
     for (std::int32_t r = 1; r <= p.NROW; ++r) {
         for (std::int32_t c = 1; c <= p.NCOL; ++c)
             recout[static_cast<std::size_t>(c - 1)] = static_cast<float>(topo(r, c)) * p.TOPRND;
         store::MODWREC(kPitChannel, recout, p.NCOL, r);
     }
-    fortio::channels().close(kPitChannel);
+    work.commit();
 }
 
 }  // namespace
@@ -508,8 +511,8 @@ bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const E
     report.out(" Date/time cones finished: " + date_time());
     report.lines += 2;
 
-    PITINFOX(p, engine);
     write_surface(p, topo);
+    PITINFOX(p, engine);
     if (mined) *mined = engine.mined;
     return true;
 }

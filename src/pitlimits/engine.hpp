@@ -125,9 +125,9 @@ private:
     float mined_ore_ = 0;
 };
 
-// The engine's runs, report lines and progress, then the pit list entry and
-// the surface grid of pit IPITEN. False when the user cancelled (nothing
-// stored).
+// The engine's runs, report lines and progress, then the surface grid of
+// pit IPITEN and, once it is in place, its pit list entry. False when the
+// user cancelled (nothing stored).
 // `mined` (when given) receives every mined cone's apex.
 bool APXSCX(const ConeParams& p, ConeReport& report, PackedModel& model, const ExcludedCells& excluded,
             Surface& topo, std::vector<MinedApex>* mined = nullptr);

@@ -7,8 +7,12 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
+#include "fortio/text.hpp"
 #include "platform/boxes.hpp"
 #include "platform/clock.hpp"
+#include "platform/fileops.hpp"
+#include "platform/stop.hpp"
+#include "store/modelfile.hpp"
 
 namespace store {
 
@@ -111,5 +115,25 @@ std::int32_t CONEPUT(std::int32_t pit, const PitEntry& e, std::int32_t unit) {
     return 0;
 }
 
+PitSurfaceWork::PitSurfaceWork(std::int32_t pit, int unit, std::string_view prefix)
+    : unit_(unit), grid_(fortio::rtrim(DBNAME(2, 2, pit, 0))),
+      work_(std::string(prefix) + "_Temporary_" + grid_ + ".TMP") {}
+
+PitSurfaceWork::~PitSurfaceWork() {
+    if (committed_) return;
+    fortio::channels().close_quietly(unit_, true);
+    platform::delete_file(work_);
+}
+
+void PitSurfaceWork::open(std::int32_t ncol) {
+    fortio::channels().open_direct(unit_, work_, fortio::Status::Replace, static_cast<std::size_t>(model_recl(ncol)));
+}
+
+void PitSurfaceWork::commit() {
+    fortio::channels().close(unit_);
+    if (platform::rename_file(work_, grid_) != platform::kOk)
+        platform::stop_with_error("ERROR: Cannot overwrite File " + grid_);
+    committed_ = true;
+}
 
 }  // namespace store

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fortio/codec.hpp"
 #include "fortio/record_layout.hpp"
@@ -68,5 +69,30 @@ void CONEGET(std::int32_t pit, PitEntry& e, std::int32_t unit);
 // outside 0..99, an existing file cannot be opened (it is left untouched) or
 // a new one cannot be created.
 std::int32_t CONEPUT(std::int32_t pit, const PitEntry& e, std::int32_t unit);
+
+// The new surface grid of pit `pit` while it is written: a work file
+// "<prefix>_Temporary_T2nn.TMP" beside the grid on `unit`, renamed over the
+// grid by commit() and removed unless committed. A program writes the
+// surface this way before it stores the pit's entry, so a failed or
+// abandoned run leaves the earlier surface and entry as they were.
+class PitSurfaceWork {
+public:
+    PitSurfaceWork(std::int32_t pit, int unit, std::string_view prefix);
+    ~PitSurfaceWork();
+    PitSurfaceWork(const PitSurfaceWork&) = delete;
+    PitSurfaceWork& operator=(const PitSurfaceWork&) = delete;
+
+    // Opens the work file for rows of `ncol` 4-byte reals (MODWREC on the unit).
+    void open(std::int32_t ncol);
+    // Closes the work file and puts it in the grid's place; a refused
+    // rename stops the run with "ERROR: Cannot overwrite File " and the grid.
+    void commit();
+
+private:
+    int unit_;
+    std::string grid_;
+    std::string work_;
+    bool committed_ = false;
+};
 
 }  // namespace store

@@ -302,6 +302,31 @@ TEST_F(Blocks, RunLimitWarning) {
     EXPECT_EQ(count_prefix(lines, " *** Starting scour run"), 0);
 }
 
+// The surface is stored before its pit list entry: a surface that cannot
+// take the place of the pit's grid leaves the earlier entry, and no work
+// file; once it can, both are stored.
+TEST_F(Blocks, SurfaceThatCannotBeStoredLeavesTheEarlierEntry) {
+    make(deposit);
+    store::PitEntry earlier;
+    earlier.start = 0;
+    earlier.title = fortio::pad("Earlier pit", 64);
+    ASSERT_EQ(store::CONEPUT(1, earlier, 9), 0);
+    fs::create_directory("T201");  // the pit's grid held by a folder
+    EXPECT_NE(run(), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR: Cannot overwrite File T201"}));
+    EXPECT_FALSE(flagged());
+    EXPECT_EQ(fortio::rtrim(pit_entry(1).title), "Earlier pit");
+    EXPECT_TRUE(fs::is_directory("T201"));
+    for (const auto& f : fs::directory_iterator(dir())) EXPECT_NE(f.path().extension(), ".TMP") << f.path();
+
+    fs::remove("T201");
+    boxes_.clear();
+    ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+    EXPECT_EQ(fortio::rtrim(pit_entry(1).title), "Cone test");
+    EXPECT_NE(support::read_model("T201", 7), support::read_model("T200", 7));
+    for (const auto& f : fs::directory_iterator(dir())) EXPECT_NE(f.path().extension(), ".TMP") << f.path();
+}
+
 TEST_F(Blocks, CancelDuringAScourRunStoresNoPit) {
     // The smallest number of looks at the event queue after which a Cancel
     // falls into the first scour run.

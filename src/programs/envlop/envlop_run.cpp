@@ -11,7 +11,6 @@
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
 #include "platform/boxes.hpp"
-#include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "platform/timetext.hpp"
@@ -50,39 +49,6 @@ constexpr int kReportChannel = 6;
 constexpr const char* kReport = "ENVLOP.PRN";
 constexpr int kPitSurface = 2, kRockModel = 3, kSubType = 2;
 
-// The new surface while it is written: a work file beside the pit's grid,
-// removed unless it was renamed over the grid.
-class SurfaceWork {
-public:
-    explicit SurfaceWork(std::int32_t pit)
-        : grid_(fortio::rtrim(store::DBNAME(kPitSurface, kSubType, pit, 0))),
-          work_("ENVLOP_Temporary_" + grid_ + ".TMP") {}
-    ~SurfaceWork() {
-        if (committed_) return;
-        fortio::channels().close_quietly(kSurfaceChannel, true);
-        platform::delete_file(work_);
-    }
-    SurfaceWork(const SurfaceWork&) = delete;
-    SurfaceWork& operator=(const SurfaceWork&) = delete;
-
-    void open(std::int32_t ncol) {
-        fortio::channels().open_direct(kSurfaceChannel, work_, fortio::Status::Replace,
-                                       static_cast<std::size_t>(store::model_recl(ncol)));
-    }
-    // Closes the work file and puts it in the grid's place.
-    void commit() {
-        fortio::channels().close(kSurfaceChannel);
-        if (platform::rename_file(work_, grid_) != platform::kOk)
-            platform::stop_with_error("ERROR: Cannot overwrite File " + grid_);
-        committed_ = true;
-    }
-
-private:
-    std::string grid_;
-    std::string work_;
-    bool committed_ = false;
-};
-
 class EnvlopRun {
 public:
     explicit EnvlopRun(frame::Run& run) : run_(run) {}
@@ -92,7 +58,7 @@ private:
     void read_answers();
     void check_inputs();
     void open_report();
-    void surface_rows(SurfaceWork& surface);
+    void surface_rows(store::PitSurfaceWork& surface);
     void column(std::int32_t row, std::int32_t col);
     void store_pit();
     void closing_message();
@@ -154,7 +120,7 @@ void EnvlopRun::column(std::int32_t row, std::int32_t col) {
     PITTOPO_[j] = surface;
 }
 
-void EnvlopRun::surface_rows(SurfaceWork& surface) {
+void EnvlopRun::surface_rows(store::PitSurfaceWork& surface) {
     const int recl = static_cast<int>(store::model_recl(P_.NCOL));
     store::DBOPEN(kTopoChannel, kPitSurface, kSubType, 0, 0, recl);
     store::DBOPEN(kRockChannel, kRockModel, kSubType, 0, 0, recl);
@@ -220,7 +186,7 @@ void EnvlopRun::run() {
     read_answers();
     check_inputs();
     open_report();
-    SurfaceWork surface(ICONE_);
+    store::PitSurfaceWork surface(ICONE_, kSurfaceChannel, "ENVLOP");
     surface_rows(surface);
     surface.commit();
     store_pit();
