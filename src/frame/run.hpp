@@ -49,6 +49,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kit.hpp"
 
@@ -82,6 +83,10 @@ struct Run {
     std::string output;
     std::string flag_output;
     std::string title;  // run title (64 characters) once the answers are read
+    // Files the run reads under names taken from its answers (a polygon, a
+    // point file, an input text): no output name of the run may name one of
+    // them (frame::output_name_clash).
+    std::vector<std::string> inputs;
     // Set by a program whose report tells how its run ended: the flag file
     // is written at every end through the end sequence, the exit status
     // still says whether the run completed.

@@ -1,7 +1,9 @@
 #include "frame/runframe.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
@@ -44,6 +46,27 @@ bool marks(std::string_view title, std::size_t& i, std::size_t& j) {
 bool plain_file_name(const std::string& name) {
     return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos;
+}
+
+// Where a stored name leads: the folder of the file it resolves to (links
+// followed) and its last part in capitals, for names are found in any case.
+struct FileKey {
+    std::filesystem::path folder;
+    std::string leaf;
+    bool operator==(const FileKey&) const = default;
+};
+
+FileKey file_key(std::string_view stored) {
+    std::error_code ec;
+    const std::filesystem::path p(
+        fortio::canonical_key(std::filesystem::absolute(fortio::resolve_path(stored), ec).string()));
+    return {p.parent_path(), fortio::upper_az(p.filename().string())};
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(fortio::resolve_path(a), fortio::resolve_path(b), ec)) return true;
+    return file_key(a) == file_key(b);
 }
 
 void copy_one(const std::string& from, const std::string& to) {
@@ -151,6 +174,24 @@ bool DELOLD(std::string_view name) {
     return true;
 }
 
+std::string output_name_clash(std::string_view name) {
+    if (fortio::trim(name).empty()) return {};
+    const FileKey key = file_key(name);
+    std::error_code ec;
+    const std::filesystem::path project = std::filesystem::weakly_canonical(std::filesystem::current_path(ec), ec);
+    if (key.folder == project && store::is_project_data_name(key.leaf)) return "it names a data file of the project";
+    for (const std::string& input : run().inputs)
+        if (!fortio::trim(input).empty() && same_file(name, input)) return "it names an input of the run";
+    return {};
+}
+
+bool output_name_allowed(std::string_view name) {
+    const std::string why = output_name_clash(name);
+    if (why.empty()) return true;
+    platform::ERRBOX("ERROR: Output file " + std::string(fortio::trim(name)) + " refused: " + why);
+    return false;
+}
+
 std::string second_output(std::string_view title) {
     std::size_t i, j;
     if (!marks(title, i, j)) return {};
@@ -176,15 +217,17 @@ void COPYOUT(std::string_view output, std::string_view title) {
         log_line("WARNING: Second output name " + name + " refused: not a plain file name");
         return;
     }
-    // A report copied over the project's data would break the project.
-    if (prn && store::is_project_data_name(name)) {
-        log_line("WARNING: Second output name " + name + " refused: it names a data file of the project");
-        return;
-    }
+    // A copy over the project's data or the run's inputs would lose them.
+    auto refused = [&](const std::string& target) {
+        const std::string why = output_name_clash(target);
+        if (!why.empty()) log_line("WARNING: Second output name " + target + " refused: " + why);
+        return !why.empty();
+    };
     if (prn) {
-        copy_one(out, name);
+        if (!refused(name)) copy_one(out, name);
     } else {
         std::string stem = out12.substr(0, k);
+        if (refused(name + ".PLT") || refused(name + ".SCL")) return;
         copy_one(stem + ".PLT", name + ".PLT");
         copy_one(stem + ".SCL", name + ".SCL");
     }

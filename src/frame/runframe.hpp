@@ -28,6 +28,17 @@ void DIGCODE(int& digit, char c, int& code);
 // Deletes an earlier output before the run writes it anew. False (after
 // the error box "ERROR: Cannot overwrite File NAME") when it cannot go.
 bool DELOLD(std::string_view name);
+// Why the run may not write an output under a name that it took from its
+// answers, its batch template or its run title: "it names a data file of
+// the project" (in the project folder: the project file, an answer set, the
+// drill-hole database, the pit list, a labelled model or grid file) or "it
+// names an input of the run" (one of run().inputs); "" when it may. Names
+// compare as files are found: the last part in any case, "\" read as "/",
+// trailing blanks ignored, and any path to the same file counts.
+std::string output_name_clash(std::string_view name);
+// The check of such a name before anything is written: on a clash the error
+// box "ERROR: Output file NAME refused: <why>" and false.
+bool output_name_allowed(std::string_view name);
 // The second output name at the end of a run title ("... &NAME&"), or ""
 // when the title names none.
 std::string second_output(std::string_view title);

@@ -175,6 +175,67 @@ TEST_F(RunFrame, CopyoutNeverReplacesTheProjectsData) {
     EXPECT_EQ(fortio::read_all_text("G101.PLT"), "plot");
 }
 
+// One check for every output name a program takes from its answers: the
+// project's own files and the run's inputs, however the name spells them.
+TEST_F(RunFrame, OutputNamesNeverNameTheProjectsFilesOrTheRunsInputs) {
+    struct Inputs {
+        ~Inputs() { frame::run().inputs.clear(); }
+    } restore;
+    fs::create_directory("sub");
+    for (const char* f : {"PROJINFO.DAT", "G101", "CONEPITS.DAT", "NBRBL.ANS", "Poly.cnt", "sub/PROJINFO.DAT"})
+        write_file(f, "data");
+    fs::create_symlink("PROJINFO.DAT", "LINK.TXT");
+    fs::create_hard_link("Poly.cnt", "HARD.CNT");
+    frame::run().inputs = {"POLY.CNT    ", "sub\\POINTS.TMP"};
+    const std::string here = fs::current_path().string();
+    const std::string data = "it names a data file of the project", input = "it names an input of the run";
+    struct Case {
+        std::string name, why;
+    } cases[] = {
+        {"PROJINFO.DAT", data},
+        {"projinfo.dat   ", data},
+        {".\\Projinfo.Dat", data},
+        {"sub/../PROJINFO.DAT", data},
+        {"nosuch/../PROJINFO.DAT", data},
+        {here + "/PROJINFO.DAT", data},
+        {"LINK.TXT", data},  // a link to the project file
+        {"g101", data},
+        {"G299", data},  // not there yet: still a grid's name
+        {"CONEPITS.DAT", data},
+        {"nbrbl.ans", data},
+        {"COMP", data},
+        {"poly.cnt", input},
+        {"./POLY.CNT", input},
+        {"HARD.CNT", input},  // the same file under another name
+        {"SUB/points.tmp", ""},  // folders are not found in another case
+        {"sub/points.tmp", input},
+        {"sub/PROJINFO.DAT", ""},  // another folder's file
+        {"EXPORT.TXT", ""},
+        {"G101.TXT", ""},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frame::output_name_clash(c.name), c.why) << c.name;
+    EXPECT_EQ(fortio::read_all_text("PROJINFO.DAT"), "data");
+
+    EXPECT_FALSE(frame::output_name_allowed("poly.cnt  "));
+    EXPECT_TRUE(frame::output_name_allowed("EXPORT.TXT"));
+    EXPECT_TRUE(script->contains("ERROR: Output file poly.cnt refused: it names an input of the run")) << script->text();
+
+    // The run title's second name goes through the same check.
+    write_file("ESTB.PRN", "report");
+    script->clear();
+    frame::COPYOUT("ESTB.PRN", "t &POLY.CNT&");
+    EXPECT_EQ(script->transcript(),
+              std::vector<std::string>{"note  WARNING: Second output name POLY.CNT refused: it names an input of the run"});
+    EXPECT_EQ(fortio::read_all_text("Poly.cnt"), "data");
+    write_file("LNPLAN.PLT", "plot");
+    write_file("LNPLAN.SCL", "scale");
+    frame::run().inputs = {"PLAN.SCL"};
+    frame::COPYOUT("LNPLAN.PLT", "t &PLAN&");
+    EXPECT_FALSE(fs::exists("PLAN.PLT"));
+    EXPECT_FALSE(fs::exists("PLAN.SCL"));
+}
+
 TEST_F(RunFrame, FlagFile) {
     EXPECT_TRUE(frame::FLAGOUT("DONE.FLG    ", "ESTB.PRN      "));
     EXPECT_EQ(fortio::read_all_text("DONE.FLG"), " ESTB.PRN\r\n");
