@@ -45,8 +45,12 @@ struct StopSignals {
     StopSignals& operator=(const StopSignals&) = delete;
 };
 
-// Writes one line to the open log; false when there is none.
-bool write_log(const std::string& line) {
+// Writes one line to the open log; false when there is none. A write that
+// fails leaves the log unwritable for the rest of the run. Outside a box
+// the failure is an error box and the run stops; while a box is logging
+// its own text (`in_box`) no second box may open, so the failure goes to
+// stderr and the run stops when its body returns.
+bool write_log(const std::string& line, bool in_box = false) {
     auto& ch = fortio::channels();
     if (g_log_failed || !ch.is_open(kLogChannel)) return false;
     try {
@@ -56,7 +60,13 @@ bool write_log(const std::string& line) {
     } catch (const fortio::FileError&) {
         g_log_failed = true;
         ch.close_quietly(kLogChannel);
-        platform::ERRBOX("ERROR writing to log file " + std::string(fortio::rtrim(g_run.BO)));
+        const std::string message = "ERROR writing to log file " + std::string(fortio::rtrim(g_run.BO));
+        if (in_box) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            std::fflush(stderr);
+            return true;
+        }
+        platform::ERRBOX(message);
         platform::stop_run("log write failed");
     }
     return true;
@@ -164,12 +174,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
                                                                              : platform::make_unattended_backend());
     }
     // Boxes that the backend records go to the log file, not to stderr twice.
-    k.backend().set_log([](std::string_view line) {
-        try {
-            write_log(log_text(line));
-        } catch (const platform::ProgramStop&) {
-        }
-    });
+    k.backend().set_log([](std::string_view line) { write_log(log_text(line), true); });
 
     int x = r.IX + 1, y = r.IY + 1, w = 786, h = 492, flags = 67;
     if (info.log_file && fortio::len_trim(r.BO) > 0) {
@@ -206,6 +211,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             body(r);
             // A stop asked for while the body was past its last check.
             if (stopped_by_signal()) platform::stop_run("stopped by a signal");
+            // The log was lost while a box was logging its text.
+            if (g_log_failed) platform::stop_run("log write failed");
             r.completed = true;
         } catch (const std::exception& e) {
             // A stop is not an exception of this kind; the outer handler
