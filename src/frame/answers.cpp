@@ -83,6 +83,7 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length,
 
 AnswerTable::AnswerTable(std::string_view program, std::size_t record_length, std::vector<AnswerField> fields)
     : program_(program), record_length_(record_length), fields_(std::move(fields)) {
+    bool has_reclen = false;
     for (std::size_t k = 0; k < fields_.size(); ++k) {
         const AnswerField& f = fields_[k];
         const std::string base(f.name);
@@ -104,7 +105,12 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length, st
         for (int e = 0; e < f.settable(); ++e)
             if (!by_batch_.emplace(element_name(f, e), std::pair{k, e}).second)
                 programming_error("batch name twice: " + element_name(f, e));
+        if (f.offset == kRecordLengthOffset && f.kind == AnswerKind::Int && f.elements() == 1) {
+            reclen_field_ = k;
+            has_reclen = true;
+        }
     }
+    if (!has_reclen) programming_error("no record-length word at byte 68 in " + program_);
 }
 
 const AnswerField* AnswerTable::field(std::string_view base) const {
@@ -136,7 +142,9 @@ std::vector<std::string> AnswerTable::batch_names() const {
 }
 
 AnswerRecord::AnswerRecord(const AnswerTable& table)
-    : table_(&table), bytes_(table.record_length(), std::byte{0}) {}
+    : table_(&table), bytes_(table.record_length(), std::byte{0}) {
+    fortio::put_i32(bytes(), AnswerTable::kRecordLengthOffset, static_cast<std::int32_t>(table.record_length()));
+}
 
 AnswerRecord::AnswerRecord(const AnswerTable& table, std::vector<std::byte> bytes)
     : table_(&table), bytes_(std::move(bytes)) {

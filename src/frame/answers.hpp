@@ -177,6 +177,11 @@ public:
 
     const std::string& program() const { return program_; }
     std::size_t record_length() const { return record_length_; }
+    // Every record states its own length in the word at byte 68, which the
+    // answer-set chooser checks; each table names that word (the constructor
+    // insists), and a new record carries the table's length there.
+    static constexpr std::size_t kRecordLengthOffset = store::AnswerSetHead::kReclenOffset;
+    const AnswerField& record_length_field() const { return fields_[reclen_field_]; }
     const std::vector<AnswerField>& fields() const { return fields_; }
 
     // The field of a base name (nullptr when absent).
@@ -194,6 +199,7 @@ private:
     std::string program_;
     std::size_t record_length_;
     std::vector<AnswerField> fields_;
+    std::size_t reclen_field_ = 0;
     std::map<std::string, std::size_t, std::less<>> by_base_;
     std::map<std::string, std::pair<std::size_t, int>, std::less<>> by_batch_;
 };
@@ -201,7 +207,7 @@ private:
 // One answer record in the layout of its table.
 class AnswerRecord {
 public:
-    explicit AnswerRecord(const AnswerTable& table);  // all bytes zero
+    explicit AnswerRecord(const AnswerTable& table);  // all bytes zero but the record-length word
     AnswerRecord(const AnswerTable& table, std::vector<std::byte> bytes);
 
     const AnswerTable& table() const { return *table_; }

@@ -14,6 +14,7 @@ namespace store {
 struct AnswerSetHead {
     static constexpr std::size_t kSize = 72;
     static constexpr std::size_t kPointerOffset = 0;
+    static constexpr std::size_t kReclenOffset = 68;
     std::int32_t pointer = 1;                   // record 1: the current set
     std::string title = std::string(64, ' ');  // run title
     std::int32_t reclen = 0;                    // record length in bytes
@@ -23,7 +24,7 @@ template <class R, class F>
 void visit_fields(R& r, F&& f) {
     f(AnswerSetHead::kPointerOffset, r.pointer);
     f(4, r.title, 64);
-    f(68, r.reclen);
+    f(AnswerSetHead::kReclenOffset, r.reclen);
 }
 
 }  // namespace store

@@ -9,14 +9,23 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "example_data.hpp"
+#include "fortio/channels.hpp"
 #include "fortio/files.hpp"
+#include "frame/anspick.hpp"
+#include "platform/kit.hpp"
+#include "platform/resources.hpp"
+#include "programs/estb/estb_answers.hpp"
+#include "programs/nbrbl/nbrbl_answers.hpp"
 #include "store/modelfile.hpp"
+#include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
+#include "variogram/gamvr_answers.hpp"
 
 namespace {
 
@@ -134,6 +143,36 @@ TEST_F(ExampleChain, EveryProgramAppliesItsTemplateAndCompletes) {
         EXPECT_NE(fortio::read_all_text(flag).find(output), std::string::npos) << flag;
     for (const char* f : {"NBRBL401S.DAT", "NBRBL401.TMP", "NBRBL401_DH.TMP", "VARVAL.001", "G101", "G201"})
         EXPECT_TRUE(std::filesystem::exists(f)) << f;
+}
+
+// Every answer set the project holds after the chain, the ones the
+// programs wrote back included, opens in the answer-set chooser without a
+// complaint: each record states the length its program reads.
+TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
+    const std::map<std::string, const frame::AnswerTable*> tables{
+        {"NBRBL.ANS", &nbrbl::answer_table()}, {"GAMVR.ANS", &variogram::gamvr_answers()},
+        {"ESTB.ANS", &estb::estb_answers()}};
+    int sets = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".ANS") continue;
+        SCOPED_TRACE(name);
+        const auto t = tables.find(name);
+        ASSERT_NE(t, tables.end()) << "an answer set without its program's table here";
+        platform::kit().reset();
+        support::BoxRecorder boxes;
+        boxes.script().answer(platform::kOK);
+        int chosen = -1;
+        bool existing = false;
+        frame::ANSPICK(-4, name, static_cast<int>(t->second->record_length()), chosen, existing, name);
+        fortio::channels().close(4);
+        EXPECT_EQ(chosen, 1);
+        // The chooser itself and nothing else: no size complaint, no box.
+        ASSERT_EQ(boxes.boxes().size(), 1u) << boxes.boxes().back().text;
+        EXPECT_EQ(boxes.boxes()[0].dialog, platform::kDlgAnswerSet);
+        ++sets;
+    }
+    EXPECT_EQ(sets, 3);
 }
 
 TEST_F(ExampleChain, EveryBlockOfTheDrilledVolumeIsEstimatedAndNoAirBlock) {

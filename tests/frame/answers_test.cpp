@@ -79,19 +79,33 @@ TEST(AnswerTable, BatchNamesInTableOrder) {
 }
 
 TEST(AnswerTable, DeclarationMistakesAreRefused) {
+    // Each table names the record-length word, so that it is refused for its
+    // own mistake alone.
+    const auto len = ans::integer("RECLEN", 68).no_batch();
     using Make = std::function<void()>;
     const Make bad[] = {
-        [] { AnswerTable t{"X", 10, {ans::integer("A", 8)}}; },                           // past the end
-        [] { AnswerTable t{"X", 100, {ans::integer("A", 0), ans::real("A", 4)}}; },       // twice
-        [] { AnswerTable t{"X", 100, {ans::integer("A", 0).array(3).batch(4)}}; },        // batch > count
-        [] { AnswerTable t{"X", 100, {ans::logical("L", 0).batch(1)}}; },                 // logical batch
-        [] { AnswerTable t{"X", 100, {ans::integer("A", 0).array(0, 3)}}; },              // bad dims
-        [] { AnswerTable t{"X", 100, {ans::text("T", 0, 0)}}; },                          // empty text
-        [] { AnswerTable t{"X", 100, {ans::integer("A", 0).array(30)}}; },                // 120 bytes
+        [&] { AnswerTable t{"X", 72, {len, ans::integer("A", 72)}}; },                          // past the end
+        [&] { AnswerTable t{"X", 100, {len, ans::integer("A", 0), ans::real("A", 4)}}; },       // twice
+        [&] { AnswerTable t{"X", 100, {len, ans::integer("A", 0).array(3).batch(4)}}; },        // batch > count
+        [&] { AnswerTable t{"X", 100, {len, ans::logical("L", 0).batch(1)}}; },                 // logical batch
+        [&] { AnswerTable t{"X", 100, {len, ans::integer("A", 0).array(0, 3)}}; },              // bad dims
+        [&] { AnswerTable t{"X", 100, {len, ans::text("T", 0, 0)}}; },                          // empty text
+        [&] { AnswerTable t{"X", 180, {len, ans::integer("A", 72).array(30)}}; },               // 192 bytes
+        [&] { AnswerTable t{"X", 100, {ans::integer("A", 0)}}; },                               // no length word
+        [&] { AnswerTable t{"X", 100, {ans::real("R", 68)}}; },                                 // a real there
+        [&] { AnswerTable t{"X", 100, {ans::integer("A", 64).array(2)}}; },                     // inside an array
     };
     for (const auto& f : bad) EXPECT_THROW(f(), std::logic_error);
-    AnswerTable ok{"X", 120, {ans::integer("A", 0).array(30)}};
-    EXPECT_EQ(ok.fields().size(), 1u);
+    AnswerTable ok{"X", 192, {len, ans::integer("A", 72).array(30)}};
+    EXPECT_EQ(ok.fields().size(), 2u);
+    EXPECT_EQ(ok.record_length_field().name, "RECLEN");
+}
+
+TEST(AnswerRecord, ANewRecordStatesItsLength) {
+    AnswerRecord r(table());
+    EXPECT_EQ(fortio::get_i32(r.bytes(), 68), 212);
+    EXPECT_EQ(r.pointer(), 0);
+    for (std::size_t b = 72; b < 212; ++b) EXPECT_EQ(std::to_integer<int>(r.bytes()[b]), 0) << b;
 }
 
 TEST(AnswerRecord, TypedAccessThroughTheTable) {
