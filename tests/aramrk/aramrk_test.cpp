@@ -140,8 +140,18 @@ TEST(PlanPolygons, PointLimitAndDamagedFiles) {
     cut.polygon(100, 200, 1, 4).point(E0, N0).point(E0 + 1, N0);  // the file ends within the points
     support::PolygonText word;
     word.polygon(100, 200, 1, 3).point(E0, N0).line("1000 north").point(E0, N0 + 1);
+    // Codes whose whole number a 4-byte integer cannot hold; 2147483520 is
+    // the largest 4-byte real below 2^31.
+    const auto coded = [](double code) {
+        return square(square(support::PolygonText(), 100, 200, 2147483520, 0, 0, 1), 100, 200, code, 0, 0, 1);
+    };
+    const std::string range = " of polygon 2 in POLY.RKP is not a whole number from -2147483648 to 2147483647";
     const Case cases[] = {
         {ring(20001), "ERROR: Maximum points per polygon exceeded"},
+        {coded(3e30), "ERROR: Rock code 3e+30" + range},
+        {coded(-3e9), "ERROR: Rock code -3e+09" + range},
+        {coded(2147483648.0), "ERROR: Rock code 2147483648" + range},
+        {coded(-2147483904.0), "ERROR: Rock code -2147483904" + range},
         {cut, "ERROR: Cannot read polygon 1 in POLY.RKP"},
         {square(support::PolygonText(), 100, 200, 1, 0, 0, 1).line("7 x 3 4"), "ERROR: Cannot read polygon 2 in POLY.RKP"},
         {word, "ERROR: Cannot read polygon 1 in POLY.RKP"},
@@ -296,13 +306,25 @@ TEST_F(AramrkRun, NoHolesEndsWithTheFlag) {
 }
 
 TEST_F(AramrkRun, DamagedPolygonFileChangesNothing) {
-    make(database());
-    std::ofstream("POLY.RKP", std::ios::app) << "150 120 5 3\r\n1000 2000\r\n1000 north\r\n";
-    const std::string before = slurp("SAMP");
-    EXPECT_EQ(run(answers(0, 1)), 1);
-    EXPECT_EQ(boxes_.errors(), std::vector<std::string>{"ERROR: Cannot read polygon 3 in POLY.RKP"});
-    EXPECT_EQ(slurp("SAMP"), before);
-    EXPECT_FALSE(fs::exists("A.FLG"));
+    const struct {
+        const char* polygon;
+        std::string message;
+    } cases[] = {
+        {"150 120 5 3\r\n1000 2000\r\n1000 north\r\n", "ERROR: Cannot read polygon 3 in POLY.RKP"},
+        {"150 120 3e30 3\r\n1000 2000\r\n1001 2000\r\n1000 2001\r\n",
+         "ERROR: Rock code 3e+30 of polygon 3 in POLY.RKP is not a whole number from -2147483648 to 2147483647"},
+    };
+    for (const auto& c : cases) {
+        make(database());
+        std::ofstream("POLY.RKP", std::ios::binary | std::ios::app) << c.polygon;
+        const std::string before = slurp("SAMP");
+        boxes_.clear();
+        EXPECT_EQ(run(answers(0, 1)), 1) << c.message;
+        EXPECT_EQ(boxes_.errors(), std::vector<std::string>{c.message});
+        EXPECT_EQ(slurp("SAMP"), before) << c.message;
+        EXPECT_FALSE(fs::exists("A.FLG")) << c.message;
+        folder_.reset();
+    }
 }
 
 TEST_F(AramrkRun, AbortKeepsFinishedHoles) {

@@ -1,7 +1,9 @@
 #include "programs/aramrk/plan_polygons.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "fortio/format.hpp"
 #include "fortio/freeline.hpp"
@@ -17,6 +19,17 @@ constexpr std::int32_t kMaxPoints = geom::Polygon::kMaxVertices;
 
 [[noreturn]] void unreadable(std::size_t polygon, std::string_view name) {
     platform::stop_with_error("ERROR: Cannot read polygon " + std::to_string(polygon) + " in " + std::string(name));
+}
+
+// The polygon's code as the whole number it stands for (the code plus
+// one half, cut toward zero), or a stop when a 4-byte integer cannot hold it.
+std::int32_t rock_code(float code, std::size_t polygon, std::string_view name) {
+    const float whole = std::trunc(code + 0.5f);
+    if (whole >= -2147483648.0f && whole < 2147483648.0f) return static_cast<std::int32_t>(whole);
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, code).ptr;
+    platform::stop_with_error("ERROR: Rock code " + std::string(text, end) + " of polygon " + std::to_string(polygon) +
+                              " in " + std::string(name) + " is not a whole number from -2147483648 to 2147483647");
 }
 
 // Cell of a coordinate along one axis of the index: monotone in v.
@@ -50,7 +63,7 @@ void PlanPolygons::load(fortio::TextFile& file, std::string_view name, double ox
         if (h.points > kMaxPoints) platform::stop_with_error("ERROR: Maximum points per polygon exceeded");
         Row r;
         r.RECSTART = static_cast<std::int32_t>(px_.size()) + 1;
-        r.RCODE = static_cast<std::int32_t>(std::trunc(h.code + 0.5f));
+        r.RCODE = rock_code(h.code, polygon, name);
         r.NPTS = h.points;
         r.EMIN = std::min(a, b);
         r.EMAX = std::max(a, b);

@@ -36,8 +36,9 @@ public:
     // Reads every polygon of the open file (named `name` in messages): the
     // points turned local by XFORM3 with the origin and matrix. Stops the
     // run (platform::ProgramStop) on an abort asked for between polygons,
-    // a polygon of more than 20,000 points, and a value that cannot be read
-    // or a point list cut short.
+    // a polygon of more than 20,000 points, a rock code whose whole number
+    // is beyond the 4-byte integers, and a value that cannot be read or a
+    // point list cut short.
     void load(fortio::TextFile& file, std::string_view name, double ox, double oy, double oz, const geom::Mat3& m);
     // The table as the report lists it.
     void list(fortio::TextFile& report) const;
