@@ -352,6 +352,45 @@ TEST_F(TxdumpTest, AMissingPolygonExportsEverythingButSaysSo) {
     EXPECT_NE(slurp("run.log").find(" ERROR: The polygon limit file does not exist"), std::string::npos);
 }
 
+// An export file named like one of the project's files or the run's own
+// polygon is refused before anything is written; the run ends without the
+// flag file and the file keeps its bytes.
+TEST_F(TxdumpTest, AnExportNameOfTheProjectsFilesIsRefused) {
+    std::ofstream("LIMIT.PLY", std::ios::binary) << "polygon";
+    const char* data = "it names a data file of the project";
+    struct Case {
+        std::string name, kept, why;
+    } cases[] = {
+        {"PROJINFO.DAT", "PROJINFO.DAT", data},
+        {"g101", "G101", data},
+        {"Txdump.Ans  ", "TXDUMP.ANS", data},
+        {".\\T200", "T200", data},
+        {"limit.ply", "LIMIT.PLY", "it names an input of the run"},
+    };
+    for (const Case& c : cases) {
+        frame::AnswerRecord a = answers({{1, 1, 3}}, 1);
+        a.set_text("TXTFILE", c.name);
+        a.set_int("IPOLY", 1);
+        a.set_text("POLYFILE", "LIMIT.PLY");
+        support::write_answer_set("TXDUMP.ANS", {a});
+        const std::string before = slurp(c.kept);
+        fs::remove("X.FLG");
+        fs::remove("TXDUMP.PRN");
+        boxes_.clear();
+        EXPECT_EQ(support::run_main("txdump", {"FL=X.FLG"}, txdump::TXDUMP), 1) << c.name;
+        EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: Output file " +
+                                                             std::string(fortio::trim(c.name)) + " refused: " + c.why}));
+        EXPECT_EQ(slurp(c.kept), before) << c.name;
+        EXPECT_FALSE(fs::exists("X.FLG")) << c.name;
+        EXPECT_FALSE(fs::exists("TXDUMP.PRN")) << c.name;
+    }
+    // A scan writes no export file: its name is not looked at.
+    frame::AnswerRecord scan = answers({{1, 1, 3}}, 1);
+    scan.set_text("TXTFILE", "PROJINFO.DAT");
+    scan.set_int("SCANONLY", 1);
+    EXPECT_EQ(run(scan), 0);
+}
+
 TEST_F(TxdumpTest, UnattendedRunCompletes) {
     std::ofstream("X.TPL") << "ANSNAME = \"Batch export\"\n";
     ASSERT_EQ(run(answers(all_items(), 1), {"TF=X.TPL", "BO=run.log", "FL=X.FLG"}), 0);

@@ -115,6 +115,10 @@ void TxdumpRun::start() {
     A_ = decode_answers(frame::load_answers(txdump_answers(), kAnswerChannel, "TXDUMP.ANS",
                                             "ERROR: Answerfile TXDUMP.ANS does not exist"));
     run_.title = A_.ANSNAME;
+    // The export file never replaces the project's files or the polygon
+    // that limits it: refused before the report is touched, without a flag.
+    if (A_.IPOLY == 1) run_.inputs.push_back(A_.POLYFILE);
+    if (A_.SCANONLY != 1 && !frame::output_name_allowed(A_.TXTFILE)) platform::stop_run("export file name refused");
     if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite TXDUMP.PRN");
     fortio::channels().open_text(kReportChannel, kReport, fortio::Status::New);
     // From here the report tells how the run ended: the flag file names it.
