@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +68,9 @@ void append_real(std::string& s, double v) {
     s.append(buf, r.ptr);
 }
 
+// Whether a 4-byte real holds the value (false for NaN and infinities).
+bool holds_real4(double v) { return std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()); }
+
 // Copies every trace of the map open on channels 58 and 59 whose label is a
 // number to the scratch file, then closes the map and rewinds the scratch.
 void copy_traces(fortio::DirectFile& tr1, fortio::DirectFile& tr2, fortio::TextFile& out) {
@@ -93,8 +97,9 @@ void copy_traces(fortio::DirectFile& tr1, fortio::DirectFile& tr2, fortio::TextF
         for (std::int64_t r = static_cast<std::int64_t>(t.first) + TracePointRecord::kHeaderRecords; r <= t.last; ++r) {
             if (!tr2.read(r, r2)) break;
             const double x = fortio::get_f64(r2, TracePointRecord::kX), y = fortio::get_f64(r2, TracePointRecord::kY);
-            // A coordinate written as "nan" or "inf" would stop every reader.
-            finite = finite && std::isfinite(x) && std::isfinite(y);
+            // A coordinate written as "nan" or "inf" would stop every reader,
+            // and so would one beyond the 4-byte reals the map's points are.
+            finite = finite && holds_real4(x) && holds_real4(y);
             points.push_back({x, y});
         }
         if (!finite) continue;

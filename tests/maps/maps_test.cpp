@@ -216,17 +216,24 @@ TEST(Mapcopy, DamagedTracesAndWideNumbers) {
 }
 
 // A trace with a coordinate no reader takes is skipped whole; the map is
-// still copied.
+// still copied. Points are 4-byte reals in the map's own terms: a larger
+// coordinate counts as one that is not finite.
 TEST(Mapcopy, TracesWithNonFiniteCoordinatesAreSkipped) {
     MapFolder m;
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<float>::max();
     support::write_map(m.maps, 5,
                        {trace("10", {{1, 2}, {nan, 4}}), trace("20", line_points(2, 5, 5)),
-                        trace("30", {{1, inf}}), trace("40", {{-inf, 0}, {1, 1}})});
+                        trace("30", {{1, inf}}), trace("40", {{-inf, 0}, {1, 1}}), trace("50", {{1e300, 2}}),
+                        trace("60", {{1, 2}, {3, -1e300}}), trace("70", {{big * 1.0000001, 0}}),
+                        trace("80", {{big, -big}})});
     std::int32_t istat = 0;
     plot::MAPCOPY(m.maps.string(), 5, kUnit, istat);
     ASSERT_EQ(istat, 1);
-    EXPECT_EQ(lines_on(kUnit), polyline("    20.0 0.0  0.0      2", line_points(2, 5, 5)));
+    std::vector<std::string> want = polyline("    20.0 0.0  0.0      2", line_points(2, 5, 5));
+    want.push_back("    80.0 0.0  0.0      1");
+    want.push_back(" 3.4028234663852886e+38 -3.4028234663852886e+38");
+    EXPECT_EQ(lines_on(kUnit), want);
     // MAPCHOOSE copies through the same steps.
     support::write_map(m.maps, 3, {trace("10", {{nan, nan}}), trace("1250.0", m.first)});
     plot::MAPCHOOSE(fortio::pad(m.ref("TOPOGRAPHY"), 512), kUnit, istat);
