@@ -68,6 +68,19 @@ std::string size_message_dbcheck2(std::string_view name) {
 
 const char* const kCouldNotCreate = "ERROR: Could not create grid file.  Check disk space";
 
+// Opens the named file for direct access, old when it exists and new
+// otherwise; a failing open stops the run.
+fortio::DirectFile& open_grid(int unit, const std::string& shown, int recl) {
+    if (recl < 1) platform::stop_with_error("Error opening file " + shown + ": record length " + std::to_string(recl));
+    const bool exists = fortio::exists_any_case(shown);
+    try {
+        return fortio::channels().open_direct(unit, shown, exists ? fortio::Status::Old : fortio::Status::New,
+                                              static_cast<std::size_t>(recl));
+    } catch (const fortio::FileError&) {
+        platform::stop_with_error("Error opening file " + shown);
+    }
+}
+
 std::string unit_name(int unit) { return std::string(fortio::rtrim(fortio::channels().name(unit))); }
 
 // Writes every record of a new file with `fill`; false on the first failure.
@@ -202,16 +215,7 @@ int DBCHECK2(int /*unit*/, int itype, int isub, int label, int extra) {
 }
 
 fortio::DirectFile& DBOPEN(int unit, int itype, int isub, int label, int extra, int recl) {
-    const std::string name = DBNAME(itype, isub, label, extra);
-    const std::string shown(fortio::rtrim(name));
-    if (recl < 1) platform::stop_with_error("Error opening file " + shown + ": record length " + std::to_string(recl));
-    const bool exists = fortio::exists_any_case(name);
-    try {
-        return fortio::channels().open_direct(unit, shown, exists ? fortio::Status::Old : fortio::Status::New,
-                                              static_cast<std::size_t>(recl));
-    } catch (const fortio::FileError&) {
-        platform::stop_with_error("Error opening file " + shown);
-    }
+    return open_grid(unit, std::string(fortio::rtrim(DBNAME(itype, isub, label, extra))), recl);
 }
 
 // ---------------------------------------------------------------- rows
@@ -380,8 +384,13 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, const Surfa
 }
 
 int GRIDNEW(int unit, int ncol, int nrow, int levels, float fill) {
-    const bool existed = fortio::exists_any_case("GT20");
-    fortio::DirectFile& f = DBOPEN(unit, 8, 1, 0, 0, static_cast<int>(model_recl(ncol)));
+    return GRIDNEW(unit, DBNAME(8, 1, 0, 0), ncol, nrow, levels, fill);
+}
+
+int GRIDNEW(int unit, std::string_view name, int ncol, int nrow, int levels, float fill) {
+    const std::string shown(fortio::rtrim(name));
+    const bool existed = fortio::exists_any_case(shown);
+    fortio::DirectFile& f = open_grid(unit, shown, static_cast<int>(model_recl(ncol)));
     if (existed) return 0;
     if (!fill_records(f, ncol, nrow, levels, fill)) {
         // Half a file would be refused by every later run: none is left.

@@ -121,6 +121,9 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, const Surfa
 // is written with `fill`. Returns 1 after the "Could not create" error box
 // when a write fails (the new file is then closed and deleted), else 0.
 int GRIDNEW(int unit, int ncol, int nrow, int levels, float fill);
+// The same for a grid of another name: a work grid written beside GT20 and
+// renamed over it once complete.
+int GRIDNEW(int unit, std::string_view name, int ncol, int nrow, int levels, float fill);
 
 // Opens the labelled file on `channel` (records of ncol x 4 bytes); a new
 // file is first filled, level by level and row by row, with `fill`. An

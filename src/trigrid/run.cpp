@@ -12,6 +12,7 @@
 #include "frame/runframe.hpp"
 #include "gradethk/point_files.hpp"
 #include "platform/boxes.hpp"
+#include "platform/fileops.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "platform/timetext.hpp"
@@ -36,6 +37,42 @@ constexpr int kSeamChannel = 15;
 
 enum class Mode { Surface, Grade, GradeThickness };
 
+// The grade-thickness grid of a pass: a work grid beside GT20, renamed over
+// it only after a pass without errors, so that a pass that cannot
+// triangulate leaves the earlier grid as it was. Removed unless committed.
+class GradeThicknessWork {
+public:
+    static constexpr const char* kGrid = "GT20";
+    static constexpr const char* kWork = "DELGRD_Temporary_GT20.TMP";
+
+    GradeThicknessWork() = default;
+    ~GradeThicknessWork() {
+        if (!open_) return;
+        fortio::channels().close_quietly(kGridChannel, true);
+        platform::delete_file(kWork);
+    }
+    GradeThicknessWork(const GradeThicknessWork&) = delete;
+    GradeThicknessWork& operator=(const GradeThicknessWork&) = delete;
+
+    // Creates the work grid on the grid channel, every cell missing.
+    void create(std::int32_t ncol, std::int32_t nrow) {
+        if (!frame::DELOLD(kWork)) platform::stop_run("cannot overwrite the work grid");
+        open_ = true;
+        if (store::GRIDNEW(kGridChannel, kWork, ncol, nrow, 1, store::kMissing) != 0)
+            platform::stop_run("GT20 not created");
+    }
+    // Puts the work grid, its channel closed, in the place of GT20.
+    void commit() {
+        if (!open_) return;
+        if (platform::rename_file(kWork, kGrid) != platform::kOk)
+            platform::stop_with_error("ERROR: Cannot overwrite File " + std::string(kGrid));
+        open_ = false;
+    }
+
+private:
+    bool open_ = false;
+};
+
 class DelgrdRun {
 public:
     DelgrdRun(frame::Run& run, const RunOptions& opt) : run_(run), opt_(opt) {}
@@ -56,6 +93,10 @@ private:
     // The point file of a surface pass, after its report lines; empty when
     // the pass is to be skipped.
     std::string surface_points(std::int32_t L);
+    // The labels of the first and the last pass.
+    void pass_labels(std::int32_t& first, std::int32_t& last) const;
+    // The point file that pass L reads.
+    std::string point_file(std::int32_t L) const;
     std::string seam_name(std::int32_t L) const { return seams_.names[static_cast<std::size_t>(L - 1)]; }
     std::int32_t seam_code(std::int32_t L) const {
         return L >= 1 && L <= store::defs::kMaxSeams ? seams_.codes[static_cast<std::size_t>(L - 1)] : 0;
@@ -154,40 +195,51 @@ void DelgrdRun::summary() {
     out(" Interpolate columns " + fmt_i(A_.IC1, 4) + " to " + fmt_i(A_.IC2, 4));
 }
 
-void DelgrdRun::passes() {
-    std::int32_t first = A_.MODLABEL, last = A_.MODLABEL;
+void DelgrdRun::pass_labels(std::int32_t& first, std::int32_t& last) const {
+    first = last = A_.MODLABEL;
     if (A_.MODTYPE == 4) {
         first = mode_ == Mode::Surface ? 2 : 1;
         last = seams_.count;
     }
+}
+
+std::string DelgrdRun::point_file(std::int32_t L) const {
+    if (mode_ == Mode::Grade) return kGradePointFile;
+    if (mode_ == Mode::GradeThickness) return gradethk::kPointFile;
+    switch (A_.MODTYPE) {
+        case 1: return L == 0 ? std::string("NBRGD.TMP") : "NBRGDT" + fmt_i(L, 2, 2) + ".TMP";
+        case 2: return "NBRGDW" + fmt_i(L, 2, 2) + ".TMP";
+        default: return "NBRGDS" + fmt_i(seam_code(L), 4, 4) + ".TMP";
+    }
+}
+
+void DelgrdRun::passes() {
+    std::int32_t first = 0, last = 0;
+    pass_labels(first, last);
     for (std::int32_t L = first; L <= last; ++L) pass(L);
 }
 
 std::string DelgrdRun::surface_points(std::int32_t L) {
-    std::string file;
+    const std::string file = point_file(L);
     out("");
     switch (A_.MODTYPE) {
         case 1:
             if (L == 0) {
                 out(" Triangulate Original Topography");
                 status("Triangulate Original Topo");
-                file = "NBRGD.TMP";
             } else {
                 out(" Triangulate Surface Number " + fmt_i(L, 2));
                 status("Triangulate Surface Number " + fmt_i(L, 3));
-                file = "NBRGDT" + fmt_i(L, 2, 2) + ".TMP";
             }
             break;
         case 2:
             out(" Triangulate Thickness Number " + fmt_i(L, 2));
             status("Triangulate Thickness Number " + fmt_i(L, 3));
-            file = "NBRGDW" + fmt_i(L, 2, 2) + ".TMP";
             break;
         default:
             out(" Triangulate Top of Seam ");
             out(" " + pad(seam_name(L), 70));
             status("Triangulate Top of Seam " + std::string(rtrim(seam_name(L))));
-            file = "NBRGDS" + fmt_i(seam_code(L), 4, 4) + ".TMP";
             break;
     }
     out("");
@@ -241,12 +293,10 @@ void DelgrdRun::pass(std::int32_t L) {
     }
 
     const std::int32_t ncol = P_.NCOL, nrow = P_.NROW;
+    GradeThicknessWork gt;
     switch (mode_) {
         case Mode::Grade: store::SORTWRT(kGridChannel, 15, 6, A_.LABOUT, seam_code(L), ncol, nrow, 1, store::kMissing); break;
-        case Mode::GradeThickness:
-            if (!frame::DELOLD("GT20")) platform::stop_run("cannot overwrite GT20");
-            if (store::GRIDNEW(kGridChannel, ncol, nrow, 1, store::kMissing) != 0) platform::stop_run("GT20 not created");
-            break;
+        case Mode::GradeThickness: gt.create(ncol, nrow); break;
         case Mode::Surface:
             if (A_.MODTYPE == 1) store::SORTWRT(kGridChannel, 2, 2, L, 0, ncol, nrow, 1, store::kMissing);
             else if (A_.MODTYPE == 2) store::SORTWRT(kGridChannel, 7, 2, L, 0, ncol, nrow, 1, store::kMissing);
@@ -268,6 +318,7 @@ void DelgrdRun::pass(std::int32_t L) {
     ch.close(kPointChannel);
     ch.close(kPolylineChannel);
     ch.close(kGridChannel);
+    if (error == 0) gt.commit();
 }
 
 void DelgrdRun::complete() {

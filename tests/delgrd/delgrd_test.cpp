@@ -6,8 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,8 +81,9 @@ protected:
         support::write_answer_set(set, {answers(s)});
         return run_only(std::move(args));
     }
-    int run_only(std::vector<std::string> args) {
-        return support::run_main("delgrd", args, [](int argc, char** argv) { return trigrid::DELGRD(argc, argv); });
+    int run_only(std::vector<std::string> args, const trigrid::RunOptions& opt = {}) {
+        return support::run_main("delgrd", args,
+                                 [&](int argc, char** argv) { return trigrid::DELGRD(argc, argv, opt); });
     }
     std::string report() const { return slurp("DELGRD.PRN"); }
     static bool no_exchange_files() {
@@ -310,24 +313,78 @@ TEST_F(Delgrd, AGradePointFileThatCannotBeWrittenIsRemoved) {
     EXPECT_EQ(boxes_.errors()[0].rfind("ERROR: Could not write QDELGRD.TMP", 0), 0u) << boxes_.errors()[0];
 }
 
+// The names of the files in the working folder.
+std::set<std::string> folder_files() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+    return names;
+}
+std::set<std::string> with(std::set<std::string> names, std::initializer_list<const char*> more) {
+    names.insert(more.begin(), more.end());
+    return names;
+}
+
+// The points as the grade-thickness chain writes them (ROWBN.TMP).
+void write_gt_points(std::initializer_list<std::pair<float, float>> xy) {
+    std::vector<gradethk::HoleEntry> holes;
+    for (auto [x, y] : xy) holes.push_back({"GT", x, y, 7.0f, x, y});
+    gradethk::write_point_files(holes, 60, 61);
+}
+
 TEST_F(Delgrd, GradeThicknessStartsEveryPassFromAnEmptyGrid) {
     store::Project p = support::grid_project(12, 9, 1, 10, 12.5f);
     p.ITYPE = 8;
     project(p);
     support::write_constant("GT20", 12, 9, 1, 5.0f);
-    // The points as the grade-thickness chain writes them (ROWBN.TMP).
-    std::vector<gradethk::HoleEntry> holes;
-    for (auto [x, y] : {std::pair{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}})
-        holes.push_back({"GT", x, y, 7.0f, x, y});
-    gradethk::write_point_files(holes, 60, 61);
+    write_gt_points({{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}});
+    const std::set<std::string> before = folder_files();
     ASSERT_EQ(run({}, "DELGRDGT.ANS"), 0);
     support::expect_golden("DELGRD.PRN", "delgrd", "grade_thickness.PRN");
+    EXPECT_EQ(folder_files(), with(before, {"COPY.PRN", "D.FLG", "DELGRDGT.ANS", "DELGRD.PRN"}));
     for (int r = 1; r <= 9; ++r)
         for (int c = 1; c <= 12; ++c) {
             const float x = (c - 0.5f) * 10.0f, y = (r - 0.5f) * 12.5f;
             const bool inside = x > 20 && x < 60 && y > 20 && y <= 60;
             EXPECT_EQ(support::model_value("GT20", 12, 9, c, r), inside ? 7.0f : store::kMissing) << c << "," << r;
         }
+}
+
+TEST_F(Delgrd, AGradeThicknessPassThatFailsKeepsTheGridThatWasThere) {
+    store::Project p = support::grid_project(12, 9, 1, 10, 12.5f);
+    p.ITYPE = 8;
+    struct Case {
+        const char* what;
+        bool old_grid;
+        int points;
+        std::vector<std::string> triangulator;  // empty: the program folder's
+        std::vector<std::string> boxes;
+    };
+    const std::vector<std::string> cannot_run{"ERROR: Could Not run TRIANGLE.EXE on Work File"};
+    const Case cases[] = {
+        {"three points", true, 3, {}, {}},
+        {"no triangulator", true, 4, {"/nonexistent/deltri", "QXPOINTS"}, cannot_run},
+        {"three points, no grid before", false, 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project(p);
+        if (c.old_grid) support::write_constant("GT20", 12, 9, 1, 5.0f);
+        const std::string grid = c.old_grid ? slurp("GT20") : "";
+        if (c.points == 3) write_gt_points({{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}});
+        else write_gt_points({{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}});
+        support::write_answer_set("DELGRDGT.ANS", {answers({})});
+        const std::set<std::string> before = folder_files();
+        trigrid::RunOptions opt;
+        opt.exchange.command = c.triangulator;
+        boxes_.clear();
+        EXPECT_EQ(run_only({"FL=D.FLG"}, opt), 1);
+        EXPECT_EQ(boxes_.errors(), c.boxes);
+        EXPECT_NE(report().find("\r\n One or more errors occurred\r\n"), std::string::npos);
+        EXPECT_EQ(folder_files(), with(before, {"COPY.PRN", "D.FLG", "DELGRD.PRN"}));
+        if (c.old_grid) {
+            EXPECT_TRUE(slurp("GT20") == grid) << "GT20 changed";
+        }
+    }
 }
 
 TEST_F(Delgrd, APassWithErrorsCompletesWithTheFlagButExitsWithAnError) {
