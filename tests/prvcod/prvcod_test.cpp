@@ -334,6 +334,11 @@ TEST_F(PrvcodTest, BlockRulesWindowsAndLevels) {
 
 TEST_F(PrvcodTest, FailuresEndTheRunWithTheirBox) {
     make(scenario_database(project_));
+    // The codes of a completed run, which no failed run may touch.
+    ASSERT_EQ(run(scenario_answers()), 0);
+    const std::string model = fortio::read_all_text("G103");
+    ASSERT_NE(model.find_first_not_of('\0'), std::string::npos);
+    fs::remove("PRVCOD.FLG");
     struct Case {
         const char* what;
         std::function<void(frame::AnswerRecord&)> change;
@@ -359,14 +364,34 @@ TEST_F(PrvcodTest, FailuresEndTheRunWithTheirBox) {
     for (const Case& c : cases) {
         frame::AnswerRecord rec = scenario_answers();
         c.change(rec);
+        std::ofstream("G103", std::ios::binary) << model;
         boxes_.clear();
         EXPECT_NE(run(rec, {"FL=PRVCOD.FLG"}, c.opt), 0) << c.what;
         EXPECT_EQ(errors(), std::vector<std::string>{c.box}) << c.what;
         EXPECT_FALSE(flagged()) << c.what;
+        EXPECT_TRUE(fortio::read_all_text("G103") == model) << c.what << ": the earlier model was changed";
         if (c.report_part) {
             EXPECT_NE(report().find(c.report_part), std::string::npos) << c.what;
         }
     }
+    // No composite database: the earlier model stays, and where there was
+    // none, none is made.
+    fs::rename("COMP", "COMP.KEEP");
+    std::ofstream("G103", std::ios::binary) << model;
+    for (bool earlier : {true, false}) {
+        if (!earlier) fs::remove("G103");
+        boxes_.clear();
+        EXPECT_NE(run(scenario_answers()), 0);
+        ASSERT_EQ(boxes_.infos().size(), 1u);
+        EXPECT_EQ(boxes_.infos()[0].rfind("One of the composite data base files (COMP,CHED,DBINFO) is", 0), 0u);
+        EXPECT_FALSE(flagged());
+        if (earlier) {
+            EXPECT_TRUE(fortio::read_all_text("G103") == model) << "the earlier model was changed";
+        } else {
+            EXPECT_FALSE(fs::exists("G103"));
+        }
+    }
+    fs::rename("COMP.KEEP", "COMP");
     // No composite selected: the work file is gone.
     frame::AnswerRecord rec = scenario_answers();
     rec.set_int("MCODE", 1), rec.set_int("JCODE", 99, 1);

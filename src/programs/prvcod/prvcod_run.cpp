@@ -72,6 +72,8 @@ public:
     void start();
     void prepare_output();
     void select();
+    void clear_output();
+    void bucket_grid();
     void block_loop();
     void complete();
 
@@ -235,8 +237,6 @@ void PrvcodRun::prepare_output() {
         if (store::DBCHECK(kRockChannel, 3, 2, 0, 0) != 0) platform::stop_run("R200 check failed");
         const int recl = static_cast<int>(store::model_recl(P_.NCOL));
         store::DBOPEN(kRockChannel, 3, 2, 0, 0, recl);
-        store::DBOPEN(kOutputChannel, 5, A_.MODTYPE, A_.LABOUT, 0, recl);
-        zero_records(std::int64_t{P_.NROW} * P_.NLEV);
     }
 }
 
@@ -279,7 +279,18 @@ void PrvcodRun::select() {
     in.box = box_;
     if (!confcode::PREP3D_PC(points_, in)) platform::stop_run("no composites selected");
     if (points_.selected() > points_.capacity()) too_many_points();
+}
 
+// The output model is cleared only once the composites are selected: a run
+// that finds none (or too many) leaves the earlier model as it was. A seam
+// project clears each seam's grid in the block loop.
+void PrvcodRun::clear_output() {
+    if (seam_) return;
+    store::DBOPEN(kOutputChannel, 5, A_.MODTYPE, A_.LABOUT, 0, static_cast<int>(store::model_recl(P_.NCOL)));
+    zero_records(std::int64_t{P_.NROW} * P_.NLEV);
+}
+
+void PrvcodRun::bucket_grid() {
     points_.build_grid(box_, A_.RANGE);
     auto& k = platform::kit();
     k.put_string(platform::kStatusPhase, "Process Level");
@@ -385,6 +396,8 @@ int PRVCOD(int argc, char** argv, const Options& opt) {
         r.start();
         r.prepare_output();
         r.select();
+        r.clear_output();
+        r.bucket_grid();
         r.block_loop();
         r.complete();
     });
