@@ -114,6 +114,20 @@ private:
     const Control* control_ = nullptr;
 };
 
+// An edit field whose Enter reaches its callback also when the text was
+// left as it was: an empty line is an answer too.
+class EnterField : public Fl_Input {
+public:
+    using Fl_Input::Fl_Input;
+    int handle(int ev) override {
+        if (ev == FL_KEYBOARD && !changed() && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            do_callback();
+            return 1;
+        }
+        return Fl_Input::handle(ev);
+    }
+};
+
 // Callback data of a widget: which dialog and control it shows.
 struct Tag {
     Fltk* owner;
@@ -598,16 +612,18 @@ private:
             }
             case ControlKind::Edit:
             case ControlKind::RealField: {
-                auto* in = new Fl_Input(x, y, w, h);
+                auto* in = new EnterField(x, y, w, h);
                 in->textsize(12);
                 if (c.limit > 0) in->maximum_size(c.limit);
                 if (v.dialog->fixed_pitch) in->textfont(FL_COURIER);
                 in->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
                 in->callback([](Fl_Widget* wi, void* t) {
                     auto* tag = static_cast<Tag*>(t);
-                    Event::Edit ed;
-                    ed.text = std::string(static_cast<Fl_Input*>(wi)->value());
-                    tag->owner->field_edit(tag->dialog, tag->control, ed);
+                    if (wi->changed()) {
+                        Event::Edit ed;
+                        ed.text = std::string(static_cast<Fl_Input*>(wi)->value());
+                        tag->owner->field_edit(tag->dialog, tag->control, ed);
+                    }
                     // Enter in a field presses the dialog's default button,
                     // which the field would otherwise keep from it.
                     if (Fl::event() == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))

@@ -51,6 +51,15 @@ void decode_int(int& value, const std::string& token, int& error) {
     frame::DECINT(value, field, error);
 }
 
+// A command as the journal keeps it: the blank that the cleared command
+// field holds, and whatever else stands before the command, left out, so
+// that a command typed into the window reads as the same command given as a
+// line.
+std::string journal_line(const std::string& command) {
+    const std::size_t at = std::min(command.find_first_not_of(' '), command.size());
+    return std::string(fortio::rtrim(command.substr(at, kFieldWidth)));
+}
+
 enum class Outcome { Period, Return, Undo };
 
 class Scheduler {
@@ -189,7 +198,7 @@ private:
                 if (JOULINE_.size() >= kMaxJournal) {
                     platform::ERRBOX("ERROR: Maxlines Exceeded");
                 } else {
-                    JOULINE_.push_back(std::string(fortio::rtrim(command.substr(0, std::min(command.size(), kFieldWidth)))));
+                    JOULINE_.push_back(journal_line(command));
                     IREPLAY_ = static_cast<int>(JOULINE_.size());
                     if (!write_journal(!rewrite_)) return Outcome::Return;
                     rewrite_ = false;
