@@ -5,6 +5,8 @@
 //                          {{6, 0.8f, 0}});   // entry 6 drawn 8 units thick
 //
 // Entries not named are white, width 0, line style 1.
+//
+//   support::write_standard_palette(dir);   // the suite's own SCREEN.PAL
 #pragma once
 
 #include <cstdio>
@@ -46,6 +48,19 @@ inline void write_palette(const std::filesystem::path& appdata, const std::vecto
         std::snprintf(buf, sizeof buf, "%6d%8.2f%3d", w.index, static_cast<double>(w.width), w.type);
         out << buf << "\r\n";
     }
+}
+
+// The palette the suite ships (share/SCREEN.PAL, which scripts/setup puts
+// into the general per-user folder).
+inline std::filesystem::path standard_palette() {
+    return std::filesystem::path(STRATIVA_SOURCE_DIR) / "share" / "SCREEN.PAL";
+}
+
+inline void write_standard_palette(const std::filesystem::path& appdata) {
+    const std::filesystem::path dir = appdata / "Quintvale" / "General";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(standard_palette(), dir / "SCREEN.PAL",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace support
