@@ -52,6 +52,10 @@ void check_failed(const char* file, int line, const std::string& what) {
 
 Session& session() {
     static Session s = [] {
+        // The channel table is made before the exit handler is registered,
+        // so that it is destroyed after the handler has closed it, whichever
+        // a target uses first.
+        fortio::channels();
         std::string templ = (std::filesystem::temp_directory_path() / "strativa-fuzz-XXXXXX").string();
         if (!::mkdtemp(templ.data())) check_failed(__FILE__, __LINE__, "mkdtemp failed");
         g_folder = templ;
