@@ -146,6 +146,49 @@ TEST_F(ThkkrTest, GridRules) {
     EXPECT_FLOAT_EQ(gt(1, 1), 6);
 }
 
+TEST_F(ThkkrTest, AnOldGridOfAnotherSize) {
+    const std::string size_box = " ERROR: The file size for GT20 is zero, or not\r"
+                                 " compatible with the current project limits.  This is\r"
+                                 " a fatal error, and the program will now terminate.\r"
+                                 " Check your input choices and be sure you have selected\r"
+                                 " the correct label and file type.";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"one row more", [] { support::write_constant("GT20", NC, NR + 1, 1, 5); }, true},
+        {"half a row short", [] { support::write_bytes("GT20", NC * NR * 4 - 8); }, true},
+        {"one row and a word", [] { support::write_bytes("GT20", NC * 4 + 4); }, true},
+        {"one row", [] { support::write_constant("GT20", NC, 1, 1, 5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make();
+        standard_inputs();
+        c.write();
+        const std::string before = slurp("GT20");
+        boxes_.clear();
+        if (c.refused) {
+            EXPECT_EQ(run(Settings{}), 1);
+            EXPECT_EQ(boxes_.errors(), std::vector<std::string>{size_box});
+            EXPECT_TRUE(slurp("GT20") == before) << "GT20 changed";
+            EXPECT_FALSE(fs::exists("K.FLG"));
+            continue;
+        }
+        // The rows the file lacks read as missing: row 2, of which no node
+        // was searched, is missing too, and the grid has its whole size.
+        ASSERT_EQ(run(Settings{}), 0) << testing::PrintToString(boxes_.errors());
+        EXPECT_EQ(fs::file_size("GT20"), static_cast<std::uintmax_t>(NC * NR * 4));
+        EXPECT_FLOAT_EQ(gt(1, 1), 6);
+        EXPECT_FLOAT_EQ(gt(2, 1), 5);
+        for (int col = 1; col <= NC; ++col) EXPECT_FLOAT_EQ(gt(col, 2), kMissing) << col;
+        EXPECT_FLOAT_EQ(gt(2, 3), 3);
+        EXPECT_FLOAT_EQ(gt(1, 3), kMissing);
+    }
+}
+
 TEST_F(ThkkrTest, Reports) {
     struct Case {
         const char* golden;

@@ -114,6 +114,7 @@ public:
 private:
     void out(const std::string& line) { fortio::channels().text(kReportChannel).write_line(line); }
     void check_model();
+    void check_grid();
     void prepare_model();
     std::int32_t next_value();
     void rotation_block();
@@ -130,6 +131,7 @@ private:
     gradethk::ListReader reader_;
     gradethk::NodeEstimator est_;
     std::int32_t level_ = 1;
+    std::int32_t old_rows_ = 0;  // whole rows of an earlier GT20 (NROW when there is none)
     int page_ = 1;
 };
 
@@ -247,7 +249,25 @@ void ThkkrRun::inputs() {
     points_ = gradethk::load_points(kPointChannel, opt_.MAXP, "Number of points exceeds MAXP");
     level_ = next_value();
     if (level_ != 1) platform::stop_with_error(kMismatch);
+    check_grid();
     prepare_model();
+}
+
+// An earlier GT20 is taken when it holds whole rows of this grid and no more
+// rows than the grid has; any other size is refused. The rows that a
+// shorter one lacks are added as missing (grid()).
+void ThkkrRun::check_grid() {
+    const std::int64_t size = store::FILESIZE("GT20");
+    const std::int64_t row = store::model_recl(P_.NCOL);
+    if (size < 0) {
+        old_rows_ = P_.NROW;  // GRIDNEW fills a new grid whole
+        return;
+    }
+    if (size % row != 0 || size > store::model_bytes(P_.NCOL, P_.NROW, 1)) {
+        store::DBCHECK2(kGridChannel, 8, 1, 0, 0);  // the box of a grid of another size
+        platform::stop_run("GT20 does not fit the project grid");
+    }
+    old_rows_ = static_cast<std::int32_t>(size / row);
 }
 
 void ThkkrRun::prepare_model() {
@@ -256,10 +276,10 @@ void ThkkrRun::prepare_model() {
 
 void ThkkrRun::grid() {
     if (store::GRIDNEW(kGridChannel, P_.NCOL, P_.NROW, 1, store::kMissing) != 0) platform::stop_run("GT20 not created");
-    if (A_.IRESET == 1) {
-        std::vector<float> row(static_cast<std::size_t>(P_.NCOL), store::kMissing);
-        for (std::int32_t r = 1; r <= P_.NROW; ++r) store::MODWREC(kGridChannel, row, P_.NCOL, r);
-    }
+    // IRESET 1 sets every row to missing, else only the rows a shorter grid lacks.
+    std::vector<float> row(static_cast<std::size_t>(P_.NCOL), store::kMissing);
+    for (std::int32_t r = A_.IRESET == 1 ? 1 : old_rows_ + 1; r <= P_.NROW; ++r)
+        store::MODWREC(kGridChannel, row, P_.NCOL, r);
     frame::PRTHEAD(kReportChannel, page_);
 }
 
