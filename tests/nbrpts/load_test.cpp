@@ -184,8 +184,10 @@ TEST(PointPresort, ThreePointExample) {
     EXPECT_EQ(nbrpts_test::run_nbrpts().rc, 0);
     EXPECT_EQ(support::read_stream("NBRPTS401S.DAT"), (V{2, 2, 3, 0, 1, 1, -2}));
     const auto rep = support::read_lines("NBRPTS.PRN");
-    EXPECT_NE(std::find(rep.begin(), rep.end(), " Search type:  Sector search, maximum of   5 points per sector."),
-              rep.end());
+    const auto at = std::find(rep.begin(), rep.end(), " Search type:  Sector search, maximum of   9 points per sector.");
+    ASSERT_NE(at, rep.end());
+    ASSERT_NE(at + 1, rep.end());
+    EXPECT_EQ(at[1], " WARNING: The sector search holds at most 5 points per sector; 5 are used.");
 }
 
 TEST(PointPresort, EmptyEntriesAreCodedAsOneRun) {

@@ -44,8 +44,10 @@ struct Fake : nbrpts::PointWork {
     std::vector<FakePoint> points;
     V* searched = nullptr;          // point numbers searched, in order
     nbrpts::PointSetup* setup = nullptr;
+    std::int32_t* isectpt = nullptr;  // the points per sector the searches get
     nbrpts::LoadOutcome load(const nbrpts::PointSetup& s) override {
         if (setup) *setup = s;
+        if (isectpt) *isectpt = s.answers->ISECTPT;
         auto& ch = fortio::channels();
         auto& pf = ch.direct(nbrpts::kPointUnit);
         auto& hf = ch.direct(nbrpts::kHoleUnit);
@@ -283,6 +285,60 @@ TEST(NbrptsRun, NoDataAndTooManyPoints) {
         EXPECT_EQ(r.errors, (std::vector<std::string>{"ERROR: Maximum samples exceeded"}));
         const auto rep = support::read_lines("NBRPTS.PRN");
         EXPECT_NE(std::find(rep.begin(), rep.end(), " YOUR SEARCH PARAMETERS SELECT          3 SAMPLES."), rep.end());
+    }
+}
+
+// The sector search takes at most 5 points per sector (six sectors stay
+// within the 32 sources of an estimate); the report shows the number asked
+// for and says when fewer are used.
+TEST(NbrptsRun, PointsPerSectorCap) {
+    const std::string warning = " WARNING: The sector search holds at most 5 points per sector; 5 are used.";
+    struct Case {
+        std::int32_t IOPT, ISECTPT;
+        const char* search_line;  // "" for none
+        bool warned;
+        std::int32_t used;
+    };
+    const Case cases[] = {
+        {2, 5, " Search type:  Sector search, maximum of   5 points per sector.", false, 5},
+        {2, 6, " Search type:  Sector search, maximum of   6 points per sector.", true, 5},
+        {2, 32, " Search type:  Sector search, maximum of  32 points per sector.", true, 5},
+        {3, 8, "", true, 5},
+        {1, 12, " Search type:  Nearest  12 points.", false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.IOPT) + " / " + std::to_string(c.ISECTPT));
+        support::ProjectFolder folder(point_project());
+        nbrpts::Answers a = base_answers();
+        a.IOPT = c.IOPT;
+        a.ISECTPT = c.ISECTPT;
+        write_answers(a);
+        std::int32_t used = 0;
+        nbrpts::Options o;
+        o.work = [&] {
+            auto f = std::make_unique<Fake>();
+            f->points = three_points();
+            f->isectpt = &used;
+            return f;
+        };
+        EXPECT_EQ(run_nbrpts({}, o).rc, 0);
+        EXPECT_EQ(used, c.used);
+        const auto rep = support::read_lines("NBRPTS.PRN");
+        const auto at = std::find_if(rep.begin(), rep.end(),
+                                     [](const std::string& l) { return l.rfind(" Search type:", 0) == 0; });
+        if (*c.search_line) {
+            ASSERT_NE(at, rep.end());
+            EXPECT_EQ(*at, c.search_line);
+        } else {
+            EXPECT_EQ(at, rep.end());
+        }
+        const auto w = std::find(rep.begin(), rep.end(), warning);
+        EXPECT_EQ(w != rep.end(), c.warned);
+        // In the place of NBRGD's: right after the search type, or where it
+        // would stand.
+        if (c.warned && at != rep.end()) {
+            EXPECT_EQ(w - rep.begin(), at - rep.begin() + 1);
+        }
     }
 }
 

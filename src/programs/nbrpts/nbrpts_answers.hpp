@@ -17,6 +17,9 @@ inline constexpr std::size_t kAnswerRecl = 3220;
 inline constexpr int kAnswerChannel = 2;
 inline constexpr int kMaxClasses = 30;
 inline constexpr int kMaxCodes = 100;  // rock codes a record holds (20 settable)
+// Points per sector the sector search takes: six sectors of more would
+// overrun the 32 sources an estimate takes.
+inline constexpr int kMaxPerSector = 5;
 
 // The layout of one record and its 120 batch names.
 const frame::AnswerTable& answer_table();

@@ -68,6 +68,9 @@ void write_summary(fortio::TextFile& out, const SummaryInput& in, const Answers&
         empty();
         line(" Search type:  Sector search, maximum of " + fmt_i(a.ISECTPT, 3) + " points per sector.");
     }
+    if (a.IOPT != 1 && a.ISECTPT > kMaxPerSector)
+        line(" WARNING: The sector search holds at most " + std::to_string(kMaxPerSector) + " points per sector; " +
+             std::to_string(kMaxPerSector) + " are used.");
     empty();                                                         // R6
     line(" Range specified  : " + fmt_f(a.RANGE, 10, 2));
     empty();                                                         // R7

@@ -21,7 +21,9 @@ struct SummaryInput {
     const std::array<std::string, kMaxClasses>* class_names = nullptr;  // NCLS
 };
 
-// The summary (R1 to R18), from the answers after the run's corrections.
+// The summary (R1 to R18), from the answers after the run's corrections;
+// the points per sector as asked for, with a warning line when the sector
+// search takes fewer.
 void write_summary(fortio::TextFile& out, const SummaryInput& in, const Answers& a);
 // E1: the U.K. label `i` (1-based) is the label to be validated.
 void write_uk_label_error(fortio::TextFile& out, int i);

@@ -115,9 +115,6 @@ void Presort::start() {
     nholes_ = samples ? p_.sample_holes : p_.composite_holes;
     check_answers();
     names_ = presort::point_file_names(a_.ITSORT, a_.INPUTLABEL);
-    // Six sectors of more than five points would overrun the sector tables
-    // and the 32 sources an estimate takes.
-    if (a_.IOPT != 1 && a_.ISECTPT >= 6) a_.ISECTPT = 5;
 
     a_.IC2 = std::min(a_.IC2, p_.NCOL);
     a_.IR2 = std::min(a_.IR2, p_.NROW);
@@ -175,6 +172,8 @@ void Presort::summary() {
         write_uk_label_error(report(), 1);
         platform::stop_with_error("Current label is same as U.K. label");
     }
+    // The summary showed the number asked for, and the warning the cap.
+    if (a_.IOPT != 1) a_.ISECTPT = std::min(a_.ISECTPT, kMaxPerSector);
 }
 
 void Presort::open_point_files() {
