@@ -1,5 +1,6 @@
 #include "pitlimits/params.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fortio/channels.hpp"
@@ -9,6 +10,10 @@ namespace pitlimits {
 
 std::int32_t level_index(float height, float toprnd) {
     return static_cast<std::int32_t>(std::lround(height / toprnd));
+}
+
+float money_scale(float minimum, float maximum) {
+    return (std::max(std::fabs(minimum), maximum) + 1.0f) / 32760.0f;
 }
 
 void ConeReport::out(std::string_view line) const { fortio::channels().text(channel).write_line(line); }

@@ -46,6 +46,10 @@ inline std::int32_t memory_slots(std::int32_t nseam) { return kMemoryBudget / ns
 // Level index of a height: whole rounding units, halves away from zero.
 std::int32_t level_index(float height, float toprnd);
 
+// Money of one packed unit for a money model between `minimum` and
+// `maximum`: every value of the range fits in +-32760 units.
+float money_scale(float minimum, float maximum);
+
 // The report CONE.PRN: channel, page and line count shared by every stage.
 struct ConeReport {
     static constexpr int kPageLines = 58;

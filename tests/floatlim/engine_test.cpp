@@ -3,6 +3,7 @@
 // (compared step by step on random deposits).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "floatlim_fixture.hpp"
@@ -77,7 +78,7 @@ TEST(ColumnProfile, EqualProfitsKeepTheShallowerBench) {
     });
     const auto k = rig.key(3, 3);
     EXPECT_EQ(rig.engine->LEVMAX[k], 4);
-    EXPECT_EQ(rig.engine->MAXPRF[k], 10);
+    EXPECT_EQ(rig.engine->MAXPRF[k], std::lround(10.0f / rig.rig->p.MONSCL));
     // A waste column has no profit.
     EXPECT_EQ(rig.engine->MAXPRF[rig.key(2, 2)], 0);
 }

@@ -38,6 +38,17 @@ struct SeamModel {
         }
         return m;
     }
+    // Money of one packed unit for these grids, from their smallest and
+    // largest value.
+    double unit() const {
+        float lo = 0, hi = 0;
+        for (const auto& grid : money)
+            for (float v : grid) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        return (std::max(-static_cast<double>(lo), static_cast<double>(hi)) + 1.0) / 32760.0;
+    }
     // Money between the heights lo and hi of a column, by the blocks'
     // share of each layer.
     double value(int r, int c, double lo, double hi) const {
@@ -62,6 +73,16 @@ inline double mined_value(const SeamModel& m, const std::vector<float>& start, c
             if (end[k] < start[k]) v += m.value(r, c, end[k], start[k]);
         }
     return v;
+}
+
+// How far the total a run reports may lie from the money of what it mined,
+// in packed units of `unit`: every packed block value is off by up to half
+// a unit, every slab added to a bench entry loses up to a unit by
+// truncation (a slab per block mined, and in every cut cell up to one more
+// per layer where slabs straddle the layers), and every apex block is
+// rounded by up to half a unit.
+inline double packing_tolerance(double unit, double blocks, int cut_cells, int nseam, std::size_t cones) {
+    return unit * (1.5 * blocks + cut_cells * (nseam + 1) + 0.5 * static_cast<double>(cones));
 }
 
 // Cells standing above the cone of a mined apex (row, column, apex bottom

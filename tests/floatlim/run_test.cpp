@@ -192,7 +192,8 @@ TEST_F(Section, OneOreBlockUnderWaste) {
     const store::PitEntry e = pit_entry(1);
     EXPECT_FLOAT_EQ(e.total_blocks, 4.0f);
     EXPECT_FLOAT_EQ(e.ore_blocks, 1.0f);
-    EXPECT_FLOAT_EQ(e.avg_profit, 7.0f);
+    // One packed unit of 11 / 32760: four blocks rounded by up to half of it.
+    EXPECT_NEAR(e.avg_profit, 7.0f, 4 * 0.5 * 11.0 / 32760.0);
     EXPECT_FLOAT_EQ(e.strip_ratio, 3.0f);
     const auto lines = report();
     EXPECT_TRUE(has_line(lines, "    5   2   5       1.00         7.00         1.00       7.00            7.  3.0"));
@@ -215,7 +216,9 @@ using floatlimtest::FloatlimTest;
 // cone of every mined apex.
 class Checked : public FloatlimTest {
 protected:
-    void check_pit(int ncol, int nrow, int nseam, float bench, const pitlimits::SlopeTable& slopes) {
+    // Blocks of `bench` on each side; heights in rounding units of `toprnd`.
+    void check_pit(int ncol, int nrow, int nseam, float bench, const pitlimits::SlopeTable& slopes,
+                   float toprnd = 1, float botrad = 0) {
         const auto start = support::read_model("T200", ncol);
         const auto end = support::read_model(std::string(fortio::rtrim(store::DBNAME(2, 2, 1, 0))), ncol);
         const auto model = floatlimtest::SeamModel::read(ncol, nrow, nseam, bench, 1);
@@ -223,10 +226,12 @@ protected:
         const double reported = static_cast<double>(e.avg_profit) * e.ore_blocks;
         int cut = 0;
         for (std::size_t k = 0; k < start.size(); ++k) cut += end[k] < start[k];
-        // Packed units of 1.0: only the truncation of partial slabs differs.
-        EXPECT_NEAR(floatlimtest::mined_value(model, start, end), reported, 1.0 + cut * nseam);
-        const pitlimits::ConeTemplate cone(10, 10, 0, slopes);
-        EXPECT_EQ(floatlimtest::slope_violations(end, ncol, nrow, cone, mined_), 0);
+        EXPECT_NEAR(floatlimtest::mined_value(model, start, end), reported,
+                    floatlimtest::packing_tolerance(model.unit(), e.total_blocks, cut, nseam, mined_.size()));
+        const pitlimits::ConeTemplate cone(bench / toprnd, bench / toprnd, botrad / toprnd, slopes);
+        std::vector<float> units(end.size());
+        for (std::size_t k = 0; k < end.size(); ++k) units[k] = end[k] / toprnd;
+        EXPECT_EQ(floatlimtest::slope_violations(units, ncol, nrow, cone, mined_), 0);
         for (std::size_t k = 0; k < start.size(); ++k) EXPECT_LE(end[k], start[k]);
     }
 };
@@ -236,15 +241,29 @@ protected:
 // two ore bodies at different depths under waste.
 class Blocks : public Checked {
 protected:
-    void make(const support::ModelFn& value, int maxscr = 2) {
+    void make(const support::ModelFn& value, int maxscr = 2, float toprnd = 1, float botrad = 0) {
         auto& prj = make_project(support::seam_project(7, 7, 5), support::level_seams(5));
         auto top = [](int c, int r) { return c == 1 || c == 7 || r == 1 || r == 7 ? 0.0f : 50.0f; };
         prj.block_model(5, 10, top, value);
         frame::AnswerRecord r = floatlimtest::cone_record();
         r.set_int("MAXSCR", maxscr);
+        r.set_real("TOPRND", toprnd);
+        r.set_real("BOTRAD", botrad);
         floatlimtest::write_cone_answers(r);
     }
 };
+
+// Ore of 20 to 62 in 15 % of the blocks, waste of -1 to -9 elsewhere.
+support::ModelFn random_deposit(unsigned seed) {
+    std::vector<float> v(7 * 7 * 5);
+    unsigned x = seed * 2654435761u;
+    for (float& f : v) {
+        x = x * 1103515245u + 12345u;
+        const int u = static_cast<int>((x >> 16) % 100);
+        f = u < 15 ? static_cast<float>(20 + u * 3) : -static_cast<float>(1 + u % 9);
+    }
+    return [v](int c, int r, int l) { return v[static_cast<std::size_t>(((l - 1) * 7 + (r - 1)) * 7 + (c - 1))]; };
+}
 
 float deposit(int c, int r, int l) {
     if (c == 3 && r == 3 && l >= 3) return 30;   // shallow, pays alone
@@ -266,17 +285,30 @@ TEST_F(Blocks, PitValuedIndependentlyAndWithinSlopes) {
 
 TEST_F(Blocks, RandomDepositsValuedIndependentlyAndWithinSlopes) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
-        std::vector<float> v(7 * 7 * 5);
-        unsigned x = seed * 2654435761u;
-        for (float& f : v) {
-            x = x * 1103515245u + 12345u;
-            const int u = static_cast<int>((x >> 16) % 100);
-            f = u < 15 ? static_cast<float>(20 + u * 3) : -static_cast<float>(1 + u % 9);
-        }
-        make([&v](int c, int r, int l) { return v[static_cast<std::size_t>(((l - 1) * 7 + (r - 1)) * 7 + (c - 1))]; });
+        make(random_deposit(seed));
         ASSERT_EQ(run(), 0) << seed;
         SCOPED_TRACE(seed);
         check_pit(7, 7, 5, 10, floatlimtest::kFortyFive);
+    }
+}
+
+// Other rounding units and a flat cone bottom: heights of half and double
+// units, benches of 20 and 5 units.
+TEST_F(Blocks, BottomRadiusAndRoundingUnitsValuedIndependentlyAndWithinSlopes) {
+    struct Case {
+        float toprnd, botrad;
+    };
+    for (const Case& k : {Case{1, 10}, Case{0.5f, 0}, Case{2, 0}, Case{0.5f, 15}, Case{2, 10}}) {
+        std::size_t cones = 0;
+        for (unsigned seed = 0; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << "rounding unit " << k.toprnd << ", bottom radius " << k.botrad
+                                            << ", seed " << seed);
+            make(seed == 0 ? support::ModelFn(deposit) : random_deposit(seed), 2, k.toprnd, k.botrad);
+            ASSERT_EQ(run(), 0) << testing::PrintToString(errors());
+            check_pit(7, 7, 5, 10, floatlimtest::kFortyFive, k.toprnd, k.botrad);
+            cones += mined_.size();
+        }
+        EXPECT_GT(cones, 0u) << "rounding unit " << k.toprnd << ", bottom radius " << k.botrad;
     }
 }
 
@@ -363,13 +395,11 @@ TEST_F(SixByFive, PitValuedIndependently) {
     // Three seams of the fixture: the valuation by layer shares.
     floatlimtest::SeamModel m = floatlimtest::SeamModel::read(6, 5, 3, 10, 1);
     const store::PitEntry e = pit_entry(1);
-    // Packing rounds every block by up to half a unit of 12001 / 32760;
-    // each partial slab of a cut cell truncates by up to one unit.
-    const double unit = 12001.0 / 32760.0;
+    // The parameter file's range, not the grids', gives the unit: 12001 / 32760.
     int cut = 0;
     for (std::size_t k = 0; k < start.size(); ++k) cut += end[k] < start[k];
     EXPECT_NEAR(floatlimtest::mined_value(m, start, end), static_cast<double>(e.avg_profit) * e.ore_blocks,
-                e.total_blocks * unit / 2 + cut * 3 * unit);
+                floatlimtest::packing_tolerance(12001.0 / 32760.0, e.total_blocks, cut, 3, mined_.size()));
     const pitlimits::ConeTemplate cone(10, 10, 0, floatlimtest::kFortyFive);
     EXPECT_EQ(floatlimtest::slope_violations(end, 6, 5, cone, mined_), 0);
 }

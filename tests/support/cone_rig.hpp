@@ -7,8 +7,10 @@
 //   support::ConeRig rig(m);                           // packed model and engine
 //
 // A block model becomes a seam project of one seam per level: money grid =
-// block value, topography flat inside an air border (at 0), rounding unit 1,
-// no bottom radius, one uniform slope, one packed money unit = 1.0.
+// block value, topography flat inside an air border (at 0, money 0),
+// rounding unit 1, no bottom radius, one uniform slope; the parameter file
+// gives the range of the money grids, and one packed money unit is the
+// scale FLOATLIM takes from it.
 #pragma once
 
 #include <cmath>
@@ -19,10 +21,12 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/listread.hpp"
 #include "frame/answers.hpp"
 #include "pitlimits/engine.hpp"
 #include "pitlimits/levels.hpp"
 #include "programs/floatlim/floatlim_answers.hpp"
+#include "programs/floatlim/floatlim_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/seam_project.hpp"
 
@@ -56,6 +60,8 @@ struct BlockModel {
     float& at(int c, int r, int l) { return value[index(c, r, l)]; }
     float at(int c, int r, int l) const { return value[index(c, r, l)]; }
     bool air(int c, int r) const { return c == 1 || r == 1 || c == ncol || r == nrow; }
+    // The money of a block as the project holds it: air is worth nothing.
+    float money(int c, int r, int l) const { return air(c, r) ? 0.0f : at(c, r, l); }
     std::size_t index(int c, int r, int l) const {
         return static_cast<std::size_t>(((l - 1) * nrow + (r - 1)) * ncol + (c - 1));
     }
@@ -67,9 +73,21 @@ inline std::unique_ptr<SeamProject> block_project(const BlockModel& m, const fra
                                              level_seams(m.nlev));
     const float top = m.size * static_cast<float>(m.nlev);
     prj->block_model(m.nlev, m.size, [&](int c, int r) { return m.air(c, r) ? 0.0f : top; },
-                     [&](int c, int r, int l) { return m.air(c, r) ? 0.0f : m.at(c, r, l); });
+                     [&](int c, int r, int l) { return m.money(c, r, l); });
     write_answer_set("CONE.ANS", {answers});
     return prj;
+}
+
+// The money scale FLOATLIM takes from the parameter file of a label.
+inline float money_scale(std::int32_t label) {
+    float minimum = 0, maximum = 0;
+    std::int32_t third = 0;
+    constexpr int kChannel = 2;
+    fortio::list_read(
+        fortio::channels().open_text(kChannel, floatlim::parameter_file_name(label), fortio::Status::Old),
+        {&minimum, &maximum, &third});
+    fortio::channels().close(kChannel);
+    return pitlimits::money_scale(minimum, maximum);
 }
 
 // The packed model, levels and engine of the project folder of a block
@@ -88,7 +106,7 @@ struct ConeRig {
         p.NLEV = m.nlev;
         p.NSEAM = m.nlev;
         p.MAXMEM = pitlimits::memory_slots(m.nlev);
-        p.MONSCL = 1;
+        p.MONSCL = money_scale(1);
         p.TOPRND = 1;
         p.XBLK = p.YBLK = p.ZBLK = m.size;
         p.IXBLK = p.IYBLK = p.IZBLK = static_cast<std::int32_t>(m.size);

@@ -60,7 +60,19 @@ void SeamProject::block_model(int nlev, float lev_size, const SurfaceFn& top, co
     for (int s = 2; s <= nlev; ++s)
         seam_top(s, [&](int c, int r) { return std::min(top(c, r), lev_size * static_cast<float>(nlev + 1 - s)); });
     for (int s = 1; s <= nlev; ++s) money(1, s, [&](int c, int r) { return value(c, r, nlev + 1 - s); });
-    parameters(1, -32759, 32759);
+    // The range of the values written, the missing marker left out.
+    float lo = 0, hi = 0;
+    bool any = false;
+    for (int l = 1; l <= nlev; ++l)
+        for (int r = 1; r <= nrow_; ++r)
+            for (int c = 1; c <= ncol_; ++c) {
+                const float v = value(c, r, l);
+                if (v == store::kMissing) continue;
+                lo = any ? std::min(lo, v) : v;
+                hi = any ? std::max(hi, v) : v;
+                any = true;
+            }
+    parameters(1, lo, hi);
 }
 
 }  // namespace support

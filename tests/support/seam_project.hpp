@@ -58,8 +58,8 @@ public:
     // A regular block model as seams, one per level (seam s holds level
     // nlev + 1 - s): the topography `top`, the seam tops at the level
     // boundaries below it, the money grids of label 1 from `value` (column,
-    // row, level) and its parameter file with the range -32759..32759, so
-    // that one packed money unit is 1.0.
+    // row, level) and its parameter file with the smallest and largest value
+    // of those grids.
     void block_model(int nlev, float lev_size, const SurfaceFn& top, const ModelFn& value) const;
 
 private:

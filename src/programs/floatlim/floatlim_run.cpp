@@ -1,6 +1,5 @@
 #include "programs/floatlim/floatlim_run.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -134,7 +133,7 @@ void read_parameters(ConeParams& p, ConeReport& report) {
             "ERROR: Parameter file APXSCxx.PRM does not exist.\rBe sure you have selected a valid money matrix\r"
             "model (upper left corner of first input screen)\rfor this cone run.");
     }
-    p.MONSCL = (std::max(std::fabs(minimum), maximum) + 1.0f) / 32760.0f;
+    p.MONSCL = pitlimits::money_scale(minimum, maximum);
     report.out("");
     report.out(" Minimum money matrix value = " + fmt_f(minimum, 15, 2));
     report.out(" Maximum money matrix value = " + fmt_f(maximum, 15, 2));
