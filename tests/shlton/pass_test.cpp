@@ -260,6 +260,14 @@ TEST_F(ShltonPass, MessagesEndThePass) {
          "ERROR: Cannot read polygon limit file", " ERROR: Cannot read polygon file " + fortio::pad("TWO.POL", 512)},
         {"process without grade items", [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_int("NMINS", 0); },
          [] {}, "ERROR: Process 1 needs 1 to 8 grade items and at most 20 cut-offs", ""},
+        // A volume item of 2 (or 2147483647) would make ton files no reader takes.
+        {"density model switch 2", [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_int("VARDENS", 2); },
+         [] {}, "ERROR: VARDENS 2 out of range in the pit parameters (must be 0 or 1)", ""},
+        {"density model switch at the integer limit",
+         [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_int("VARDENS", 2147483647); }, [] {},
+         "ERROR: VARDENS 2147483647 out of range in the pit parameters (must be 0 or 1)", ""},
+        {"density model switch -1", [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_int("VARDENS", -1); },
+         [] {}, "ERROR: VARDENS -1 out of range in the pit parameters (must be 0 or 1)", ""},
     };
     const frame::AnswerRecord kvr0 = kvr, shl0 = shl;
     const store::Project& p = store::project();
@@ -282,6 +290,7 @@ TEST_F(ShltonPass, MessagesEndThePass) {
         EXPECT_FALSE(fs::exists("DONE.FLG"));
         EXPECT_FALSE(fs::exists("KVRABR.PRN"));
         EXPECT_FALSE(fs::exists("SHELRES.TMP"));
+        EXPECT_FALSE(fs::exists("KVR.TON"));
         fs::remove_all("SHLTONLG.PRN");
         support::write_constant(store::DBNAME(3, 2, 0, 0), p.NCOL, p.NROW, p.NLEV, 3.0f);
         surfaces(95.0f, 40.0f);

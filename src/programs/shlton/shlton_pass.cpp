@@ -146,6 +146,13 @@ int CRINPUTS(PassInputs& in, bool interactive) {
         platform::ERRBOX("ERROR: Process or rock count out of range in the pit parameters");
         return 1;
     }
+    // The volume item: a density switch beyond 0..1 would shape level
+    // records and ton files that no reader takes.
+    if (k.VARDENS() < 0 || k.VARDENS() > 1) {
+        platform::ERRBOX("ERROR: VARDENS " + std::to_string(k.VARDENS()) +
+                         " out of range in the pit parameters (must be 0 or 1)");
+        return 1;
+    }
     for (int p = 1; p <= np; ++p) {
         // The first grade item of a process classifies its blocks.
         if (k.nmins(p) < 1 || k.nmins(p) > reserves::kMaxGradeItems || k.ncuts(p) < 0 ||
