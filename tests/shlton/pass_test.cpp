@@ -268,6 +268,9 @@ TEST_F(ShltonPass, MessagesEndThePass) {
          "ERROR: VARDENS 2147483647 out of range in the pit parameters (must be 0 or 1)", ""},
         {"density model switch -1", [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_int("VARDENS", -1); },
          [] {}, "ERROR: VARDENS -1 out of range in the pit parameters (must be 0 or 1)", ""},
+        {"ore-category classification without the category model",
+         [](frame::AnswerRecord& kvr, frame::AnswerRecord&) { kvr.set_bool("NODETFILE", true); }, [] {},
+         "ERROR: Ore-category classification (NODETFILE) needs the sub-category model (SUBCATEGORY = 1)", ""},
     };
     const frame::AnswerRecord kvr0 = kvr, shl0 = shl;
     const store::Project& p = store::project();
@@ -486,14 +489,31 @@ TEST_F(ShltonLevel, CategoriesAndOreMarker) {
         EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), 3 * kBlock);
         EXPECT_EQ(r.at(1, 1, 2, 1), 0.0);
     }
-    shl.set_int("SUBCATEGORY", 0);
 
-    // Classification by an ore marker without a marker model: class 0, and the log says so.
+    // Classification by ore category: a kept block whose category value is
+    // positive is ore (class 1 only), whatever its grade; 0 and a missing
+    // value are waste. Copper is 0.4 x column: by grade, column 1 would be
+    // below every cut-off and column 4 in class 2.
     kvr.set_bool("NODETFILE", true);
+    shl.set_int("LTYPE", 1);
+    shl.set_int("SUBROCK", 0, 2);
+    shl.set_int("USESUB", 1, 2);
+    shl.set_int("SUBROCK", 5, 3);
+    shl.set_int("USESUB", 1, 3);
+    support::write_model(store::DBNAME(5, 2, 9, 0), p.NCOL, p.NROW, p.NLEV, [](int c, int, int) {
+        const float cat[] = {4.0f, 0.0f, -999.99f, 5.0f};
+        return cat[c - 1];
+    });
     const LevelResult r = level(10);
-    EXPECT_EQ(r.at(1, 1, 1, 1), 0.0);
-    EXPECT_DOUBLE_EQ(r.at(1, 1, r.counts.classes(), 1), kCells * kBlock);
-    EXPECT_TRUE(logged(" WARNING: every block stays below the cut-offs (class 0)."));
+    ASSERT_EQ(r.error, 0);
+    const int NC = r.counts.classes();
+    EXPECT_DOUBLE_EQ(r.at(1, 1, NC, 1), kCells * kBlock);
+    EXPECT_DOUBLE_EQ(r.at(1, 1, 1, 1), 6 * kBlock);  // columns 1 and 4
+    EXPECT_EQ(r.at(1, 1, 2, 1), 0.0);
+    EXPECT_NEAR(r.at(1, 2, 1, 1), 3 * kBlock * (0.4 + 1.6), 1e-3);
+    // Column 4 not kept: with LTYPE 1 its ore becomes waste.
+    shl.set_int("USESUB", 0, 3);
+    EXPECT_DOUBLE_EQ(level(10).at(1, 1, 1, 1), 3 * kBlock);
 }
 
 class ShltonShells : public ShltonPass {

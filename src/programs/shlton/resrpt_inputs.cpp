@@ -8,6 +8,7 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/report.hpp"
+#include "frame/run.hpp"
 #include "frame/runframe.hpp"
 #include "platform/boxes.hpp"
 #include "platform/fileops.hpp"
@@ -206,7 +207,9 @@ void Resrpt::create_files() {
 void Resrpt::open_csv(int channel, std::string_view name, std::string_view message) const {
     auto& ch = fortio::channels();
     const std::string file(fortio::rtrim(name));
-    if (!file.empty() && frame::DELOLD(file)) {
+    // A name of the project's files or of the run's inputs is refused and
+    // the rows go to the scratch file, as for a file that cannot be replaced.
+    if (!file.empty() && frame::output_name_allowed(file) && frame::DELOLD(file)) {
         try {
             ch.open_text(channel, file, fortio::Status::Unknown);
             return;
@@ -214,6 +217,8 @@ void Resrpt::open_csv(int channel, std::string_view name, std::string_view messa
         }
     }
     platform::ERRBOX(message);
+    // The statements go on without the file: the run is not a clean success.
+    frame::run().completed_with_errors = true;
     ch.open_text(channel, "KVR_Temporary_CSV" + std::to_string(channel) + ".TMP", fortio::Status::Scratch);
 }
 

@@ -1,7 +1,8 @@
 // The reserves of one level: every block of the window cut by the two
 // surfaces (and the seam surfaces), turned into volume and tonnage, weighed
 // by the void, process, ore-fraction and category models, classified by the
-// cut-offs of its process, and added to the level's record.
+// cut-offs of its process (or, with NODETFILE, as ore where its category is
+// positive), and added to the level's record.
 //
 // Level k spans M = (k - 1) ZSIZE to N = M + ZSIZE above the model base;
 // the block of column j, row r has its centre at x = XSIZE (j - 0.5),
@@ -195,9 +196,16 @@ int CRRESERV(PassInputs& in, int k) {
                                         : ps.DENS[ii];
                 in.blkvol[b] = f * V;
                 in.blkton[b] = f * T;
+                // The block's category: its process's own model, else the category model.
+                const float s = !category ? 0.0f
+                                : (q >= 2 && kvr.own_category(q)) ? row.owncat[static_cast<std::size_t>(q - 1)][jj]
+                                                                  : row.cat[jj];
                 int cls = 0;
                 if (marker) {
-                    cls = 0;  // no marker source: below every cut-off
+                    // Ore by category (the input stage asks for the category
+                    // model): a positive value is ore, class 1 of a process
+                    // with a cut-off; the higher classes stay empty.
+                    cls = s > 0.0f ? std::min(1, kvr.ncuts(q)) : 0;
                 } else if (!no_process) {
                     float g = row.grade[static_cast<std::size_t>(q - 1)][jj];
                     if (g == M_) g = 0.0f;
@@ -205,8 +213,6 @@ int CRRESERV(PassInputs& in, int k) {
                         if (g >= kvr.cutoff(q, F)) cls = F;
                 }
                 if (category) {
-                    const float s = (q >= 2 && kvr.own_category(q)) ? row.owncat[static_cast<std::size_t>(q - 1)][jj]
-                                                                     : row.cat[jj];
                     if (!reserves::SUBCHK(s, ps)) {
                         if (ps.LTYPE == 1) {
                             cls = 0;

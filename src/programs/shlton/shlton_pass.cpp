@@ -292,6 +292,7 @@ int CRINPUTS(PassInputs& in, bool interactive) {
         std::int32_t status = 0;
         std::string title;
         const std::string file = a.get_text("FILERSV");
+        frame::run().inputs.push_back(file);  // no output of the run may replace it
         store::RDPOLY(kAnswerChannel, file, proj.origin_east, proj.origin_north, proj.rotation, title, status, box);
         in.poly_status = status;
         if (status == store::PolygonStore::Missing) {
