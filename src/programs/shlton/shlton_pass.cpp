@@ -172,6 +172,12 @@ int CRINPUTS(PassInputs& in, bool interactive) {
     }
     in.pass.set_subcategories(a.get_int("SUBCATEGORY"), a.get_int("LTYPE"), a.get_int("CATLABEL"),
                               a.get_int("CATMODEL"), subrock, usesub, namesub);
+    // Classification by ore category takes each block's value of the
+    // category model: without one there is nothing to classify by.
+    if (k.NODETFILE() && in.pass.SUBCATEGORY != 1) {
+        platform::ERRBOX("ERROR: Ore-category classification (NODETFILE) needs the sub-category model (SUBCATEGORY = 1)");
+        return 1;
+    }
     int error = 0;
     reserves::DENSFAC(in.pass.DENS, 1, in.pass.block_volume(), imperial, in.pass.MYDENS, in.pass.ITHOU,
                       in.pass.counts.NRCKS, error);
@@ -274,11 +280,6 @@ int CRINPUTS(PassInputs& in, bool interactive) {
     in.logore.assign(cells, 0);
     in.rocka.assign(cells, 0);
     in.procq.assign(cells, 1);
-    if (k.NODETFILE()) {
-        // No input of the program gives a per-block ore marker.
-        log18().write_line(" WARNING: Reserves are classified by an ore marker, and no marker model exists:");
-        log18().write_line(" WARNING: every block stays below the cut-offs (class 0).");
-    }
 
     // Block window: the whole grid, or the box of the polygon limit.
     in.row_first = 1;
