@@ -125,6 +125,50 @@ TEST_F(ShltonPass, SurfacePairPassWritesEverything) {
     for (int c = 1; c <= 200; ++c) EXPECT_FALSE(fortio::channels().is_open(c)) << c;
 }
 
+TEST_F(ShltonPass, RefusedStatementsEndTheRunNotCompleted) {
+    // A completed run leaves statements, ton files and the title's copy.
+    shl.set_text("PREFIX", "PIT1");
+    shl.set_text("ANSNAME", "Pit one reserves &PIT1.PRN&");
+    ASSERT_EQ(run({"TF=NONE", "BO=run.log", "FL=DONE.FLG"}), 0);
+    std::vector<std::vector<std::byte>> before;
+    const char* kept[] = {"KVRABR.PRN", "KVRSUM.PRN", "PIT1.ABR", "KVR.TON", "PIT1.TON"};
+    for (const char* f : kept) before.push_back(fortio::read_all_bytes(f));
+    fs::remove("PIT1.PRN");
+    surfaces(95.0f, 20.0f);  // other reserves this time
+
+    struct Case {
+        const char* field;
+        int value;
+        const char* why;  // in the log
+    };
+    const Case cases[] = {
+        {"IORECUT", 5, "IORECUT of process 1 is 5, outside its cut-offs 1 to 2"},
+        {"ILOWCUT", 0, "ILOWCUT of process 1 is 0, outside its cut-offs 1 to 2"},
+        {"IBASE", 9, "IBASE is 9, outside the grade items 1 to 8"},
+    };
+    const frame::AnswerRecord kvr0 = kvr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        boxes.clear();
+        kvr = kvr0;
+        kvr.set_int(c.field, c.value);
+        fs::remove("run.log");
+        EXPECT_EQ(run({"TF=NONE", "BO=run.log", "FL=DONE.FLG"}), 1);
+        EXPECT_EQ(boxes.errors(), (std::vector<std::string>{" FORMATTING RUN ABORTED"}));
+        EXPECT_FALSE(fs::exists("DONE.FLG"));
+        EXPECT_FALSE(fs::exists("PIT1.PRN"));  // the old statement is not copied as this run's
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_TRUE(fortio::read_all_bytes(kept[k]) == before[k]) << kept[k];
+        EXPECT_FALSE(logged(" *** NORMAL COMPLETION ***"));
+        const std::string why = std::string(" ERROR: SHLTON did not complete: the reserve statements refuse the pit"
+                                            " parameters: ") + c.why;
+        const auto runlog = support::read_lines("run.log");
+        EXPECT_NE(std::find(runlog.begin(), runlog.end(), why), runlog.end()) << testing::PrintToString(runlog);
+        EXPECT_TRUE(logged(why));
+        EXPECT_FALSE(fs::exists("SHELRES.TMP"));
+    }
+}
+
 TEST_F(ShltonPass, EqualSurfacesStillReport) {
     surfaces(60.0f, 60.0f);
     ASSERT_EQ(run({"TF=NONE", "BO=run.log", "FL=DONE.FLG"}), 0) << (boxes.errors().empty() ? "" : boxes.errors()[0]) << fortio::read_all_text("run.log");

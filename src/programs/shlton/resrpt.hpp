@@ -43,6 +43,8 @@ constexpr int kInputChannel = 25;
 constexpr int kMaxLevels = 2048;
 
 inline constexpr const char* kNotSpecified = "NOT SPECIFIED";
+// The box of a refused formatting.
+inline constexpr const char* kFormattingAborted = " FORMATTING RUN ABORTED ";
 // A level or rock whose tonnage is below this prints nothing: the 4-byte
 // 0.0001 compared in 8 bytes.
 inline const double kMinTonnage = static_cast<double>(0.0001f);
@@ -339,10 +341,16 @@ private:
     std::vector<CsvField> row_;
 };
 
+// Why the statements cannot be formatted from these pit parameters and a
+// project of `nlev` levels: a count or index outside the statements' tables,
+// named with its value ("IORECUT of process 1 is 5, outside its cut-offs 1
+// to 2"); empty when they can.
+std::string statement_refusal(const reserves::PitDesign& kvr, int nlev);
+
 // The report formatter: one call per completed pass, after the ton file.
 // Reads SHELRES.TMP (and deletes it), the answer set and KVR.ANS, writes the
 // three statements, the CSV files asked for and the copies under PREFIX.
-// After " FORMATTING RUN ABORTED " nothing is written.
-void RESRPT(const reserves::ReservePass& pass, const reserves::LevelStore& levels);
+// False after " FORMATTING RUN ABORTED ", when nothing is written.
+bool RESRPT(const reserves::ReservePass& pass, const reserves::LevelStore& levels);
 
 }  // namespace shlton

@@ -301,9 +301,9 @@ void Resrpt::abridged_summary() {
 // ---------------------------------------------------------------------------
 // The formatter
 
-void RESRPT(const reserves::ReservePass& pass, const reserves::LevelStore& levels) {
+bool RESRPT(const reserves::ReservePass& pass, const reserves::LevelStore& levels) {
     Resrpt f(pass, levels);
-    if (!f.inputs()) return;
+    if (!f.inputs()) return false;
     if (!f.kvr().NODETAIL()) {
         AllLevelSums sums;
         DetailCsv csv;
@@ -318,6 +318,7 @@ void RESRPT(const reserves::ReservePass& pass, const reserves::LevelStore& level
         f.abridged_summary();
     }
     f.finish();
+    return true;
 }
 
 }  // namespace shlton

@@ -24,7 +24,6 @@ namespace shlton {
 
 namespace {
 
-constexpr const char* kAborted = " FORMATTING RUN ABORTED ";
 const fortio::Format kRunRecordFormat("(1X,I1,A64)");
 
 
@@ -61,7 +60,7 @@ Resrpt::Resrpt(const reserves::ReservePass& pass, const reserves::LevelStore& le
 
 bool Resrpt::inputs() {
     if (!read_inputs()) {
-        platform::ERRBOX(kAborted);
+        platform::ERRBOX(kFormattingAborted);
         return false;
     }
     build_labels();
@@ -123,23 +122,31 @@ bool Resrpt::read_inputs() {
     return true;
 }
 
-bool Resrpt::check_counts() const {
+std::string statement_refusal(const reserves::PitDesign& k, int nlev) {
     // Counts and indexes outside their tables would read or print beyond
     // them: the formatting is refused instead.
-    const reserves::PitDesign& k = *kvr_;
-    const int np = k.processes();
-    if (np < 1 || np > reserves::kMaxProcesses) return false;
-    if (k.NRCKS() < 0 || k.NRCKS() > reserves::kMaxRocks) return false;
-    if (k.IBASE() < 1 || k.IBASE() > reserves::kMaxGradeItems) return false;
-    for (int p = 1; p <= np; ++p) {
-        if (k.nmins(p) < 0 || k.nmins(p) > reserves::kMaxGradeItems) return false;
-        if (k.ncuts(p) < 0 || k.ncuts(p) > reserves::kMaxCutoffs) return false;
+    auto outside = [](const std::string& what, int v, int lo, int hi, const std::string& range) {
+        return v < lo || v > hi ? what + " is " + std::to_string(v) + ", outside " + range + " " + std::to_string(lo) +
+                                      " to " + std::to_string(hi)
+                                : std::string();
+    };
+    std::string why = outside("NUMPROC", k.processes(), 1, reserves::kMaxProcesses, "the processes");
+    if (why.empty()) why = outside("NRCKS", k.NRCKS(), 0, reserves::kMaxRocks, "the rock list");
+    if (why.empty()) why = outside("VARDENS", k.VARDENS(), 0, 1, "the density switch");
+    if (why.empty()) why = outside("IBASE", k.IBASE(), 1, reserves::kMaxGradeItems, "the grade items");
+    for (int p = 1; why.empty() && p <= k.processes(); ++p) {
+        const std::string of = " of process " + std::to_string(p);
+        why = outside("NMINS" + of, k.nmins(p), 0, reserves::kMaxGradeItems, "the grade items");
+        if (why.empty()) why = outside("NCUTS" + of, k.ncuts(p), 0, reserves::kMaxCutoffs, "the cut-offs");
         const int top = std::max(k.ncuts(p), 1);
-        for (int index : {k.ore_cut(p), k.low_cut(p)})
-            if (index < 1 || index > top) return false;
+        if (why.empty()) why = outside("IORECUT" + of, k.ore_cut(p), 1, top, "its cut-offs");
+        if (why.empty()) why = outside("ILOWCUT" + of, k.low_cut(p), 1, top, "its cut-offs");
     }
-    return nlev_ >= 1 && nlev_ <= kMaxLevels;
+    if (why.empty()) why = outside("The project's level count", nlev, 1, kMaxLevels, "the levels");
+    return why;
 }
+
+bool Resrpt::check_counts() const { return statement_refusal(*kvr_, nlev_).empty(); }
 
 void Resrpt::build_labels() {
     const reserves::PitDesign& k = *kvr_;

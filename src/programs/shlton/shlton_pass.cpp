@@ -415,9 +415,23 @@ std::optional<std::string> shell_summary_line(const std::string& root, double va
 
 namespace {
 
-// One pass: 0 when it reached its statements.
-int run_pass(PassInputs& in, bool interactive, bool& aborted) {
+std::string refused_line(const std::string& why) {
+    return "ERROR: SHLTON did not complete: the reserve statements refuse the pit parameters: " + why;
+}
+
+// One pass: 0 when it reached its statements. `refusal` says why the
+// statements refused the pit parameters: checked before the levels, so that
+// a pass that cannot end in its statements replaces no output.
+int run_pass(PassInputs& in, bool interactive, bool& aborted, std::string& refusal) {
     int error = CRINPUTS(in, interactive);
+    if (error == 0) {
+        refusal = statement_refusal(*in.kvr, in.NLEV);
+        if (!refusal.empty()) {
+            platform::ERRBOX(kFormattingAborted);
+            log18().write_line(" " + refused_line(refusal));
+            error = 1;
+        }
+    }
     if (error == 0) {
         const auto [lo, hi] = level_range(in);
         auto& kit = platform::kit();
@@ -448,7 +462,10 @@ int run_pass(PassInputs& in, bool interactive, bool& aborted) {
         log18().write_line("");
     }
     end_pass(in);
-    if (error == 0) RESRPT(in.pass, *in.levels);
+    if (error == 0 && !RESRPT(in.pass, *in.levels)) {
+        refusal = "KVR.ANS is not the one the pass read";
+        error = 1;
+    }
     fortio::channels().close_quietly(reserves::kLevelChannel);
     return error;
 }
@@ -458,7 +475,8 @@ int run_pass(PassInputs& in, bool interactive, bool& aborted) {
 int SHLTON(int argc, char** argv) {
     frame::ProgramInfo info{"SHLTON"};
     return frame::run_program(argc, argv, info, [](frame::Run& run) {
-        run.output = kAbridgedFile;
+        // KVRABR.PRN becomes the run's output (copied to the title's second
+        // name) once a pass has written it: an older one is not this run's.
         store::PROJLOAD();
         const char* ans_file = answer_file(store::project().ITYPE);
         if (!fortio::exists_any_case(ans_file)) {
@@ -481,6 +499,7 @@ int SHLTON(int argc, char** argv) {
             run.flag_output = root + "_SHELLS.CSV";
         }
         bool completed = false;
+        std::string refusal;
         for (int pass = 1; pass <= passes; ++pass) {
             PassInputs in;
             if (shells) {
@@ -491,17 +510,26 @@ int SHLTON(int argc, char** argv) {
                 platform::delete_file(root + ".CSV");
             }
             bool aborted = false;
-            const int error = run_pass(in, run.interactive, aborted);
-            if (error == 0) completed = true;
+            const int error = run_pass(in, run.interactive, aborted, refusal);
+            if (error == 0) {
+                completed = true;
+                run.output = kAbridgedFile;
+            }
             if (shells && error == 0) {
                 const auto line = shell_summary_line(root, table.value[static_cast<std::size_t>(pass - 1)],
                                                      table.surface[static_cast<std::size_t>(pass - 1)]);
                 if (line) fortio::channels().text(kShellSummaryChannel).write_line(*line);
             }
-            if (aborted) break;
+            // The same pit parameters refuse every further pass.
+            if (aborted || !refusal.empty()) break;
         }
         fortio::channels().close_quietly(kShellSummaryChannel);
         platform::PROGCLOSE();
+        if (!refusal.empty()) {
+            run.output.clear();
+            frame::log_line(refused_line(refusal));
+            platform::stop_run("statements refused");
+        }
         if (!completed) platform::stop_run("no pass reached its reports");
     });
 }
