@@ -196,7 +196,10 @@ TEST(PointPresort, EmptyEntriesAreCodedAsOneRun) {
     nbrpts::Answers a = three_point_answers();
     a.JCODE[0] = 9;  // no point is a target
     nbrpts_test::write_answers(a);
-    ASSERT_EQ(nbrpts_test::run_nbrpts().rc, 0);
+    ASSERT_EQ(nbrpts_test::run_nbrpts().rc, nbrpts::kNoNeighbours);
+    const auto rep = support::read_lines("NBRPTS.PRN");
+    ASSERT_GE(rep.size(), 3u);
+    EXPECT_EQ(rep[rep.size() - 3], " WARNING: NBRPTS wrote no neighbour lists: no point is a target");
     const auto bytes = fortio::read_all_bytes("NBRPTS401S.DAT");
     ASSERT_EQ(bytes.size(), 4104u);
     const std::span<const std::byte> b(bytes);

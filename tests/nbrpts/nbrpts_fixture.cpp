@@ -34,9 +34,11 @@ void write_answers(const nbrpts::Answers& a) {
 
 InProcess run_nbrpts(const std::vector<std::string>& args, const nbrpts::Options& opt,
                      const std::function<void(platform::ScriptedBackend&)>& script) {
+    bool lists = false;
     const support::InProcessRun r = support::run_in_process(
-        frame::ProgramInfo{"NBRPTS"}, args, [&](frame::Run& run) { nbrpts::run_presort(run, opt); }, script);
-    return {r.rc, r.errors, r.infos};
+        frame::ProgramInfo{"NBRPTS"}, args, [&](frame::Run& run) { lists = nbrpts::run_presort(run, opt); }, script);
+    // The exit status as the program gives it.
+    return {r.rc == 0 && !lists ? nbrpts::kNoNeighbours : r.rc, r.errors, r.infos};
 }
 
 }  // namespace nbrpts_test

@@ -23,7 +23,7 @@ nbrpts::Answers base_answers();
 void write_answers(const nbrpts::Answers& a);
 
 struct InProcess {
-    int rc = -1;
+    int rc = -1;  // the program's exit status
     std::vector<std::string> errors, infos;
 };
 InProcess run_nbrpts(const std::vector<std::string>& args = {}, const nbrpts::Options& opt = {},

@@ -84,8 +84,9 @@ nbrpts::Options fake_options(const std::vector<FakePoint>& pts, V* searched = nu
     return o;
 }
 
+// Three points on a line; the first lists the second.
 std::vector<FakePoint> three_points() {
-    return {{{10, 10, 10, 1}, {}}, {{30, 10, 10, 1}, {}}, {{50, 10, 10, 1}, {}}};
+    return {{{10, 10, 10, 1}, {2}}, {{30, 10, 10, 1}, {}}, {{50, 10, 10, 1}, {}}};
 }
 
 // Target list records: the framed integers.
@@ -190,13 +191,56 @@ TEST(NbrptsRun, FilesOfACompletedRun) {
     const auto r = run_nbrpts({"FL=DONE.FLG"}, fake_options(three_points()));
     EXPECT_EQ(r.rc, 0);
     EXPECT_TRUE(r.errors.empty());
-    EXPECT_EQ(support::read_stream("NBRPTS403S.DAT"), (V{0, 0, 0, -2}));
+    EXPECT_EQ(support::read_stream("NBRPTS403S.DAT"), (V{1, 2, 0, 0, -2}));
     EXPECT_EQ(target_list("NBRPTS403.REC"), (V{1, 2, 3}));
     EXPECT_EQ(fs::file_size("NBRPTS403.TMP"), 3u * 20u);
     EXPECT_EQ(fs::file_size("NBRPTS403_DH.TMP"), 3u * 56u);
     EXPECT_TRUE(fs::exists("DONE.FLG"));
     store::PROJLOAD();
     EXPECT_EQ(store::project().INTYPE[2][5], 1);  // composites
+}
+
+// A completed run in which no target found a source ends with its own exit
+// status, the flag file, and a line in the report and the log that says why.
+TEST(NbrptsRun, NoSourceForAnyTarget) {
+    struct Case {
+        const char* what;
+        std::function<void(nbrpts::Answers&)> set;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"nothing in range", [](nbrpts::Answers&) {},
+         "no target has a source within the range that passes the source selections"},
+        {"U.K. window of 0", [](nbrpts::Answers& a) {
+             a.UKRIGE = 1;
+             a.NUMUKLAB = 1;
+             a.UKLABNUM = 2;
+             a.UKSLIM = 0;
+         }, "no source lies within UKSLIM = 0 of a target's U.K. value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::ProjectFolder folder(point_project());
+        nbrpts::Answers a = base_answers();
+        c.set(a);
+        write_answers(a);
+        std::vector<FakePoint> pts = three_points();
+        pts[0].entry.clear();
+        V searched;
+        const auto r = run_nbrpts({"FL=DONE.FLG", "BO=RUN.LOG"}, fake_options(pts, &searched));
+        EXPECT_EQ(r.rc, nbrpts::kNoNeighbours);
+        EXPECT_TRUE(r.errors.empty());
+        EXPECT_EQ(searched, (V{1, 2, 3}));
+        EXPECT_TRUE(fs::exists("DONE.FLG"));
+        EXPECT_EQ(support::read_stream("NBRPTS401S.DAT"), (V{0, 0, 0, -2}));
+        const std::string warning = "WARNING: NBRPTS wrote no neighbour lists: " + c.why;
+        const auto rep = support::read_lines("NBRPTS.PRN");
+        ASSERT_GE(rep.size(), 3u);
+        EXPECT_EQ(rep[rep.size() - 3], " " + warning);
+        EXPECT_EQ(rep.back().rfind(" Date and time completed : ", 0), 0u);
+        const auto log = support::read_lines("RUN.LOG");
+        EXPECT_NE(std::find(log.begin(), log.end(), " " + warning), log.end());
+    }
 }
 
 TEST(NbrptsRun, TargetFilters) {
@@ -412,7 +456,8 @@ TEST(NbrptsRun, GoldenReports) {
         a.IL2 = 20;
         write_answers(a);
         const auto r = run_nbrpts({}, fake_options(three_points()));
-        EXPECT_EQ(r.rc, 0);
+        // None of the points is of a target class and code.
+        EXPECT_EQ(r.rc, nbrpts::kNoNeighbours);
         EXPECT_EQ(fortio::read_all_text("NBRPTS.PRN"), golden("anisotropic_NBRPTS.PRN"));
         EXPECT_EQ(fortio::read_all_text("ANISO.PRN"), fortio::read_all_text("NBRPTS.PRN"));
     }

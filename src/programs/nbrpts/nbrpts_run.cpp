@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
+#include "fortio/freeline.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "frame/report.hpp"
@@ -36,10 +38,25 @@ bool in_list(const std::array<std::int32_t, kMaxCodes>& codes, int n, std::int32
     return std::find(codes.begin(), codes.begin() + m, code) != codes.begin() + m;
 }
 
+// Passes the entries on to the stream and counts the sources they list.
+class CountingSink : public presort::EntrySink {
+public:
+    explicit CountingSink(presort::EntrySink& to) : to_(to) {}
+    void entry(std::span<const std::int32_t> points) override {
+        sources += static_cast<std::int64_t>(points.size());
+        to_.entry(points);
+    }
+    std::int64_t sources = 0;
+
+private:
+    presort::EntrySink& to_;
+};
+
 class Presort {
 public:
     Presort(frame::Run& run, const Options& opt) : run_(run), opt_(opt) {}
-    void execute();
+    // True when a neighbour list holds a source.
+    bool execute();
 
 private:
     void start();
@@ -49,6 +66,7 @@ private:
     void geometry();
     void target_loop();
     void completion();
+    std::string no_sources_reason() const;
     fortio::TextFile& report() { return fortio::channels().text(kReportUnit); }
     void status(const char* text) {
         if (run_.interactive) platform::kit().put_string(platform::kStatusText, text);
@@ -68,9 +86,11 @@ private:
     std::unique_ptr<PointWork> work_;
     store::SortStream stream_;
     std::int64_t npts_ = 0;
+    std::int64_t searched_ = 0;  // targets searched
+    std::int64_t sources_ = 0;   // sources listed, over all targets
 };
 
-void Presort::execute() {
+bool Presort::execute() {
     run_.output = kReport;
     start();
     summary();
@@ -78,6 +98,7 @@ void Presort::execute() {
     geometry();
     target_loop();
     completion();
+    return sources_ > 0;
 }
 
 void Presort::start() {
@@ -250,7 +271,8 @@ void Presort::geometry() {
 
 void Presort::target_loop() {
     status("Starting Search");
-    presort::StreamSink sink(stream_);
+    presort::StreamSink stream_sink(stream_);
+    CountingSink sink(stream_sink);
     auto& targets = fortio::channels().seq(kTargetUnit);
     std::array<std::byte, 4> rec{};
     for (std::int64_t L = 1; L <= npts_; ++L) {
@@ -271,26 +293,48 @@ void Presort::target_loop() {
             stream_.SORTOUT(0);
             continue;
         }
+        ++searched_;
         if (!work_->search(point, t, sink)) platform::stop_run("search error");
     }
+    sources_ = sink.sources;
+}
+
+// Why no target found a source.
+std::string Presort::no_sources_reason() const {
+    if (searched_ == 0) return "no point is a target";
+    // The U.K. window applies whenever universal kriging is on.
+    if (a_.UKRIGE == 1 && a_.UKSLIM <= 0.0f) {
+        const std::string limit = fortio::FreeLine().real(a_.UKSLIM).str().substr(1);
+        return "no source lies within UKSLIM = " + limit + " of a target's U.K. value";
+    }
+    return "no target has a source within the range that passes the source selections";
 }
 
 void Presort::completion() {
     stream_.SORTEND();
+    if (sources_ == 0) {
+        // The run completes (XVALD finds the files it reads), and its exit
+        // status and this line tell that there is nothing to validate.
+        const std::string warning = "WARNING: NBRPTS wrote no neighbour lists: " + no_sources_reason();
+        report().write_line(" " + warning);
+        frame::log_line(warning);
+    }
     write_completion(report(), platform::DATEGET(), platform::TIMEGET());
     store::PROJCONV(p_);
 }
 
 }  // namespace
 
-void run_presort(frame::Run& run, const Options& opt) {
+bool run_presort(frame::Run& run, const Options& opt) {
     Presort p(run, opt);
-    p.execute();
+    return p.execute();
 }
 
 int NBRPTS(int argc, char** argv) {
-    return frame::run_program(argc, argv, frame::ProgramInfo{"NBRPTS"},
-                              [](frame::Run& run) { run_presort(run, Options{}); });
+    bool lists = false;
+    const int rc = frame::run_program(argc, argv, frame::ProgramInfo{"NBRPTS"},
+                                      [&](frame::Run& run) { lists = run_presort(run, Options{}); });
+    return rc == 0 && !lists ? kNoNeighbours : rc;
 }
 
 }  // namespace nbrpts

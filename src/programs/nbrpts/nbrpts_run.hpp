@@ -78,8 +78,13 @@ struct Options {
     std::function<std::unique_ptr<PointWork>()> work = make_point_work;
 };
 
-// The run inside the run frame.
-void run_presort(frame::Run& run, const Options& opt);
+// The run inside the run frame: true when a neighbour list holds a source
+// (false after a completed run in which no target found one; the report
+// says why).
+bool run_presort(frame::Run& run, const Options& opt);
+
+// Exit status of a completed run that wrote no neighbour list.
+inline constexpr int kNoNeighbours = 2;
 
 // The program: the exit status.
 int NBRPTS(int argc, char** argv);

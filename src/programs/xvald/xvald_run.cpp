@@ -48,7 +48,8 @@ public:
     }
     ~Validation() { fortio::channels().close_quietly(kriging::kDetailChannel); }
 
-    void execute();
+    // True when a point had a neighbour to be estimated from.
+    bool execute();
 
 private:
     void start();
@@ -78,6 +79,7 @@ private:
     presort::PointFileNames names_;
     std::size_t recl_ = 20;
     std::int64_t npts_ = 0;
+    std::int64_t with_neighbours_ = 0;  // points of the loop with a neighbour
     std::vector<float> rock_;  // rock codes of the points in memory
     std::vector<float> raw_;   // their values before the log transform
 
@@ -91,7 +93,7 @@ private:
     kriging::HoleValues last_hole_;
 };
 
-void Validation::execute() {
+bool Validation::execute() {
     run_.output = kReport;
     start();
     presort_files();
@@ -99,6 +101,7 @@ void Validation::execute() {
     read_points();
     loop();
     statistics();
+    return with_neighbours_ > 0;
 }
 
 void Validation::start() {
@@ -310,6 +313,7 @@ void Validation::loop() {
             estimator_.KRIGBLK(x, y, z, est, err, uk, npt, a_.MINPT, a_.NUMUKLAB, a_.NODETAIL, p_.origin_east,
                                p_.origin_north, p_.origin_elev, p_.rotation, kHoleUnit, rock_arg);
         }
+        if (npt >= 1) ++with_neighbours_;
         // A value without a logarithm makes no pair.
         if (measured == kMissing) est = kMissing;
         if (npt >= 0 && est < 0.0f && est != kMissing) {
@@ -346,6 +350,14 @@ void Validation::pair(std::int32_t I, std::int32_t S, float value, float est, fl
 }
 
 void Validation::statistics() {
+    if (with_neighbours_ == 0) {
+        // The run completes; its exit status and this line tell a script
+        // that the presort left nothing to validate.
+        const std::string warning = "WARNING: XVALD estimated no point: the presort " + names_.stream +
+                                    " gives no point a neighbour to estimate it from";
+        line(" " + warning);
+        frame::log_line(warning);
+    }
     if (sums_.n < 3) {
         line(fortio::FreeLine().text(" NOT ENOUGH DATA FOUND TO RUN STATS").str());
         platform::ERRBOX("Not enough data pairs found!");
@@ -359,14 +371,16 @@ void Validation::statistics() {
 
 }  // namespace
 
-void run_validation(frame::Run& run, const Options& opt) {
+bool run_validation(frame::Run& run, const Options& opt) {
     Validation v(run, opt);
-    v.execute();
+    return v.execute();
 }
 
 int XVALD(int argc, char** argv) {
-    return frame::run_program(argc, argv, frame::ProgramInfo{"XVALD"},
-                              [](frame::Run& run) { run_validation(run, Options{}); });
+    bool estimated = false;
+    const int rc = frame::run_program(argc, argv, frame::ProgramInfo{"XVALD"},
+                                      [&](frame::Run& run) { estimated = run_validation(run, Options{}); });
+    return rc == 0 && !estimated ? kNoNeighbours : rc;
 }
 
 }  // namespace xvald

@@ -30,8 +30,13 @@ struct Options {
     std::int64_t points_in_memory = kriging::kPointsInMemory;
 };
 
-// The run inside the run frame.
-void run_validation(frame::Run& run, const Options& opt);
+// The run inside the run frame: true when a point had a neighbour to be
+// estimated from (false after a completed run on a presort that gave none;
+// the report says so).
+bool run_validation(frame::Run& run, const Options& opt);
+
+// Exit status of a completed run that had no point with a neighbour.
+inline constexpr int kNoNeighbours = 2;
 
 // The program: the exit status.
 int XVALD(int argc, char** argv);
