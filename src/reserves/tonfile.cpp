@@ -14,6 +14,15 @@ namespace reserves {
 
 std::size_t ton_record_length(const ReserveCounts& c) { return 8 * c.block_values() + TonRecordHead::kSize; }
 
+std::string ton_layout_refusal(std::string_view file, const ReserveCounts& c) {
+    const std::size_t recl = ton_record_length(c);
+    if (recl >= TonFileHeader::kSize) return {};
+    return "Ton file " + std::string(fortio::rtrim(file)) + ": records of " + std::to_string(recl) + " bytes (NUMPROC " +
+           std::to_string(c.NUMPROC) + ", NMINSMAX " + std::to_string(c.NMINSMAX) + ", NCUTSMAX " +
+           std::to_string(c.NCUTSMAX) + ", VARDENS " + std::to_string(c.VARDENS) + ") cannot hold the " +
+           std::to_string(TonFileHeader::kSize) + "-byte header";
+}
+
 TonFileHeader ton_header(const ReserveCounts& c) {
     TonFileHeader h;
     h.NMINSMAX = c.NMINSMAX;
@@ -104,9 +113,7 @@ void TONOUT(const ReservePass& pass, const LevelStore& levels, std::string_view 
     // A copy under the ton file's own name would delete what was just written.
     const bool want_copy = !copy.empty() && fortio::canonical_key(fortio::resolve_path(copy)) !=
                                                 fortio::canonical_key(fortio::resolve_path(ton));
-    if (recl < TonFileHeader::kSize)
-        platform::stop_with_error("ERROR: Ton file records of " + std::to_string(recl) +
-                                  " bytes cannot hold the header (no grade item and no cut-off)");
+    if (const std::string why = ton_layout_refusal(ton, c); !why.empty()) platform::stop_with_error("ERROR: " + why);
 
     TonWriter out(recl);
     std::vector<std::byte> rec(recl);
@@ -151,6 +158,8 @@ TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCo
       buf_(ton_record_length(expected)) {
     using Kind = TonFileError::Kind;
     const std::string name(fortio::rtrim(path));
+    if (const std::string why = ton_layout_refusal(name, expected); !why.empty())
+        throw TonFileError(Kind::Layout, "", why);
     auto& ch = fortio::channels();
     fortio::DirectFile* f = nullptr;
     try {

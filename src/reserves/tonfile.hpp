@@ -70,6 +70,12 @@ void visit_fields(R& h, F&& f) {
 
 // L in bytes.
 std::size_t ton_record_length(const ReserveCounts& counts);
+// Why records of these counts cannot make the ton file `file`: one process,
+// no grade item, no cut-off and no volume give 20-byte records, shorter
+// than the header ("Ton file F: records of 20 bytes (NUMPROC 1, NMINSMAX 0,
+// NCUTSMAX 0, VARDENS 0) cannot hold the 24-byte header"); empty when they
+// can. The writer and the readers refuse such a layout in these words.
+std::string ton_layout_refusal(std::string_view file, const ReserveCounts& counts);
 TonFileHeader ton_header(const ReserveCounts& counts);
 // Record 1 and a data record into `rec` (ton_record_length bytes).
 void encode_ton_header(const ReserveCounts& counts, fortio::Bytes rec);
@@ -83,19 +89,21 @@ std::string ton_copy_name(std::string_view prefix);
 // another file, the same records under `copy_name`, from the level records
 // 1..NLEV of `levels`: one record per rock whose all-material tonnage summed
 // over the processes is above 0. Each file is deleted first and created anew.
-// A record layout that cannot hold its header (20 bytes: no grade item and
-// no cut-off), a file that cannot be deleted, created or written and a level
-// record that cannot be read show an error box and end the run (stop_run).
+// A record layout that cannot hold its header ("ERROR: " and
+// ton_layout_refusal), a file that cannot be deleted, created or written and
+// a level record that cannot be read show an error box and end the run
+// (stop_run).
 void TONOUT(const ReservePass& pass, const LevelStore& levels, std::string_view ton_name, std::string_view copy_name);
 
 // What a reader refused, with the count or record it names.
 class TonFileError : public std::runtime_error {
 public:
-    enum class Kind { CannotOpen, Header, Count, Level, Rock, Order };
+    enum class Kind { CannotOpen, Layout, Header, Count, Level, Rock, Order };
     TonFileError(Kind kind, std::string field, const std::string& what)
         : std::runtime_error(what), kind(kind), field(std::move(field)) {}
     Kind kind;
-    std::string field;  // "NMINSMAX", ... for Count; the record number otherwise
+    // "NMINSMAX", ... for Count; the record number otherwise.
+    std::string field;
 };
 
 // A ton file opened for reading with the counts of the reader's KVR.ANS.
@@ -117,11 +125,13 @@ public:
     // Opens `path` on `channel` with the record length of `expected`, checks
     // the header's five counts (the marker is not checked) and indexes the
     // records from 2 up to the first that cannot be read. Throws
-    // TonFileError: CannotOpen, Header (record 1 unreadable), Count (field =
-    // the first count that differs), Level or Rock (a record outside
-    // 1..nlev or 1..NRCKS, unless `outside` is Skip), Order (a level's
-    // records not consecutive or levels not ascending, unless `order` is
-    // Any).
+    // TonFileError (what(): a sentence naming the file; Layout in the words a
+    // reader shows after "ERROR: "): Layout (the counts give records shorter
+    // than the header: ton_layout_refusal), CannotOpen, Header (record 1
+    // unreadable), Count (field = the first count that differs), Level or
+    // Rock (a record outside 1..nlev or 1..NRCKS, unless `outside` is Skip),
+    // Order (a level's records not consecutive or levels not ascending,
+    // unless `order` is Any).
     TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev,
                   Outside outside = Outside::Refuse, Order order = Order::Ascending);
 

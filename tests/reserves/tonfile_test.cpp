@@ -134,8 +134,10 @@ TEST(TonFile, FailuresEndTheRun) {
     support::ScratchDir dir2;
     support::LevelBuilder bare_levels(bare, 1);
     EXPECT_THROW(reserves::TONOUT(pass_of(bare, 1), bare_levels.store(), "KVR.TON", ""), platform::ProgramStop);
-    ASSERT_EQ(boxes.errors().size(), 1u);
-    EXPECT_NE(boxes.errors()[0].find("20 bytes"), std::string::npos);
+    // The words STGTAB gives for the same layout.
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: Ton file KVR.TON: records of 20 bytes (NUMPROC 1,"
+                                                        " NMINSMAX 0, NCUTSMAX 0, VARDENS 0) cannot hold the 24-byte"
+                                                        " header"}));
     EXPECT_FALSE(std::filesystem::exists(dir2.file("KVR.TON")));
 }
 

@@ -334,6 +334,23 @@ TEST_F(StgtabTest, TonFilesOfOtherCountsAreRefused) {
     }
 }
 
+TEST_F(StgtabTest, RecordsTooShortForTheHeaderAreRefused) {
+    // One process, no grade item, no cut-off, no volume: 20-byte records,
+    // four bytes short of the header. TONOUT refuses the layout in the same words.
+    frame::AnswerRecord k = pit_design(2);
+    k.set_int("IPROCS", 0);
+    k.set_int("NMINS", 0);
+    k.set_int("NCUTS", 0);
+    std::ofstream("PHASE1.TON", std::ios::binary) << std::string(40, '\0');
+    std::ofstream("STGTAB.PRN") << "earlier\r\n";
+    EXPECT_EQ(run(k, answers(1, 1)), 1);
+    EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: Ton file PHASE1.TON: records of 20 bytes (NUMPROC 1,"
+                                                         " NMINSMAX 0, NCUTSMAX 0, VARDENS 0) cannot hold the 24-byte"
+                                                         " header"}));
+    EXPECT_FALSE(flagged());
+    EXPECT_EQ(slurp("STGTAB.PRN"), "earlier\r\n");
+}
+
 TEST_F(StgtabTest, AnswersTheSumsCannotUseAreRefused) {
     two_phases();
     struct Case {
