@@ -262,42 +262,93 @@ TEST_F(TxlodRead, BenchBoundaryWarningOnTheDirectPath) {
     EXPECT_EQ(value("G101", 1, 1, 2), 3.0f);
 }
 
-TEST_F(TxlodRead, AFixedFormatLineThatCannotBeRead) {
-    TxlodSetup s;
-    s.delimiter = 3, s.format = "(3I4,F8.2)";
-    s.entries = located({{1, 4}});
+// A line that cannot be read ends the run as not completed and names the
+// line; a fixed-format file is read through before any model file is
+// touched, so the earlier models keep every value, also on initialisation.
+TEST_F(TxlodRead, ALineThatCannotBeReadEndsTheRunAndLeavesTheModels) {
+    auto earlier = [](int c, int r, int l) { return static_cast<float>(c + 10 * r + 100 * l); };
+    const std::string box = " Your Input file contains a line \rthat cannot be read with the input\r format specified:\r";
     std::vector<std::string> lines;
     for (int c = 1; c <= 4; ++c) lines.push_back(fortio::Format("(3I4,F8.2)").line({c, 1, 1, 1.5f * c}));
     lines.push_back("   1   2   1   12abc");
     lines.push_back("   1   3   1    9.00");
-    support::write_text("IN.TXT", lines);
-    ASSERT_EQ(run(s), 0);
-    for (int c = 1; c <= 4; ++c) EXPECT_EQ(value("G101", c, 1, 1), 1.5f * c);
-    EXPECT_EQ(value("G101", 1, 2, 1), kMissing);
-    EXPECT_EQ(value("G101", 1, 3, 1), kMissing);  // line 6 is not read
-    EXPECT_NE(report().find("\r\n\r\n  FATAL ERROR: Fortran Read Error #1\r\n  There were 1 Input Errors"),
-              std::string::npos);
-    EXPECT_NE(report().find("  Number of Blocks Read:            4"), std::string::npos);
-    EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{" Your Input file contains a line \rthat cannot be read with "
-                                                         "the input\r format specified:\r   1   2   1   12abc"}));
+    struct Case {
+        std::string what, format;
+        int header, initialize, subblocked, status, line;
+        std::string text;
+    } cases[] = {
+        {"letters in a number field", "(3I4,F8.2)", 0, 0, 0, 1, 5, "   1   2   1   12abc"},
+        {"after a header, models initialised", "(3I4,F8.2)", 1, 1, 0, 1, 6, "   1   2   1   12abc"},
+        {"sub-blocked input", "(3I4,F8.2)", 0, 1, 1, 1, 5, "   1   2   1   12abc"},
+        {"a real descriptor among the indexes", "(F4.0,2I4,F8.2)", 0, 0, 0, 2, 1, lines[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::write_model("G101", NC, NR, NL, earlier);
+        const std::string model = fortio::read_all_text("G101");
+        TxlodSetup s;
+        s.delimiter = 3, s.format = c.format, s.header = c.header, s.subblocked = c.subblocked;
+        s.xsub = XS, s.ysub = YS, s.zsub = ZS;
+        s.entries = located({{1, 4, 1, -99999.0f, c.initialize, -1.0f}});
+        std::vector<std::string> file = lines;
+        if (c.header == 1) file.insert(file.begin(), "COL ROW LEV AU");
+        support::write_text("IN.TXT", file);
+        fs::remove("T.FLG");
+        boxes_.clear();
+        EXPECT_NE(run(s), 0);
+        EXPECT_FALSE(flagged());
+        EXPECT_EQ(fortio::read_all_text("G101"), model);
+        EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{box + c.text}));
+        const std::string named = " ERROR: Line " + std::to_string(c.line) +
+                                  " of the input file IN.TXT cannot be read; no model file was changed";
+        EXPECT_NE(report().find("\r\n\r\n  FATAL ERROR: Fortran Read Error #" + std::to_string(c.status) + "\r\n" +
+                                named + "\r\n"),
+                  std::string::npos)
+            << report();
+        EXPECT_EQ(report().find("Results of Model Input"), std::string::npos);
+    }
 
-    // A real descriptor among the three integers; a format that does not parse.
-    s.format = "(F4.0,2I4,F8.2)";
-    boxes_.clear();
-    ASSERT_EQ(run(s), 0);
-    EXPECT_NE(report().find("  FATAL ERROR: Fortran Read Error #2"), std::string::npos);
-    // A line that cannot be read from the file at all.
+    // A line that cannot be read from the file at all: the lines before it
+    // are in the model, the run does not complete.
     TxlodSetup mem;
     mem.file = "/proc/self/mem";
     mem.entries = located({{1, 4}});
     boxes_.clear();
-    ASSERT_EQ(run(mem), 0);
-    EXPECT_NE(report().find("  FATAL ERROR: Fortran Read Error #3"), std::string::npos);
-    s.format = "(3I4,F8.2";
+    EXPECT_NE(run(mem), 0);
+    EXPECT_FALSE(flagged());
+    EXPECT_NE(report().find("  FATAL ERROR: Fortran Read Error #3\r\n ERROR: Line 1 of the input file /proc/self/mem "
+                            "cannot be read; the models hold the lines before it\r\n"),
+              std::string::npos);
+
+    // A format that does not parse is refused before the models are touched.
+    TxlodSetup bad;
+    bad.delimiter = 3, bad.format = "(3I4,F8.2";
+    bad.entries = located({{1, 4, 1, -99999.0f, 1, -1.0f}});
+    support::write_model("G101", NC, NR, NL, earlier);
+    const std::string model = fortio::read_all_text("G101");
     boxes_.clear();
-    EXPECT_NE(run(s), 0);
+    EXPECT_NE(run(bad), 0);
     EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: The input format (3I4,F8.2 is not valid"}));
     EXPECT_FALSE(flagged());
+    EXPECT_EQ(fortio::read_all_text("G101"), model);
+}
+
+// A fixed-format file read through first is read again from its start:
+// every line lands in its block.
+TEST_F(TxlodRead, AFixedFormatFileIsReadWhole) {
+    for (int header : {0, 1}) {
+        SCOPED_TRACE(header);
+        TxlodSetup s;
+        s.delimiter = 3, s.format = "(3I4,F8.2)", s.header = header;
+        s.entries = located({{1, 4}});
+        std::vector<std::string> lines;
+        if (header == 1) lines.push_back("COL ROW LEV AU");
+        for (int c = 1; c <= 4; ++c) lines.push_back(fortio::Format("(3I4,F8.2)").line({c, 2, 1, 2.5f * c}));
+        support::write_text("IN.TXT", lines);
+        ASSERT_EQ(run(s), 0);
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(value("G101", c, 2, 1), 2.5f * c);
+        EXPECT_NE(report().find("  Number of Blocks Read:            4"), std::string::npos);
+    }
 }
 
 TEST_F(TxlodRead, ALongDelimitedLineIsReadWhole) {

@@ -89,20 +89,6 @@ void Txlod::read() {
     }
     if (step_ < 2) step_ = 1;
 
-    if (A_.DELIMITER == 3) {
-        try {
-            format_ = fortio::Format(fortio::rtrim(A_.INPUTFORMAT));
-        } catch (const fortio::FormatError&) {
-            platform::stop_with_error("ERROR: The input format " + std::string(fortio::trim(A_.INPUTFORMAT)) +
-                                      " is not valid");
-        }
-        targets_.clear();
-        const int first = A_.OTYPE == 1 ? 4 : 1;
-        if (A_.OTYPE == 1)
-            for (auto& v : ints_) targets_.emplace_back(&v);
-        for (int f = first; f <= NCOLIN; ++f) targets_.emplace_back(&VIN[static_cast<std::size_t>(f)]);
-    }
-
     GRIDOUT.assign(static_cast<std::size_t>(K) * store::kRowWidth, 0.0f);
     rowbytes_.assign(static_cast<std::size_t>(P_.NCOL) * 4, std::byte{0});
     VWORK.assign(static_cast<std::size_t>(NV), 0.0f);
@@ -115,27 +101,16 @@ void Txlod::read() {
         } catch (const fortio::FileError& e) {
             index_failed("create", e);
         }
-        fortio::TextFile& in = ch.text(kInputChannel);
-        try {
-            in.rewind();
-            std::string header;
-            if (A_.HEADERLINE == 1) in.read_line(header);
-        } catch (const fortio::FileError&) {
-            platform::stop_with_error("ERROR: Cannot read header line of input file " + input_path_);
-        }
+        restart_input();
     }
 
     for (;;) {
         const int status = read_line(line_);
         if (status == -1) break;
         if (status != 0) {
-            out("");
-            out(fortio::FreeLine().text(" FATAL ERROR: Fortran Read Error #").num(status).str());
-            ++input_errors_;
-            platform::ERRBOX(std::string(" Your Input file contains a line \r") +
-                             "that cannot be read with the input\r" + " format specified:\r" +
-                             std::string(fortio::rtrim(line_)));
-            break;
+            // The rows of the lines before it go to the models, as at an abort.
+            if (!sub) flush_rows();
+            read_error(status, (A_.HEADERLINE == 1 ? 2 : 1) + lines_read_, false);
         }
         ++lines_read_;
         progress();
@@ -158,6 +133,54 @@ void Txlod::read() {
             index_failed("write", e);
         }
     }
+}
+
+void Txlod::check_lines() {
+    if (A_.DELIMITER != 3) return;
+    try {
+        format_ = fortio::Format(fortio::rtrim(A_.INPUTFORMAT));
+    } catch (const fortio::FormatError&) {
+        platform::stop_with_error("ERROR: The input format " + std::string(fortio::trim(A_.INPUTFORMAT)) +
+                                  " is not valid");
+    }
+    targets_.clear();
+    const int first = A_.OTYPE == 1 ? 4 : 1;
+    if (A_.OTYPE == 1)
+        for (auto& v : ints_) targets_.emplace_back(&v);
+    for (int f = first; f <= NCOLIN; ++f) targets_.emplace_back(&VIN[static_cast<std::size_t>(f)]);
+    // The file is left after the header line by the column names.
+    for (std::int64_t line = A_.HEADERLINE == 1 ? 2 : 1;; ++line) {
+        const int status = read_line(line_);
+        if (status == -1) break;
+        if (status != 0) read_error(status, line, true);
+    }
+    restart_input();
+}
+
+void Txlod::restart_input() {
+    fortio::TextFile& in = fortio::channels().text(kInputChannel);
+    try {
+        in.rewind();
+        std::string header;
+        if (A_.HEADERLINE == 1) in.read_line(header);
+    } catch (const fortio::FileError&) {
+        platform::stop_with_error("ERROR: Cannot read header line of input file " + input_path_);
+    }
+}
+
+void Txlod::read_error(int status, std::int64_t line, bool models_untouched) {
+    out("");
+    out(fortio::FreeLine().text(" FATAL ERROR: Fortran Read Error #").num(status).str());
+    const std::string text = "ERROR: Line " + std::to_string(line) + " of the input file " + input_path_ +
+                             " cannot be read; " +
+                             (models_untouched      ? "no model file was changed"
+                              : A_.SUBBLOCKED == 1 ? "no value was consolidated into the models"
+                                                   : "the models hold the lines before it");
+    out(" " + text);
+    platform::ERRBOX(std::string(" Your Input file contains a line \r") + "that cannot be read with the input\r" +
+                     " format specified:\r" + std::string(fortio::rtrim(line_)));
+    frame::log_line(text);
+    platform::stop_run("input line " + std::to_string(line) + " cannot be read");
 }
 
 int Txlod::read_line(std::string& line) {

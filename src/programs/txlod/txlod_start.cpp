@@ -37,6 +37,7 @@ void Txlod::start() {
     open_input();
     column_names();
     settings_lines();
+    check_lines();
     model_files();
 }
 

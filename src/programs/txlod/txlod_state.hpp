@@ -68,6 +68,14 @@ private:
     void fill(int channel, float value, int entry, bool progress);
 
     // --- reading ---
+    // Fixed-format input: every data line read once before any model file
+    // is touched, so that a line that does not fit ends the run there.
+    void check_lines();
+    // The input file again from its first data line.
+    void restart_input();
+    // A line that cannot be read: the report, the box and the log name it,
+    // and the run ends not completed.
+    [[noreturn]] void read_error(int status, std::int64_t line, bool models_untouched);
     int read_line(std::string& line);
     void locate();
     void extents();
