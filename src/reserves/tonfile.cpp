@@ -185,6 +185,13 @@ TonFileReader::TonFileReader(int channel, std::string_view path, const ReserveCo
             ch.close_quietly(channel_);
             throw TonFileError(Kind::Count, field, "ton file " + name + " was written with another " + field);
         }
+    // A partial record at the end would read as the end of the file.
+    if (const std::int64_t size = f->size(); size % static_cast<std::int64_t>(buf_.size()) != 0) {
+        ch.close_quietly(channel_);
+        throw TonFileError(Kind::Length, std::to_string(size),
+                           "Ton file " + name + " is " + std::to_string(size) + " bytes long, not whole records of " +
+                               std::to_string(buf_.size()) + " bytes");
+    }
 
     int last_level = 0;
     for (std::int32_t n = 2; f->read(n, buf_); ++n) {

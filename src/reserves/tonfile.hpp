@@ -98,11 +98,12 @@ void TONOUT(const ReservePass& pass, const LevelStore& levels, std::string_view 
 // What a reader refused, with the count or record it names.
 class TonFileError : public std::runtime_error {
 public:
-    enum class Kind { CannotOpen, Layout, Header, Count, Level, Rock, Order };
+    enum class Kind { CannotOpen, Layout, Header, Count, Length, Level, Rock, Order };
     TonFileError(Kind kind, std::string field, const std::string& what)
         : std::runtime_error(what), kind(kind), field(std::move(field)) {}
     Kind kind;
-    // "NMINSMAX", ... for Count; the record number otherwise.
+    // "NMINSMAX", ... for Count; the file's length in bytes for Length; the
+    // record number otherwise.
     std::string field;
 };
 
@@ -123,15 +124,16 @@ public:
     enum class Order { Ascending, Any };
 
     // Opens `path` on `channel` with the record length of `expected`, checks
-    // the header's five counts (the marker is not checked) and indexes the
-    // records from 2 up to the first that cannot be read. Throws
-    // TonFileError (what(): a sentence naming the file; Layout in the words a
+    // the header's five counts (the marker is not checked) and the file's
+    // length, and indexes the records from 2 on. Throws TonFileError
+    // (what(): a sentence naming the file; Layout and Length in the words a
     // reader shows after "ERROR: "): Layout (the counts give records shorter
     // than the header: ton_layout_refusal), CannotOpen, Header (record 1
-    // unreadable), Count (field = the first count that differs), Level or
-    // Rock (a record outside 1..nlev or 1..NRCKS, unless `outside` is Skip),
-    // Order (a level's records not consecutive or levels not ascending,
-    // unless `order` is Any).
+    // unreadable), Count (field = the first count that differs), Length (a
+    // length that is not whole records: a file cut short or grown, whose
+    // last record would be lost), Level or Rock (a record outside 1..nlev or
+    // 1..NRCKS, unless `outside` is Skip), Order (a level's records not
+    // consecutive or levels not ascending, unless `order` is Any).
     TonFileReader(int channel, std::string_view path, const ReserveCounts& expected, int nlev,
                   Outside outside = Outside::Refuse, Order order = Order::Ascending);
 

@@ -227,6 +227,25 @@ TEST(TonFileReader, RefusesFilesOfOtherCounts) {
     order.rock(1, 1, 10);
     EXPECT_EQ(refused(order), Kind::Order);
 
+    // A file that is not whole records: cut in its last record, or grown.
+    for (const int extra : {-50, 3}) {
+        SCOPED_TRACE(extra);
+        support::TonFileBuilder cut(c);
+        cut.rock(1, 1, 10).fill(1.0);
+        cut.rock(2, 1, 10).fill(2.0);
+        cut.write(dir.file("CUT.TON"));
+        const auto size = static_cast<std::uintmax_t>(3 * static_cast<int>(reserves::ton_record_length(c)) + extra);
+        std::filesystem::resize_file(dir.file("CUT.TON"), size);
+        try {
+            reserves::TonFileReader r(30, "CUT.TON", c, 3);
+            ADD_FAILURE() << "accepted";
+        } catch (const reserves::TonFileError& e) {
+            EXPECT_EQ(e.kind, Kind::Length);
+            EXPECT_EQ(e.field, std::to_string(size));
+        }
+        EXPECT_FALSE(fortio::channels().is_open(30));
+    }
+
     EXPECT_THROW(reserves::TonFileReader(30, "NONE.TON", c, 3), reserves::TonFileError);
     // A file shorter than its header.
     fortio::channels().open_direct(40, "SHORT.TON", fortio::Status::Replace, 10).write(1, std::vector<std::byte>(10));

@@ -117,6 +117,9 @@ TEST_F(Startup, RefusedTonFilesStopBeforeTheDialog) {
         {"empty", [] { support::write_text("P1.TON", ""); }, "ERROR: Read error on ton file header P1.TON"},
         {"rocks", [&] { support::TonFileBuilder(good).write("P1.TON", other_rocks); },
          "ERROR: KVR ton file not compatible with current\r settings (NMINS,NCUTS,NRCKS,VARDENS,NUMPROC):\rP1.TON"},
+        // Four records of 76 bytes, cut in the last.
+        {"cut short", [] { fs::resize_file("P1.TON", 4 * 76 - 30); },
+         "ERROR: Ton file P1.TON is 274 bytes long, not whole records of 76 bytes"},
     };
     for (const Case& c : cases) {
         support::write_sample_ton("P1.TON");

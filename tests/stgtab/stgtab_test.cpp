@@ -334,6 +334,27 @@ TEST_F(StgtabTest, TonFilesOfOtherCountsAreRefused) {
     }
 }
 
+TEST_F(StgtabTest, TonFilesOfBrokenLengthAreRefused) {
+    two_phases();
+    std::ofstream("STGTAB.PRN") << "earlier\r\n";
+    const auto recl = static_cast<std::uintmax_t>(reserves::ton_record_length(kCounts));
+    const std::uintmax_t whole = fs::file_size("phases/PHASE2.TON");
+    ASSERT_EQ(whole % recl, 0u);
+    // Cut in the middle of the last record, or grown by part of one.
+    for (const std::uintmax_t size : {whole - recl / 2, whole + 7}) {
+        SCOPED_TRACE(size);
+        boxes_.clear();
+        two_phases();
+        fs::resize_file("phases/PHASE2.TON", size);
+        EXPECT_EQ(run(pit_design(), answers(2, 1)), 1);
+        EXPECT_EQ(boxes_.errors(), (std::vector<std::string>{"ERROR: Ton file phases\\PHASE2.TON is " +
+                                                             std::to_string(size) + " bytes long, not whole records of " +
+                                                             std::to_string(recl) + " bytes"}));
+        EXPECT_FALSE(flagged());
+        EXPECT_EQ(slurp("STGTAB.PRN"), "earlier\r\n");
+    }
+}
+
 TEST_F(StgtabTest, RecordsTooShortForTheHeaderAreRefused) {
     // One process, no grade item, no cut-off, no volume: 20-byte records,
     // four bytes short of the header. TONOUT refuses the layout in the same words.

@@ -124,7 +124,8 @@ bool Schedule::open_ton_files() {
                                      "( Could be same name as prior ton file)");
                     break;
                 case Kind::Header: platform::ERRBOX("ERROR: Read error on ton file header " + name); break;
-                case Kind::Layout: platform::ERRBOX(std::string("ERROR: ") + e.what()); break;
+                case Kind::Layout:
+                case Kind::Length: platform::ERRBOX(std::string("ERROR: ") + e.what()); break;
                 default:
                     platform::ERRBOX("ERROR: KVR ton file not compatible with current\r settings "
                                      "(NMINS,NCUTS,NRCKS,VARDENS,NUMPROC):\r" +
