@@ -10,14 +10,16 @@
 //       at a question, asks the run to stop: platform::request_stop).
 //   make_line_backend()        an interactive program without a display, in
 //       a terminal or driven by a script: before each wait for an event the
-//       shown dialogs are printed (their grids as tables, then their texts
-//       and fields) when they changed; each input line is then one press of
-//       the current dialog's default button with the line typed into its
-//       focused edit field; a line ":WORDS" chooses the menu item, toolbar
-//       button or push button whose caption begins with WORDS (case and
-//       "&" ignored; ":29004" a menu number); the end of the input is a
-//       close request. Boxes print their title and text; a question reads
-//       one line, its first letter choosing the button (empty: default).
+//       shown dialogs are printed (their grids as tables with their column
+//       headings and the texts standing over their columns, then their
+//       other texts and fields) when they changed; each input line is then
+//       one press of the current dialog's default button with the line
+//       typed into its focused edit field; a line ":WORDS" chooses the menu
+//       item, toolbar button or push button whose caption begins with
+//       WORDS (case and "&" ignored; ":29004" a menu number); the end of
+//       the input is a close request. Boxes print their title and text; a
+//       question reads one line, its first letter choosing the button
+//       (empty: default).
 //   make_unattended_backend()  runs with TF= or without a terminal: nothing
 //       blocks; boxes go to stderr and to the log, questions take their
 //       default button and the answer is logged.

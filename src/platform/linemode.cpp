@@ -23,6 +23,141 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// A text of a dialog standing on top of some of a grid's columns, as the
+// headings over a grid's columns do: its bottom at most this many dialog
+// units above the grid's top.
+constexpr int kHeadingGap = 6;
+
+struct Heading {
+    const Control* text;
+    int first, last;  // the columns whose middles lie under it
+};
+
+int column_width(const Control& g, int column) {
+    const auto i = static_cast<std::size_t>(column - 1);
+    return i < g.widths.size() ? g.widths[i] : 40;
+}
+
+// The texts over the grid's columns: each covers the columns whose middles
+// lie under it, and its own middle lies over them (a caption over a whole
+// grid is no column heading).
+std::vector<Heading> headings_over(const Dialog& d, const Control& g) {
+    std::vector<Heading> out;
+    for (const auto& t : d.controls) {
+        if (t.kind != ControlKind::Text || !t.visible) continue;
+        const int bottom = t.y + t.h;
+        if (bottom > g.y || bottom < g.y - kHeadingGap || t.x + t.w <= g.x || t.x >= g.x + g.w) continue;
+        int first = 0, last = 0, left = 0, right = 0;
+        for (int col = 1, x = g.x; col <= g.columns; x += column_width(g, col), ++col) {
+            const int middle2 = 2 * x + column_width(g, col);
+            if (middle2 < 2 * t.x || middle2 > 2 * (t.x + t.w)) continue;
+            if (first == 0) first = col, left = x;
+            last = col, right = x + column_width(g, col);
+        }
+        const int middle2 = 2 * t.x + t.w;
+        if (first != 0 && middle2 >= 2 * left && middle2 <= 2 * right) out.push_back({&t, first, last});
+    }
+    return out;
+}
+
+// A grid as a table of its filled rows, under the texts that head its
+// columns and the grid's own column headings; the first column left-aligned,
+// the others right-aligned. Columns with nothing in them are left out.
+std::string grid_table(const Control& g, const std::vector<Heading>& over) {
+    const auto n = static_cast<std::size_t>(std::max(g.columns, 0));
+    std::vector<std::size_t> width(n, 0);
+    for (int r = 1; r <= g.rows; ++r)
+        for (std::size_t col = 0; col < n; ++col)
+            width[col] = std::max(width[col], trimmed(g.cell(static_cast<int>(col) + 1, r)->text).size());
+    std::vector<bool> shown(n);
+    for (std::size_t col = 0; col < n; ++col) shown[col] = width[col] > 0;
+    for (const Heading& h : over)
+        if (!trimmed(h.text->text).empty())
+            for (int col = h.first; col <= h.last; ++col) shown[static_cast<std::size_t>(col - 1)] = true;
+    auto head = [&](std::size_t col) { return col < g.headings.size() ? trimmed(g.headings[col]) : std::string(); };
+    bool any_head = false;
+    for (std::size_t col = 0; col < n; ++col)
+        if (shown[col]) {
+            width[col] = std::max(width[col], head(col).size());
+            any_head = any_head || !head(col).empty();
+        }
+    // Where each shown column starts; a heading wider than its columns
+    // widens each of them alike.
+    std::vector<std::size_t> start(n, 0);
+    auto place = [&] {
+        std::size_t at = 0;
+        bool first = true;
+        for (std::size_t col = 0; col < n; ++col) {
+            if (!shown[col]) continue;
+            if (!first) at += 2;
+            start[col] = at;
+            at += width[col];
+            first = false;
+        }
+    };
+    auto span = [&](const Heading& h, std::size_t& from, std::size_t& size) {
+        bool any = false;
+        for (int c = h.first; c <= h.last; ++c) {
+            const auto col = static_cast<std::size_t>(c - 1);
+            if (!shown[col]) continue;
+            if (!any) from = start[col];
+            size = start[col] + width[col] - from;
+            any = true;
+        }
+        return any;
+    };
+    place();
+    for (const Heading& h : over) {
+        std::size_t from = 0, size = 0;
+        const std::size_t need = trimmed(h.text->text).size();
+        if (need == 0 || !span(h, from, size) || need <= size) continue;
+        std::size_t count = 0;
+        for (int c = h.first; c <= h.last; ++c) count += shown[static_cast<std::size_t>(c - 1)] ? 1 : 0;
+        std::size_t extra = need - size;
+        for (int c = h.first; c <= h.last && count > 0; ++c)
+            if (shown[static_cast<std::size_t>(c - 1)]) {
+                const std::size_t add = (extra + count - 1) / count;
+                width[static_cast<std::size_t>(c - 1)] += add;
+                extra -= add;
+                --count;
+            }
+        place();
+    }
+
+    auto put = [](std::string& line, std::size_t at, const std::string& t) {
+        if (line.size() < at + t.size()) line.resize(at + t.size(), ' ');
+        line.replace(at, t.size(), t);
+    };
+    auto cut = [](std::string line) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line + "\n";
+    };
+    std::string out, line;
+    for (const Heading& h : over) {
+        std::size_t from = 0, size = 0;
+        const std::string t = trimmed(h.text->text);
+        if (t.empty() || !span(h, from, size)) continue;
+        const std::size_t room = size - t.size();
+        put(line, from + (h.text->align == Align::Left ? 0 : h.text->align == Align::Right ? room : room / 2), t);
+    }
+    if (!line.empty()) out += cut(line);
+    auto row = [&](auto text_of) {
+        std::string l;
+        for (std::size_t col = 0; col < n; ++col) {
+            if (!shown[col]) continue;
+            const std::string t = text_of(col);
+            put(l, start[col] + (col == 0 ? 0 : width[col] - t.size()), t);
+        }
+        return l;
+    };
+    if (any_head) out += cut(row(head));
+    for (int r = 1; r <= g.rows; ++r) {
+        const std::string l = row([&](std::size_t col) { return trimmed(g.cell(static_cast<int>(col) + 1, r)->text); });
+        if (l.find_first_not_of(' ') != std::string::npos) out += cut(l);
+    }
+    return out;
+}
+
 class LineMode : public Backend {
 public:
     LineMode(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
@@ -140,45 +275,24 @@ private:
         std::fflush(out_);
     }
 
-    // The shown dialogs: grids as tables of their filled rows, then the
-    // texts and fields that hold something.
+    // The shown dialogs: grids as tables under the texts that head their
+    // columns, then the other texts and the fields that hold something.
     void print(const Kit& k) {
         std::string out;
         for (int id : k.shown_dialogs()) {
             const Dialog* d = k.dialog(id);
             if (!d) continue;
             out += "== " + plain(d->caption) + " ==\n";
+            std::vector<const Control*> headings;
             for (const auto& c : d->controls) {
-                if (!c.visible) continue;
-                if (c.kind == ControlKind::Grid) {
-                    std::vector<std::size_t> width(static_cast<std::size_t>(c.columns), 0);
-                    for (int r = 1; r <= c.rows; ++r)
-                        for (int col = 1; col <= c.columns; ++col)
-                            width[static_cast<std::size_t>(col - 1)] =
-                                std::max(width[static_cast<std::size_t>(col - 1)], trimmed(c.cell(col, r)->text).size());
-                    for (int r = 1; r <= c.rows; ++r) {
-                        std::string line;
-                        bool any = false;
-                        for (int col = 1; col <= c.columns; ++col) {
-                            const std::size_t w = width[static_cast<std::size_t>(col - 1)];
-                            if (w == 0) continue;
-                            const std::string t = trimmed(c.cell(col, r)->text);
-                            any = any || !t.empty();
-                            if (col == 1)
-                                line += t + std::string(w - t.size(), ' ');
-                            else
-                                line += "  " + std::string(w - t.size(), ' ') + t;
-                        }
-                        if (any) {
-                            while (!line.empty() && line.back() == ' ') line.pop_back();
-                            out += line + "\n";
-                        }
-                    }
-                    out += "\n";
-                }
+                if (!c.visible || c.kind != ControlKind::Grid) continue;
+                const std::vector<Heading> over = headings_over(*d, c);
+                for (const Heading& h : over) headings.push_back(h.text);
+                out += grid_table(c, over) + "\n";
             }
             for (const auto& c : d->controls)
-                if (c.visible && (c.kind == ControlKind::Text || c.kind == ControlKind::Edit))
+                if (c.visible && (c.kind == ControlKind::Text || c.kind == ControlKind::Edit) &&
+                    std::find(headings.begin(), headings.end(), &c) == headings.end())
                     for (const auto& l : text_lines(c.text))
                         if (!trimmed(l).empty()) out += l + "\n";
         }

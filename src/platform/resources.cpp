@@ -143,9 +143,16 @@ Dialog plot_options() {
 // Scheduling dialog: phase grid (12 rows visible), goal and stockpile
 // grids, the command field; the headings stand over the ore types' columns
 // (phase grid: columns 2k + 2 and 2k + 3; goal grid: 2k + 1 and 2k + 2). It
-// fits the scheduling window's client area below the toolbar.
+// fits the scheduling window's client area below the toolbar. The grids'
+// column headings name what each column holds (a text rendering prints
+// them; the window leaves them to the headings over the grids).
 Dialog schedule() {
     const std::vector<int> w13{70, 34, 40, 40, 30, 40, 30, 40, 30, 40, 30, 40, 30};
+    // The leading columns, then tons and grade of ore types 1 to 5.
+    auto columns = [](std::vector<std::string> lead) {
+        for (int k = 0; k < 5; ++k) lead.insert(lead.end(), {"TONS", "GRADE"});
+        return lead;
+    };
     std::vector<Control> c{
         text(1030, "", 6, 4, 200, 10),
         text(1017, "?Phase ([F]inish, [S]tock, or #)Type and Tons ([A]ll or Value)", 6, 16, 300, 10),
@@ -159,8 +166,11 @@ Dialog schedule() {
         c.push_back(text(1023 + k, "", 110 + 70 * k, 172, 66, 10, Align::Centre));
     }
     c.push_back(grid(1001, 6, 56, 500, 112, 13, 32, w13));
+    c.back().headings = columns({"PHASE", "LEVEL", "WASTE"});
     c.push_back(grid(2001, 6, 184, 500, 40, 13, 4, w13));
+    c.back().headings = columns({"", "WASTE"});
     c.push_back(grid(3001, 6, 228, 500, 14, 13, 1, w13));
+    c.back().headings = columns({""});
     return dialog(kDlgSchedule, "STEPPLAN", 512, 246, std::move(c));
 }
 
