@@ -175,13 +175,12 @@ void DelgrdRun::check_answers() {
             refuse("Composite label " + std::to_string(P_.cur_composite_label) + " is not 1 to " +
                    std::to_string(P_.n_composite_labels));
     }
-    // The polyline file never replaces the project's files or a pass's points.
-    if (A_.WRITEFILE == 1) {
-        std::int32_t first = 0, last = 0;
-        pass_labels(first, last);
-        for (std::int32_t L = first; L <= last; ++L) run_.inputs.push_back(point_file(L));
-        if (!frame::output_name_allowed(A_.OUTFILE)) platform::stop_run("polyline file name refused");
-    }
+    // The polyline file (and the report's copy) never replaces the
+    // project's files or a pass's points.
+    std::int32_t first = 0, last = 0;
+    pass_labels(first, last);
+    for (std::int32_t L = first; L <= last; ++L) run_.inputs.push_back(point_file(L));
+    if (A_.WRITEFILE == 1 && !frame::output_name_allowed(A_.OUTFILE)) platform::stop_run("polyline file name refused");
 }
 
 void DelgrdRun::summary() {

@@ -79,4 +79,26 @@ TEST(DelgrdOutputNames, APolylineFileNamedLikeAnInputIsRefusedBeforeAnythingIsWr
     }
 }
 
+// The report's copy named by the run title is not written over the points.
+TEST(DelgrdOutputNames, TheReportsCopyNeverReplacesThePoints) {
+    support::BoxRecorder boxes;
+    platform::ScopedClock clock{std::make_unique<platform::FakeClock>()};
+    store::Project p = support::grid_project(12, 9, 1, 10, 12.5f);
+    p.ITYPE = 2;
+    support::ProjectFolder folder(p);
+    support::write_points2d("NBRGDT02.TMP", {{8, 6, 1}, {112, 6, 2}, {112, 101, 3}, {8, 101, 4}, {50, 50, 5}});
+    const std::string points = slurp("NBRGDT02.TMP");
+    frame::AnswerRecord r(trigrid::delgrd_answers());
+    r.set_pointer(1);
+    r.set_text("ANSNAME", "Triangles &nbrgdt02.tmp&");
+    r.set_int("IC1", 1), r.set_int("IC2", 12), r.set_int("IR1", 1), r.set_int("IR2", 9);
+    r.set_int("MODTYPE", 1);
+    r.set_int("MODLABEL", 2);
+    support::write_answer_set("DELGRD.ANS", {r});
+    support::run_main("delgrd", {"FL=D.FLG", "BO=run.log"}, [](int argc, char** argv) { return trigrid::DELGRD(argc, argv); });
+    EXPECT_EQ(slurp("NBRGDT02.TMP"), points);
+    EXPECT_NE(slurp("run.log").find(" WARNING: Second output name nbrgdt02.tmp refused: it names an input of the run"),
+              std::string::npos);
+}
+
 }  // namespace
