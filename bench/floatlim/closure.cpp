@@ -2,179 +2,179 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
-#include <queue>
-#include <set>
+#include <stdexcept>
 #include <utility>
+
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/push_relabel_max_flow.hpp>
+#include <boost/property_map/function_property_map.hpp>
+#include <boost/range/iterator_range.hpp>
 
 namespace floatlim_bench {
 
 namespace {
 
-class MaxFlow {
-public:
-    explicit MaxFlow(int n) : head_(static_cast<std::size_t>(n), -1), level_(static_cast<std::size_t>(n)), it_(static_cast<std::size_t>(n)) {}
-    void arc(int from, int to, std::int64_t cap) {
-        edges_.push_back({to, head_[static_cast<std::size_t>(from)], cap});
-        head_[static_cast<std::size_t>(from)] = static_cast<int>(edges_.size()) - 1;
-        edges_.push_back({from, head_[static_cast<std::size_t>(to)], 0});
-        head_[static_cast<std::size_t>(to)] = static_cast<int>(edges_.size()) - 1;
-    }
-    std::int64_t run(int s, int t) {
-        std::int64_t flow = 0;
-        while (bfs(s, t)) {
-            for (std::size_t i = 0; i < head_.size(); ++i) it_[i] = head_[i];
-            while (std::int64_t f = dfs(s, t, std::numeric_limits<std::int64_t>::max())) flow += f;
-        }
-        return flow;
-    }
-    // Nodes reachable from s in the residual graph (the source side).
-    std::vector<std::uint8_t> source_side(int s) const {
-        std::vector<std::uint8_t> seen(head_.size(), 0);
-        std::vector<int> stack{s};
-        seen[static_cast<std::size_t>(s)] = 1;
-        while (!stack.empty()) {
-            const int u = stack.back();
-            stack.pop_back();
-            for (int e = head_[static_cast<std::size_t>(u)]; e >= 0; e = edges_[static_cast<std::size_t>(e)].next) {
-                const Edge& ed = edges_[static_cast<std::size_t>(e)];
-                if (ed.cap > 0 && !seen[static_cast<std::size_t>(ed.to)]) {
-                    seen[static_cast<std::size_t>(ed.to)] = 1;
-                    stack.push_back(ed.to);
-                }
-            }
-        }
-        return seen;
-    }
-
-private:
-    struct Edge {
-        int to, next;
-        std::int64_t cap;
-    };
-    bool bfs(int s, int t) {
-        std::fill(level_.begin(), level_.end(), -1);
-        std::queue<int> q;
-        level_[static_cast<std::size_t>(s)] = 0;
-        q.push(s);
-        while (!q.empty()) {
-            const int u = q.front();
-            q.pop();
-            for (int e = head_[static_cast<std::size_t>(u)]; e >= 0; e = edges_[static_cast<std::size_t>(e)].next) {
-                const Edge& ed = edges_[static_cast<std::size_t>(e)];
-                if (ed.cap > 0 && level_[static_cast<std::size_t>(ed.to)] < 0) {
-                    level_[static_cast<std::size_t>(ed.to)] = level_[static_cast<std::size_t>(u)] + 1;
-                    q.push(ed.to);
-                }
-            }
-        }
-        return level_[static_cast<std::size_t>(t)] >= 0;
-    }
-    // Augmenting paths along the level graph, without recursion.
-    std::int64_t dfs(int s, int t, std::int64_t limit) {
-        std::vector<int> path;  // edges
-        int u = s;
-        for (;;) {
-            if (u == t) {
-                std::int64_t f = limit;
-                for (int e : path) f = std::min(f, edges_[static_cast<std::size_t>(e)].cap);
-                for (int e : path) {
-                    edges_[static_cast<std::size_t>(e)].cap -= f;
-                    edges_[static_cast<std::size_t>(e ^ 1)].cap += f;
-                }
-                return f;
-            }
-            int& e = it_[static_cast<std::size_t>(u)];
-            while (e >= 0) {
-                const Edge& ed = edges_[static_cast<std::size_t>(e)];
-                if (ed.cap > 0 && level_[static_cast<std::size_t>(ed.to)] == level_[static_cast<std::size_t>(u)] + 1) break;
-                e = ed.next;
-            }
-            if (e >= 0) {
-                path.push_back(e);
-                u = edges_[static_cast<std::size_t>(e)].to;
-                continue;
-            }
-            if (path.empty()) return 0;
-            level_[static_cast<std::size_t>(u)] = -1;  // a dead end
-            const int back = path.back();
-            path.pop_back();
-            u = edges_[static_cast<std::size_t>(back ^ 1)].to;
-            it_[static_cast<std::size_t>(u)] = edges_[static_cast<std::size_t>(it_[static_cast<std::size_t>(u)])].next;
-        }
-    }
-
-    std::vector<int> head_;
-    std::vector<Edge> edges_;
-    std::vector<int> level_, it_;
-};
+// Nodes and edges counted in 32 bits.
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, boost::no_property,
+                                                 boost::no_property, std::uint32_t, std::uint32_t>;
+using Vertex = Graph::vertex_descriptor;
+using Edge = Graph::edge_descriptor;
 
 using Offset = std::pair<int, int>;  // rows, columns
 
 // Offsets whose cell a block requires k levels above its own: the centre
 // of that block lies on or above the template's surface from the centre of
 // the requiring block.
-std::set<Offset> required(const pitlimits::ConeTemplate& cone, int k, float size, int reach) {
-    std::set<Offset> d;
-    const float rise = size * static_cast<float>(k);
-    for (int i = -reach; i <= reach; ++i)
-        for (int j = -reach; j <= reach; ++j)
-            if ((k > 0 || i != 0 || j != 0) && static_cast<float>(cone(i, j)) <= rise) d.insert({i, j});
-    return d;
-}
+class Required {
+public:
+    Required(const pitlimits::ConeTemplate& cone, int k, float size, int reach)
+        : reach_(reach), in_(static_cast<std::size_t>((2 * reach + 1) * (2 * reach + 1)), 0) {
+        const float rise = size * static_cast<float>(k);
+        for (int i = -reach; i <= reach; ++i)
+            for (int j = -reach; j <= reach; ++j)
+                if ((k > 0 || i != 0 || j != 0) && static_cast<float>(cone(i, j)) <= rise) {
+                    in_[place(i, j)] = 1;
+                    list_.push_back({i, j});
+                }
+    }
+    bool has(int i, int j) const { return std::abs(i) <= reach_ && std::abs(j) <= reach_ && in_[place(i, j)]; }
+    const std::vector<Offset>& list() const { return list_; }
+
+private:
+    std::size_t place(int i, int j) const {
+        return static_cast<std::size_t>((i + reach_) * (2 * reach_ + 1) + (j + reach_));
+    }
+    int reach_;
+    std::vector<std::uint8_t> in_;
+    std::vector<Offset> list_;
+};
+
+// Whether x lies between 0 and y.
+bool between(int x, int y) { return std::min(0, y) <= x && x <= std::max(0, y); }
 
 }  // namespace
 
 OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTemplate& cone) {
     const int reach = std::min(pitlimits::kConeRadius, std::max(m.ncol, m.nrow));
-    // Direct requirements by level offset, less those the next level up
-    // already brings in through its own requirements (D1 + D(k-1)).
-    std::vector<std::set<Offset>> D;
-    for (int k = 0; k < m.nlev; ++k) D.push_back(required(cone, k, m.size, reach));
+    // Direct requirements by level offset, less those a path through a
+    // lower one already brings in: d, k levels up, is implied when some arc
+    // a, j levels up (0 < j < k), leaves d - a among the requirements k - j
+    // levels up of the block it reaches. The block reached lies between the
+    // two (a within the rows and columns from 0 to d), so it is in the grid
+    // whenever they are. Same-level arcs (a bottom radius) are all kept.
+    std::vector<Required> D;
+    for (int k = 0; k < m.nlev; ++k) D.emplace_back(cone, k, m.size, reach);
     std::vector<std::vector<Offset>> arcs(static_cast<std::size_t>(m.nlev));
-    arcs[0].assign(D[0].begin(), D[0].end());
-    if (m.nlev > 1) arcs[1].assign(D[1].begin(), D[1].end());
-    for (int k = 2; k < m.nlev; ++k)
-        for (const Offset& d : D[static_cast<std::size_t>(k)]) {
+    for (int k = 0; k < m.nlev; ++k)
+        for (const Offset& d : D[static_cast<std::size_t>(k)].list()) {
             bool implied = false;
-            for (const Offset& a : D[1]) {
-                if (D[static_cast<std::size_t>(k) - 1].count({d.first - a.first, d.second - a.second})) {
-                    implied = true;
-                    break;
-                }
-            }
+            for (int j = 1; j < k && !implied; ++j)
+                for (const Offset& a : arcs[static_cast<std::size_t>(j)])
+                    if (between(a.first, d.first) && between(a.second, d.second) &&
+                        D[static_cast<std::size_t>(k - j)].has(d.first - a.first, d.second - a.second)) {
+                        implied = true;
+                        break;
+                    }
             if (!implied) arcs[static_cast<std::size_t>(k)].push_back(d);
         }
 
+    // Nodes: the blocks, then source and sink. A block of positive value
+    // hangs from the source, one of negative value from the sink; every
+    // requirement is an arc of unbounded capacity. Air is worth nothing, as
+    // in the project FLOATLIM works on, but keeps its requirements, which
+    // are those of the cones through it.
     const int blocks = m.ncol * m.nrow * m.nlev;
-    const int s = blocks, t = blocks + 1;
-    MaxFlow g(blocks + 2);
+    const Vertex s = static_cast<Vertex>(blocks), t = s + 1;
     constexpr double kScale = 100.0;
-    const std::int64_t infinite = std::numeric_limits<std::int64_t>::max() / 4;
-    auto node = [&](int c, int r, int l) { return ((l - 1) * m.nrow + (r - 1)) * m.ncol + (c - 1); };
+    auto node = [&](int c, int r, int l) { return static_cast<Vertex>(((l - 1) * m.nrow + (r - 1)) * m.ncol + (c - 1)); };
+    auto weight = [&](int c, int r, int l) {
+        return static_cast<std::int64_t>(std::llround(static_cast<double>(m.money(c, r, l)) * kScale));
+    };
+    std::int64_t positive = 0;
     for (int l = 1; l <= m.nlev; ++l)
         for (int r = 1; r <= m.nrow; ++r)
-            for (int c = 1; c <= m.ncol; ++c) {
-                const int b = node(c, r, l);
-                const auto w = static_cast<std::int64_t>(std::llround(static_cast<double>(m.at(c, r, l)) * kScale));
-                if (w > 0) g.arc(s, b, w);
-                if (w < 0) g.arc(b, t, -w);
-                for (int k = 0; k < m.nlev - l + 1 && k < m.nlev; ++k)
-                    for (const Offset& d : arcs[static_cast<std::size_t>(k)]) {
-                        const int rr = r + d.first, cc = c + d.second;
-                        if (rr < 1 || rr > m.nrow || cc < 1 || cc > m.ncol) continue;
-                        g.arc(b, node(cc, rr, l + k), infinite);
-                    }
+            for (int c = 1; c <= m.ncol; ++c) positive += std::max<std::int64_t>(0, weight(c, r, l));
+    const std::int64_t unbounded = positive + 1;  // more than any cut
+    auto each_arc = [&](auto&& arc) {
+        for (int l = 1; l <= m.nlev; ++l)
+            for (int r = 1; r <= m.nrow; ++r)
+                for (int c = 1; c <= m.ncol; ++c) {
+                    const Vertex b = node(c, r, l);
+                    const std::int64_t w = weight(c, r, l);
+                    if (w > 0) arc(s, b, w);
+                    if (w < 0) arc(b, t, -w);
+                    for (int k = 0; k < m.nlev - l + 1; ++k)
+                        for (const Offset& d : arcs[static_cast<std::size_t>(k)]) {
+                            const int rr = r + d.first, cc = c + d.second;
+                            if (rr < 1 || rr > m.nrow || cc < 1 || cc > m.ncol) continue;
+                            arc(b, node(cc, rr, l + k), unbounded);
+                        }
+                }
+    };
+
+    // Every arc with its reverse of no capacity, placed by source so that
+    // the graph takes them in this order and their places are the edge
+    // indexes.
+    const std::size_t nodes = static_cast<std::size_t>(blocks) + 2;
+    std::vector<std::size_t> first(nodes + 1, 0);
+    each_arc([&](Vertex from, Vertex to, std::int64_t) {
+        ++first[from + 1];
+        ++first[to + 1];
+    });
+    for (std::size_t v = 0; v < nodes; ++v) first[v + 1] += first[v];
+    const std::size_t edges = first[nodes];
+    if (edges > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("optimal_pit: too many arcs");
+    std::vector<std::pair<Vertex, Vertex>> ends(edges);
+    std::vector<std::int64_t> capacity(edges, 0), residual(edges, 0);
+    std::vector<std::uint32_t> mate(edges);
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        each_arc([&](Vertex from, Vertex to, std::int64_t cap) {
+            const std::size_t e = next[from]++, back = next[to]++;
+            ends[e] = {from, to};
+            ends[back] = {to, from};
+            capacity[e] = cap;
+            mate[e] = static_cast<std::uint32_t>(back);
+            mate[back] = static_cast<std::uint32_t>(e);
+        });
+    }
+    const Graph g(boost::edges_are_sorted, ends.begin(), ends.end(), static_cast<Vertex>(nodes),
+                  static_cast<std::uint32_t>(edges));
+    std::vector<std::pair<Vertex, Vertex>>().swap(ends);
+    const auto index = boost::get(boost::edge_index, g);
+    auto residual_map = boost::make_iterator_property_map(residual.begin(), index);
+    // The reverse of an edge starts where the edge ends, at its mate's place.
+    const auto reverse = boost::make_function_property_map<Edge>(
+        [&](const Edge& e) { return Edge(boost::target(e, g), mate[e.idx]); });
+    boost::push_relabel_max_flow(g, s, t, boost::make_iterator_property_map(capacity.begin(), index), residual_map,
+                                 reverse, boost::get(boost::vertex_index, g));
+
+    // The pit: the blocks the source still reaches through arcs with
+    // capacity left.
+    std::vector<std::uint8_t> side(nodes, 0);
+    std::vector<Vertex> stack{s};
+    side[s] = 1;
+    while (!stack.empty()) {
+        const Vertex u = stack.back();
+        stack.pop_back();
+        for (const auto e : boost::make_iterator_range(boost::out_edges(u, g))) {
+            const Vertex v = boost::target(e, g);
+            if (residual_map[e] > 0 && !side[v]) {
+                side[v] = 1;
+                stack.push_back(v);
             }
-    g.run(s, t);
+        }
+    }
     OptimalPit pit;
-    const auto side = g.source_side(s);
     pit.mined.assign(static_cast<std::size_t>(blocks), 0);
     for (int b = 0; b < blocks; ++b)
         if (side[static_cast<std::size_t>(b)]) {
             pit.mined[static_cast<std::size_t>(b)] = 1;
-            pit.value += static_cast<double>(m.value[static_cast<std::size_t>(b)]);
-            const int c = b % m.ncol + 1, r = b / m.ncol % m.nrow + 1;
+            const int c = b % m.ncol + 1, r = b / m.ncol % m.nrow + 1, l = b / (m.ncol * m.nrow) + 1;
+            pit.value += static_cast<double>(m.money(c, r, l));
             if (!m.air(c, r)) ++pit.blocks;  // air columns hold no blocks
         }
     return pit;

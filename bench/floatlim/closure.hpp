@@ -1,7 +1,8 @@
 // The optimal pit of a block model under a cone template: the maximum
-// closure of the blocks (block value as weight) over the precedence that
-// every block requires the blocks whose centre lies on or above the cone
-// from its own centre, solved as a minimum cut (Dinic's algorithm).
+// closure of the blocks (as weight the money FLOATLIM's project holds for
+// the block, air 0) over the precedence that every block requires the
+// blocks whose centre lies on or above the cone from its own centre, solved
+// as a minimum cut by Boost Graph's push-relabel maximum flow.
 #pragma once
 
 #include <cstdint>

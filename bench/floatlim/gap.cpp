@@ -19,18 +19,23 @@
 #include "platform/kit.hpp"
 #include "deposit.hpp"
 #include "store/modelfile.hpp"
+#include "store/pitlist.hpp"
 #include "support/model_builder.hpp"
 
 namespace {
 
 using support::BlockModel;
 
+constexpr int kPitListChannel = 9;
+
 struct Gap {
     double cone_value = 0, optimum = 0;
+    double reported = 0;  // FLOATLIM's own total, from its pit list entry
     double cone_blocks = 0;
     long optimum_blocks = 0;
     int violations = 0;
     int cones = 0;
+    double solver_seconds = 0;  // the maximum closure alone
 };
 
 // Money between the heights lo and hi of a column of the model.
@@ -39,7 +44,7 @@ double column_value(const BlockModel& m, int c, int r, double lo, double hi) {
     for (int l = 1; l <= m.nlev; ++l) {
         const double bottom = m.size * (l - 1), top = m.size * l;
         const double overlap = std::min(hi, top) - std::max(lo, bottom);
-        if (overlap > 0) v += overlap / m.size * m.at(c, r, l);
+        if (overlap > 0) v += overlap / m.size * m.money(c, r, l);
     }
     return v;
 }
@@ -56,6 +61,9 @@ Gap measure(const BlockModel& m, float slope) {
         std::fprintf(stderr, "floatlim did not complete\n");
         std::exit(2);
     }
+    store::PitEntry entry;
+    store::CONEGET(1, entry, kPitListChannel);
+    g.reported = static_cast<double>(entry.avg_profit) * entry.ore_blocks;
     const auto start = support::read_model("T200", m.ncol);
     const auto end = support::read_model("T201", m.ncol);
     for (int r = 1; r <= m.nrow; ++r)
@@ -78,7 +86,9 @@ Gap measure(const BlockModel& m, float slope) {
                     static_cast<float>(a.bottom + cone(r - a.row, c - a.col)))
                     ++g.violations;
             }
+    const auto t0 = std::chrono::steady_clock::now();
     const auto best = floatlim_bench::optimal_pit(m, cone);
+    g.solver_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     g.optimum = best.value;
     g.optimum_blocks = best.blocks;
     return g;
@@ -87,6 +97,7 @@ Gap measure(const BlockModel& m, float slope) {
 void print(const char* name, const Gap& g) {
     std::printf("%s\n", name);
     std::printf("  floating cone pit value  %14.1f   (%d cones, %.1f blocks)\n", g.cone_value, g.cones, g.cone_blocks);
+    std::printf("  reported by FLOATLIM     %14.1f\n", g.reported);
     std::printf("  optimal pit value        %14.1f   (%ld blocks)\n", g.optimum, g.optimum_blocks);
     std::printf("  gap                      %14.1f   (%.2f %% of the optimum)\n", g.optimum - g.cone_value,
                 g.optimum != 0 ? 100.0 * (g.optimum - g.cone_value) / g.optimum : 0.0);
@@ -111,7 +122,9 @@ int sections() {
     };
     // Two ore blocks of 11 on level 5, two columns apart: each cone alone
     // takes three waste blocks of -4 (11 - 12 = -1), together five (the
-    // shared one counted once: 22 - 20 = 2).
+    // shared one counted once: 22 - 20 = 2). An ore block of 11 beside the
+    // air of column 1: its cone takes two waste blocks, the air costs
+    // nothing (11 - 8 = 3).
     const std::vector<Known> known = {
         {"one ore block under waste", section({{w, w, w, w, w, w, w, w, w},
                                                {w, w, w, w, 20, w, w, w, w},
@@ -127,6 +140,13 @@ int sections() {
                                                                  {w, w, w, w, w, w, w, w, w},
                                                                  {w, w, w, w, w, w, w, w, w}}),
          22.0 - 4 * 5},
+        {"ore beside the air border", section({{w, w, w, w, w, w, w, w, w},
+                                                {w, 11, w, w, w, w, w, w, w},
+                                                {w, w, w, w, w, w, w, w, w},
+                                                {w, w, w, w, w, w, w, w, w},
+                                                {w, w, w, w, w, w, w, w, w},
+                                                {w, w, w, w, w, w, w, w, w}}),
+         11.0 - 4 * 2},
     };
     int failed = 0;
     for (const auto& k : known) {
@@ -157,6 +177,6 @@ int main(int argc, char** argv) {
     const std::string name = "deposit " + std::to_string(ncol) + " x " + std::to_string(nrow) + " x " +
                              std::to_string(nlev) + ", seed " + std::to_string(seed);
     print(name.c_str(), g);
-    std::printf("  time                     %14.1f s\n", seconds);
+    std::printf("  time                     %14.1f s   (maximum closure %.1f s)\n", seconds, g.solver_seconds);
     return 0;
 }
