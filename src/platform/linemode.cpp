@@ -23,9 +23,8 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-// A text of a dialog standing on top of some of a grid's columns, as the
-// headings over a grid's columns do: its bottom at most this many dialog
-// units above the grid's top.
+// A text that heads some of a grid's columns stands on top of them: its
+// bottom at most this many dialog units above the grid's top.
 constexpr int kHeadingGap = 6;
 
 struct Heading {
