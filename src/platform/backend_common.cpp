@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/backends.hpp"
+#include "platform/resources.hpp"
 
 namespace platform {
 
@@ -43,6 +46,50 @@ Dialog box_dialog(const MessageBox& box) {
     }
     d.focus = box.default_button;
     return d;
+}
+
+void fit_box(Dialog& d) {
+    // Room for a character and a line of the boxes' font, in dialog units,
+    // and the widest text before a line wraps.
+    constexpr int kCharW = 5, kLineH = 9, kMaxText = 460, kMargin = 10, kGap = 8, kButtonH = 14;
+    Control* text = nullptr;
+    std::vector<Control*> buttons;
+    for (auto& c : d.controls) {
+        if (c.kind == ControlKind::Text && !text) text = &c;
+        if (c.kind == ControlKind::PushButton || c.kind == ControlKind::DefaultButton) buttons.push_back(&c);
+    }
+    int text_w = 0, rows = 0;
+    if (text)
+        for (const auto& l : text_lines(text->text)) {
+            const int w = static_cast<int>(l.size()) * kCharW;
+            rows += std::max(1, (w + kMaxText - 1) / kMaxText);
+            text_w = std::max(text_w, std::min(w, kMaxText));
+        }
+    int row_w = 0;
+    for (Control* b : buttons) {
+        b->w = std::max(40, static_cast<int>(plain(b->text).size()) * kCharW + 10);
+        b->h = kButtonH;
+        row_w += b->w + (row_w > 0 ? kGap : 0);
+    }
+    const int inner = std::max({text_w, row_w, 120});
+    d.w = inner + 2 * kMargin;
+    int y = kGap;
+    if (text) {
+        text->x = kMargin, text->y = y, text->w = inner, text->h = std::max(1, rows) * kLineH;
+        y += text->h + kGap;
+    }
+    int x = (d.w - row_w) / 2;
+    for (Control* b : buttons) {
+        b->x = x, b->y = y;
+        x += b->w + kGap;
+    }
+    d.h = y + kButtonH + kGap;
+}
+
+Dialog as_shown(const Dialog& d) {
+    Dialog s = d;
+    if (d.id >= kDlgError && d.id <= kDlgYesNoCancel) fit_box(s);
+    return s;
 }
 
 std::string plain(std::string_view caption) {

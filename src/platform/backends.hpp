@@ -54,6 +54,13 @@ std::string dialog_text(const Dialog& d);
 int default_button(const Dialog& d);
 // A message box as a dialog: its text, its buttons, the default focused.
 Dialog box_dialog(const MessageBox& box);
+// A message box laid out round its text: the text at the top, as wide and
+// as high as its lines need, the buttons in a row at the foot, centred.
+void fit_box(Dialog& d);
+// The dialog as a window shows it: the boxes of the resource set (10520 to
+// 10524, whose templates have room for the longest text) fitted to their
+// texts, every other dialog as its template places it.
+Dialog as_shown(const Dialog& d);
 // A caption without its "&" accelerator marks.
 std::string plain(std::string_view caption);
 // "\r" and "\r\n" in box texts are line breaks.

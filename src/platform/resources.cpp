@@ -51,13 +51,13 @@ Dialog model_panel() {
     std::vector<Control> c{
         of_kind(ControlKind::CheckBox, 1011, "Variance Line", 8, 6, 80, 10),
         of_kind(ControlKind::CheckBox, 1021, "Model", 110, 6, 60, 10),
-        text(0, "Vertical Scale", 8, 22, 56, 10),
-        of_kind(ControlKind::RealField, 1017, "", 66, 20, 50, 12),
-        text(0, "(8x)", 120, 22, 20, 10),
+        text(0, "Vertical Scale", 8, 22, 62, 10),
+        of_kind(ControlKind::RealField, 1017, "", 72, 20, 46, 12),
+        text(0, "(8x)", 122, 22, 24, 10),
         of_kind(ControlKind::CheckBox, 1013, "Auto", 150, 21, 40, 10),
-        text(0, "Horiz. Scale", 8, 38, 56, 10),
-        of_kind(ControlKind::RealField, 1016, "", 66, 36, 50, 12),
-        text(0, "(10x)", 120, 38, 24, 10),
+        text(0, "Horiz. Scale", 8, 38, 62, 10),
+        of_kind(ControlKind::RealField, 1016, "", 72, 36, 46, 12),
+        text(0, "(10x)", 122, 38, 24, 10),
         of_kind(ControlKind::CheckBox, 1018, "Auto", 150, 37, 40, 10),
         of_kind(ControlKind::GroupBox, 0, "# of Nested Models to Use", 6, 52, 204, 26),
     };
@@ -184,9 +184,9 @@ Dialog pick_colour() {
         c.push_back(radio(9000 + i, std::to_string(i), 1, x, y + 11, 26));
     }
     c.push_back(radio(9000, "0", 1, 6 + 9 * 28, 6 + 9 * 26 + 11, 26));
-    c.push_back(text(7002, "Prior Choice:", 6, 270, 50, 10));
-    c.push_back(of_kind(ControlKind::Bitmap, 7001, "", 60, 270, 22, 10));
-    c.push_back(text(7003, "", 88, 270, 110, 10));
+    c.push_back(text(7002, "Prior Choice:", 6, 270, 58, 10));
+    c.push_back(of_kind(ControlKind::Bitmap, 7001, "", 66, 270, 22, 10));
+    c.push_back(text(7003, "", 94, 270, 110, 10));
     c.push_back(button(7004, "&OK", 230, 268, true));
     return dialog(kDlgPickColour, "Pick Pen Color", 290, 290, std::move(c));
 }
@@ -321,19 +321,23 @@ std::optional<Dialog> resource_dialog(int id) {
                            of_kind(ControlKind::List, 6101, "", 10, 20, 240, 170), button(1, "&OK", 60, 198, true),
                            button(2, "&Cancel", 160, 198)});
         case kDlgAnswerSet: {
-            Control group = of_kind(ControlKind::GroupBox, 7004, "If not selecting a new answerset, then", 0, 0, 0, 0);
+            // The heading across the top, the two names beside their labels,
+            // the reuse choice above the list, the buttons in a row below it.
+            Control group =
+                of_kind(ControlKind::GroupBox, 7004, "If not selecting a new answerset, then", 10, 50, 500, 44);
             return dialog(
                 id, "", 520, 310,
-                {of_kind(ControlKind::List, 7001, "", 100, 100, 320, 180),
-                 of_kind(ControlKind::Radio, 7002, "Reuse this answerset", 0, 0, 0, 0),
-                 of_kind(ControlKind::Radio, 7003,
-                         "Preserve this answerset, but use it as the starting point for a new set of answers", 0, 0,
-                         0, 0),
-                 group, button(1, "&Continue", 0, 0, true), button(2, "&Quit", 0, 0), button(7005, "&Help", 0, 0),
-                 text(7006, "Select Answer Set from List Below", 0, 0, 0, 0, Align::Centre),
-                 text(1001, "Answer File Name(s):", 0, 0, 0, 0, Align::Right),
-                 text(1002, "Program Name:", 0, 0, 0, 0, Align::Right),
-                 of_kind(ControlKind::Edit, 1003, "", 0, 0, 0, 0), of_kind(ControlKind::Edit, 1004, "", 0, 0, 0, 0)});
+                {of_kind(ControlKind::List, 7001, "", 100, 100, 320, 180), group,
+                 radio(7002, "Reuse this answerset", 1, 18, 62, 484),
+                 radio(7003, "Preserve this answerset, but use it as the starting point for a new set of answers", 1,
+                       18, 76, 484),
+                 button(1, "&Continue", 160, 288, true, 60), button(2, "&Quit", 230, 288, false, 60),
+                 button(7005, "&Help", 300, 288, false, 60),
+                 text(7006, "Select Answer Set from List Below", 10, 6, 500, 10, Align::Centre),
+                 text(1001, "Answer File Name(s):", 10, 22, 130, 10, Align::Right),
+                 text(1002, "Program Name:", 10, 36, 130, 10, Align::Right),
+                 of_kind(ControlKind::Edit, 1003, "", 144, 20, 200, 12),
+                 of_kind(ControlKind::Edit, 1004, "", 144, 34, 200, 12)});
         }
         case kDlgModelPanel: return model_panel();
         case kDlgSchedule: return schedule();

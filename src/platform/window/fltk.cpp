@@ -331,15 +331,7 @@ public:
     int message_box(const MessageBox& box) override {
         Dialog d = box_dialog(box);
         d.id = -1;
-        d.w = 240;
-        d.h = 40 + 10 * static_cast<int>(text_lines(box.message).size());
-        d.controls[0].x = 8, d.controls[0].y = 6, d.controls[0].w = 224;
-        d.controls[0].h = d.h - 26;
-        int bx = 8;
-        for (std::size_t i = 1; i < d.controls.size(); ++i) {
-            d.controls[i].x = bx, d.controls[i].y = d.h - 18, d.controls[i].w = 44, d.controls[i].h = 14;
-            bx += 50;
-        }
+        fit_box(d);
         return run_modal(d);
     }
 
@@ -551,7 +543,10 @@ private:
         View& v = views_[d.id];
         v.dialog = &d;
         v.modal = modal;
-        const int w = dialog_px_x(d.w), h = dialog_px_y(d.h);
+        // The widgets take their places from the dialog as shown; the
+        // callbacks read the kit's record.
+        const Dialog shown = as_shown(d);
+        const int w = dialog_px_x(shown.w), h = dialog_px_y(shown.h);
         if (!modal && d.id == win_.pane_dialog && main_) {
             v.group = pane_group_;
             pane_group_->clear();
@@ -569,7 +564,7 @@ private:
             v.group = v.window;
         }
         const int ox = v.group->x() * (v.window ? 0 : 1), oy = v.group->y() * (v.window ? 0 : 1);
-        for (const auto& c : d.controls) build(v, c, ox, oy);
+        for (std::size_t i = 0; i < d.controls.size(); ++i) build(v, d.controls[i], shown.controls[i], ox, oy);
         v.group->end();
         Fl_Group::current(nullptr);
         if (v.group == pane_group_) pane_group_->redraw();
@@ -594,9 +589,10 @@ private:
         return &v.tags.back();
     }
 
-    void build(View& v, const Control& c, int ox, int oy) {
-        const int x = ox + dialog_px_x(c.x), y = oy + dialog_px_y(c.y);
-        const int w = std::max(1, dialog_px_x(c.w)), h = std::max(1, dialog_px_y(c.h));
+    // The widget of control `c`, at the place `at` gives it.
+    void build(View& v, const Control& c, const Control& at, int ox, int oy) {
+        const int x = ox + dialog_px_x(at.x), y = oy + dialog_px_y(at.y);
+        const int w = std::max(1, dialog_px_x(at.w)), h = std::max(1, dialog_px_y(at.h));
         const int did = v.dialog->id;
         Fl_Widget* wd = nullptr;
         switch (c.kind) {
