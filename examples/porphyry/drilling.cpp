@@ -15,7 +15,7 @@ constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kSamplingError = 0.3;   // log standard deviation of a sample's error
 constexpr double kCoreLoss = 1.0 / 70;   // chance that a sample is missing
 constexpr int kPattern = 10;             // holes along each side
-constexpr double kSpacing = 50;          // full-size pattern spacing (m)
+constexpr double kSpacing = kFullSpacing;
 constexpr double kStationStep = 50;      // full-size distance between survey stations (m)
 
 // The stock's axis in full-size plan coordinates (at mid-height).

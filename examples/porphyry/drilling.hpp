@@ -19,6 +19,7 @@
 
 namespace example {
 
+inline constexpr double kFullSpacing = 50;  // pattern spacing of the full-size deposit (m)
 inline constexpr float kSampleLength = 2;
 inline constexpr float kCompositeLength = 10;
 

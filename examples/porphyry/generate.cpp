@@ -8,8 +8,9 @@
 // copper grade of every block ("COL,ROW,LEV,ROCK,CU", -999.99 for air).
 // It also writes the answer sets and batch templates of the main job
 // (NBRBL, GAMVR, ESTB; answers.hpp), with the variogram model fitted to the
-// composites (fit.hpp). The deposit is described in deposit.hpp, the
-// drilling in drilling.hpp.
+// composites (fit.hpp), and those of the grade project's other programs
+// (grade_jobs.hpp); examples/porphyry/run_all runs them all. The deposit
+// is described in deposit.hpp, the drilling in drilling.hpp.
 // --small writes the same deposit at half scale (25 x 25 x 10 blocks).
 #include <cstdio>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "deposit.hpp"
 #include "drilling.hpp"
 #include "fit.hpp"
+#include "grade_jobs.hpp"
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
@@ -54,11 +56,15 @@ void write_project(const Deposit& deposit, const example::Drilling& drilling) {
     p.ITYPE = 5;  // grade project
     drilling.samples.apply_samples(p);
     drilling.composites.apply_composites(p);
-    p.n_grade_labels = 1;
+    p.n_grade_labels = 3;
     p.LABGNAM[0] = fortio::pad("CU", 6);
+    p.LABGNAM[example::kConfidenceLabel - 1] = fortio::pad("CONF", 6);
+    p.LABGNAM[example::kImportLabel - 1] = fortio::pad("CUTXT", 6);
     p.sample_texts[0] = fortio::pad("Copper, % (2 m samples)", 64);
     p.composite_texts[0] = fortio::pad("Copper, % (10 m composites)", 64);
     p.grade_texts[0] = fortio::pad("Copper, % (block model)", 64);
+    p.grade_texts[example::kConfidenceLabel - 1] = fortio::pad("Confidence code (1 proven, 2 probable, 3 possible)", 64);
+    p.grade_texts[example::kImportLabel - 1] = fortio::pad("Copper, % (imported from MODEL.CSV)", 64);
     store::PROJWRITE();
 }
 
@@ -131,6 +137,7 @@ int generate(bool small, const std::filesystem::path& folder) {
     const example::SphericalFit model =
         example::fit_spherical(drilling.composite_points, 10, 1.5 * range, 0.5 * range, 1.5 * range, 5);
     example::write_run_files(deposit, model);
+    example::write_grade_jobs(deposit, model);
 
     const Grid& g = deposit.grid();
     const IntervalStats comp = interval_stats(drilling.composites);
@@ -153,6 +160,7 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  variogram     nugget %g + spherical sill %g, range %g m (fitted to the composites)\n",
                 model.nugget, model.sill, model.range);
     std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
+    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT\n");
     return 0;
 }
 

@@ -20,12 +20,19 @@
 #include "platform/resources.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
+#include "programs/nbrpts/nbrpts_answers.hpp"
+#include "programs/prvcod/prvcod_answers.hpp"
+#include "programs/talycd/talycd_answers.hpp"
+#include "programs/txdump/txdump_answers.hpp"
+#include "programs/txlod/txlod_answers.hpp"
+#include "programs/xvald/xvald_answers.hpp"
 #include "store/modelfile.hpp"
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
 #include "variogram/gamvr_answers.hpp"
+#include "variogram/plot_answers.hpp"
 
 namespace {
 
@@ -151,7 +158,11 @@ TEST_F(ExampleChain, EveryProgramAppliesItsTemplateAndCompletes) {
 TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
     const std::map<std::string, const frame::AnswerTable*> tables{
         {"NBRBL.ANS", &nbrbl::answer_table()}, {"GAMVR.ANS", &variogram::gamvr_answers()},
-        {"ESTB.ANS", &estb::estb_answers()}};
+        {"ESTB.ANS", &estb::estb_answers()}, {"NBRPTS.ANS", &nbrpts::answer_table()},
+        {"XVALD.ANS", &xvald::answer_table()}, {"PRVCOD.ANS", &prvcod::prvcod_answers()},
+        {"TXDUMP.ANS", &txdump::txdump_answers()}, {"TXLOD.ANS", &txlod::txlod_answers()},
+        {"TALYCD.ANS", &talycd::talycd_answers()}, {"GAMDRW.ANS", &variogram::gamdrw_answers()},
+        {"GAMPRT.ANS", &variogram::gamprt_answers()}};
     int sets = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) {
         const std::string name = e.path().filename().string();
@@ -172,7 +183,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         EXPECT_EQ(boxes.boxes()[0].dialog, platform::kDlgAnswerSet);
         ++sets;
     }
-    EXPECT_EQ(sets, 3);
+    EXPECT_EQ(sets, static_cast<int>(tables.size()));
 }
 
 TEST_F(ExampleChain, EveryBlockOfTheDrilledVolumeIsEstimatedAndNoAirBlock) {

@@ -1,0 +1,31 @@
+// The grade project's runs after the main job: the cross-validation
+// presort NBRPTS and XVALD, the confidence codes PRVCOD, the text export
+// TXDUMP and its import back with TXLOD, the rock-code tallies TALYCD and
+// the variogram plot GAMDRW and chart GAMPRT of the main job's variograms.
+//
+// NBRPTS, XVALD and TXLOD get a batch template beside their answer set
+// (templates.hpp); the others have no batch override and get their answer
+// set alone. The values follow the deposit: search radii from the fitted
+// variogram range, confidence classes from the drilling pattern.
+//
+// Grade labels of the project: 1 CU, 2 CONF (confidence code, G102), 3
+// CUTXT (CU imported from the text export, G103).
+#pragma once
+
+#include "deposit.hpp"
+#include "fit.hpp"
+
+namespace example {
+
+inline constexpr int kConfidenceLabel = 2;
+inline constexpr int kImportLabel = 3;
+
+// The drilling pattern's spacing in this deposit (m).
+double drill_spacing(const Deposit& deposit);
+
+// Writes NBRPTS.ANS/.TPL, XVALD.ANS/.TPL, PRVCOD.ANS, TXDUMP.ANS,
+// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS and GAMPRT.ANS into the working
+// folder.
+void write_grade_jobs(const Deposit& deposit, const SphericalFit& model);
+
+}  // namespace example

@@ -1,0 +1,256 @@
+// Every program of the example on the small project family, as
+// `scripts/example all` runs it on the full one: strativa-example --small,
+// then examples/porphyry/run_all, which runs each program unattended in its
+// project folder and prints a table. Each program must complete, and for
+// each one property shows that its result means something for this
+// deposit; the figures are printed (and recorded as test properties).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "example_data.hpp"
+#include "fortio/files.hpp"
+#include "store/modelfile.hpp"
+#include "support/model_builder.hpp"
+#include "support/process.hpp"
+#include "support/project_builder.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace exampletest;
+
+// One row of run_all's table.
+struct Step {
+    std::string project, program, status, output;
+    double seconds = 0;
+};
+
+class ExampleFamily : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new support::ScratchDir;
+        family_ = dir_->path() / "family";
+        auto r = support::run_process(support::bin("strativa-example"), {"--small", family_.string()}, dir_->path());
+        if (r.status != 0) {
+            why_ = "strativa-example: " + r.err;
+            return;
+        }
+        const std::string bin = fs::path(support::bin("strativa-example")).parent_path().string();
+        r = support::run_process(std::string(STRATIVA_SOURCE_DIR) + "/examples/porphyry/run_all",
+                                 {bin, family_.string()}, dir_->path());
+        std::printf("%s", r.out.c_str());
+        run_status_ = r.status;
+        std::istringstream in(r.out);
+        std::string line;
+        std::getline(in, line);  // heading
+        while (std::getline(in, line)) {
+            std::istringstream ls(line);
+            Step s;
+            ls >> s.project >> s.program >> s.status;
+            std::string word;
+            ls >> word;
+            if (word == "FAILED" || word == "(png)") {
+                s.status += " " + word;
+                ls >> word;
+            }
+            s.seconds = std::atof(word.c_str());
+            std::getline(ls >> std::ws, s.output);
+            steps_[s.project + "/" + s.program] = s;
+        }
+        if (steps_.empty()) why_ = "run_all printed no table: " + r.out + r.err;
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        if (!why_.empty()) FAIL() << why_;
+        fs::current_path(family_);
+    }
+
+    // The step completed: exit status 0 and the output its flag file names.
+    static void expect_completed(const std::string& step, const std::string& output) {
+        const auto s = steps_.find(step);
+        ASSERT_NE(s, steps_.end()) << step << " is not in run_all's table";
+        EXPECT_EQ(s->second.status, "0") << step;
+        EXPECT_EQ(s->second.output, output) << step;
+    }
+    static void figure(const std::string& name, double value) {
+        std::printf("  %-40s %.6g\n", name.c_str(), value);
+        RecordProperty(name, std::to_string(value));
+    }
+
+    static support::ScratchDir* dir_;
+    static fs::path family_;
+    static std::map<std::string, Step> steps_;
+    static int run_status_;
+    static std::string why_;
+};
+
+support::ScratchDir* ExampleFamily::dir_ = nullptr;
+fs::path ExampleFamily::family_;
+std::map<std::string, Step> ExampleFamily::steps_;
+int ExampleFamily::run_status_ = -1;
+std::string ExampleFamily::why_;
+
+std::size_t block_index(const store::Project& p, int col, int row, int lev) {
+    return static_cast<std::size_t>(store::model_record(lev, row, p.NROW) - 1) * static_cast<std::size_t>(p.NCOL) +
+           static_cast<std::size_t>(col - 1);
+}
+
+TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
+    EXPECT_EQ(run_status_, 0);
+    for (const auto& [step, s] : steps_) {
+        EXPECT_EQ(s.status, "0") << step;
+        EXPECT_NE(s.output, "-") << step;
+    }
+    // The grade project's programs, the main job first.
+    for (const char* p : {"nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump", "txlod",
+                          "gamdrw", "gamprt"})
+        EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
+}
+
+// Leaving each composite out, its kriged estimate misses it by nothing on
+// average, and the errors vary less than the data: the neighbours predict.
+TEST_F(ExampleFamily, CrossValidationErrorsAreCentredAndSmallerThanTheData) {
+    expect_completed("grade/nbrpts", "NBRPTS.PRN");
+    expect_completed("grade/xvald", "XVALD.PRN");
+    std::vector<double> values, errors;
+    for (const std::string& l : support::read_lines("XVALD.PTS")) {
+        std::istringstream in(l);
+        double value = 0, est = 0;
+        in >> value >> est;
+        values.push_back(value);
+        errors.push_back(est - value);
+    }
+    const auto data = moments(read_drillholes());
+    ASSERT_GT(values.size(), static_cast<std::size_t>(data.n) * 9 / 10);  // nearly every composite estimated
+    const Moments e = moments(errors), v = moments(values);
+    figure("xvald.points", static_cast<double>(e.n));
+    figure("xvald.error_mean", e.mean);
+    figure("xvald.error_variance", e.variance);
+    figure("xvald.data_variance", v.variance);
+    EXPECT_LT(std::fabs(e.mean), 0.05 * std::sqrt(v.variance));
+    EXPECT_LT(e.variance, 0.5 * v.variance);
+}
+
+// Confidence codes follow the drilling: a proven block lies nearer its
+// nearest composite than a probable one, which lies nearer than a possible
+// one; every code is 0 to 3.
+TEST_F(ExampleFamily, ConfidenceCodesGrowWithTheDistanceToTheDrilling) {
+    expect_completed("grade/prvcod", "PRVCOD.PRN");
+    const store::Project p = read_project();
+    const auto codes = support::read_model("G102", p.NCOL);
+    const auto pts = read_drillholes();
+    std::vector<double> sum(4, 0), n(4, 0);
+    for (int l = 1; l <= p.NLEV; ++l)
+        for (int r = 1; r <= p.NROW; ++r)
+            for (int c = 1; c <= p.NCOL; ++c) {
+                const float code = codes.at(block_index(p, c, r, l));
+                ASSERT_TRUE(code == 0 || code == 1 || code == 2 || code == 3) << code;
+                const double x = (c - 0.5) * p.col_size, y = (r - 0.5) * p.row_size, z = (l - 0.5) * p.lev_size;
+                double best = 1e30;
+                for (const auto& d : pts) best = std::min(best, std::hypot(d.x - x, d.y - y, d.z - z));
+                sum[static_cast<std::size_t>(code)] += best;
+                ++n[static_cast<std::size_t>(code)];
+            }
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_GT(n[static_cast<std::size_t>(k)], 0) << "no block of class " << k;
+        sum[static_cast<std::size_t>(k)] /= n[static_cast<std::size_t>(k)];
+        figure("prvcod.class" + std::to_string(k) + ".blocks", n[static_cast<std::size_t>(k)]);
+        figure("prvcod.class" + std::to_string(k) + ".mean_distance", sum[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_LT(sum[1], sum[2]);
+    EXPECT_LT(sum[2], sum[3]);
+}
+
+// TXDUMP then TXLOD gives the model back: CU to the 4 decimals written (half
+// a unit of the last one), the rock codes byte for byte.
+TEST_F(ExampleFamily, TextExportAndImportGiveTheModelBack) {
+    expect_completed("grade/txdump", "TXDUMP.PRN");
+    expect_completed("grade/txlod", "TXLOD.PRN");
+    const store::Project p = read_project();
+    const auto g101 = support::read_model("G101", p.NCOL), g103 = support::read_model("G103", p.NCOL);
+    const auto r200 = support::read_model("R200", p.NCOL);
+    ASSERT_EQ(g101.size(), g103.size());
+    const auto lines = support::read_lines("MODEL.CSV");
+    ASSERT_EQ(lines.size(), g101.size() + 1);
+    EXPECT_EQ(lines[0], "Column,Row,Level,CU_1,RockCode");
+    double worst = 0;
+    long estimated = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        int c = 0, r = 0, l = 0;
+        float cu = 0, rock = 0;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d.,%d.,%d.,%f,%f", &c, &r, &l, &cu, &rock), 5) << lines[i];
+        const std::size_t k = block_index(p, c, r, l);
+        EXPECT_EQ(rock, r200.at(k)) << lines[i];
+        if (g101[k] == store::kMissing) {
+            EXPECT_EQ(g103[k], store::kMissing) << lines[i];
+            continue;
+        }
+        ++estimated;
+        worst = std::max(worst, static_cast<double>(std::fabs(g103[k] - g101[k])));
+    }
+    figure("txlod.estimated_blocks", static_cast<double>(estimated));
+    figure("txlod.worst_cu_difference", worst);
+    EXPECT_GT(estimated, 5000);
+    EXPECT_LE(worst, 0.5e-4 * (1 + 1e-3));
+    // The rock model read back holds the generator's codes, byte for byte.
+    const auto truth = read_true_grades();
+    ASSERT_EQ(truth.size(), r200.size());
+    for (const auto& b : truth) ASSERT_EQ(r200[block_index(p, b.col, b.row, b.lev)], static_cast<float>(b.rock));
+}
+
+// TALYCD's counts are those of the rock model.
+TEST_F(ExampleFamily, RockTalliesAreTheCountsOfTheModel) {
+    expect_completed("grade/talycd", "TALYCD.PRN");
+    const store::Project p = read_project();
+    std::map<int, long> counted;
+    for (float v : support::read_model("R200", p.NCOL)) ++counted[static_cast<int>(v)];
+    std::map<int, long> tallied;
+    long total = 0;
+    bool table = false;
+    for (const std::string& l : support::read_lines("TALYCD.PRN")) {
+        std::istringstream in(l);
+        std::string first;
+        in >> first;
+        if (first == "CODE") table = true;
+        if (!table) continue;
+        if (first == "TOTAL") {
+            in >> total;
+            break;
+        }
+        long count = 0;
+        if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-') && in >> count)
+            tallied[std::stoi(first)] = count;
+    }
+    EXPECT_EQ(tallied, counted);
+    EXPECT_EQ(total, static_cast<long>(p.NCOL) * p.NROW * p.NLEV);
+    for (const auto& [code, count] : tallied) figure("talycd.code" + std::to_string(code), static_cast<double>(count));
+}
+
+// GAMDRW draws one chart per direction of the variogram run (a picture
+// each), GAMPRT prints one page per direction with the fitted model.
+TEST_F(ExampleFamily, VariogramPlotAndChartShowEveryDirectionWithTheModel) {
+    expect_completed("grade/gamdrw", "GAMDRW.PLT");
+    expect_completed("grade/gamprt", "GAMPRT.PRN");
+    for (const char* png : {"GAMDRW.png", "GAMDRW-2.png", "GAMDRW-3.png"}) EXPECT_TRUE(fs::exists(png)) << png;
+    EXPECT_FALSE(fs::exists("GAMDRW-4.png"));
+    const std::string prn = fortio::read_all_text("GAMPRT.PRN");
+    int pages = 0;
+    for (auto at = prn.find("Model(s)   (Nugget) Spherical"); at != std::string::npos;
+         at = prn.find("Model(s)   (Nugget) Spherical", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 3);
+}
+
+}  // namespace
