@@ -53,7 +53,8 @@ public:
         return support::run_main("gamfitter", {}, gamfitter::GAMFITTER);
     }
     support::ProjectFolder folder{grade_project()};
-    support::DialogShots shots{"gamfitter"};
+    support::DialogShots shots{std::string("gamfitter-") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 TEST_F(GamfitterDialogs, EveryDialogOfARunFitsItsWindow) {
