@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "store/sortstream.hpp"
 #include "support/answers_builder.hpp"
@@ -17,6 +19,11 @@
 #include "support/presort_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/polygon_builder.hpp"
+#include "support/tonfile_builder.hpp"
+#include "support/triangle_builder.hpp"
+#include "reserves/pit_design.hpp"
+#include "store/pitlist.hpp"
 #include "tables.hpp"
 
 namespace fs = std::filesystem;
@@ -183,6 +190,147 @@ void cmsort_seeds() {
     seed("cmsort", "crlf", "/N=1,4\n" + range(1 << 16, 64) + "  10 x\r\n   9 y\r\n1e3  z\r\n  10 w");
 }
 
+void textline_seeds() {
+    seed("textline", "delim-merge", byte(0) + byte(0x24) + byte(1) + " " + "P  Q R");
+    seed("textline", "delim-comma", byte(0) + byte(0x02) + ";" + "P,,Q,");
+    seed("textline", "delim-header", byte(0) + byte(0x1b) + "/" + "X\tY;Z,CU/AU  ,ROCK   ");
+    seed("textline", "free", byte(1) + range(6, 1) + "  1.5, ,2*3 4*  -2.5D+2 / 9");
+    seed("textline", "free-words", byte(1) + range(103, 1) + "1\t2 , 3 x 4");
+    seed("textline", "free-written", byte(2) + byte(2) + byte(0x41) + raw(1234.5) + byte(1) + raw(-0.001) + byte(2) +
+                                         raw(1e22) + byte(3) + raw(-7.0));
+    seed("textline", "format-indices", byte(3) + byte(1) + range(6, 3) + "(3I4,3F10.2)\n" +
+                                           "   1   2   3     12.50   -3.25      7.00");
+    seed("textline", "format-reals", byte(3) + byte(0) + range(4, 1) + "(1X,2F10.2,E12.4,T40,F8.3)\n" +
+                                         "   1000.50   2000.25  0.1234E+03         1.5");
+    seed("textline", "format-written", byte(4) + range(12, 8) + range(3, 0) + range(5, -9999) + range(17, -9999) +
+                                           range(-2, -9999) + raw(1234.567) + raw(-0.25));
+}
+
+void rockintervals_seeds() {
+    const std::string head = range(45, -1) + range(20, -1) + range(2, -20);
+    seed("rockintervals", "comma", byte(0) + head + byte(0) + range(1, 0) +
+                                       "! intervals\nDH001,collar\n0,12.5,3\n12.5,30,4\n31,40.2,3\n***\n\"Q 7\"\n5,6,2.6\n*\n");
+    seed("rockintervals", "free", byte(0) + head + byte(0) + range(0, 0) +
+                                      "DH002\n 0 12.5\n 3\n\n12.5 , 30, 4 9 9\n! * comment\n30 31 10000\n *\nNOHOLE\n1 2 3\n*\n");
+    seed("rockintervals", "tab-values", byte(0) + head + byte(1) + range(2, 0) +
+                                            "DH001\tx\n0\t1.5\t0.25\n1\t2\t7\n*\nDH002\n2\t1\t3\n*\n");
+    seed("rockintervals", "written", byte(1) + byte(0) + range(1, 0) + byte(0) + byte(3) + raw(2.5f) + raw(7.0f) +
+                                         raw(10.0f) + raw(12.0f) + raw(0.0f) + raw(1.0f) + byte(2) + byte(1) + raw(4.0f) +
+                                         raw(9.0f));
+}
+
+void polyfile_seeds() {
+    support::PolygonText plan;
+    plan.polygon(130, 110, 7, 4).point(1000, 2000).point(1030, 2000).point(1030, 2020).point(1000, 2020);
+    plan.polygon(90, 120, 3.6, 2).point(0, 0).point(1, 1);
+    plan.polygon(100, 80, 2, 5).point(1010, 1990).point(1040, 2005).point(1020, 2030).point(1005, 2010).point(1010, 1990);
+    seed("polyfile", "plan", byte(0) + range(1000, -1000) + range(1990, -1000) + range(80, -100) + range(30, -360) +
+                                 std::string(40, '\x11') + plan.text());
+    seed("polyfile", "plan-bad", byte(0) + range(0, -1000) + range(0, -1000) + range(0, -100) + range(0, -360) +
+                                     std::string(40, '\x01') + "10 20 5 3\n1,1\n2 x\n");
+    seed("polyfile", "plan-written", byte(1) + range(10, -50) + range(-5, -50) + byte(7) + byte(4) + range(0, -100000) +
+                                         range(0, -100000) + range(6400, -100000) + range(0, -100000) + range(6400, -100000) +
+                                         range(3200, -100000) + range(0, -100000) + range(3200, -100000));
+    support::PolygonText sect;
+    sect.polygon(15, 0, 4, 6).point(1005, 2045, 102).point(1050, 2046, 102).point(1095, 2045, 102);
+    sect.point(1095, 2045, 125).point(1050, 2046, 125).point(1005, 2045, 125);
+    sect.polygon(8, 0, 9, 4).point(1045, 2005, 110).point(1046, 2090, 110).point(1046, 2090, 130).point(1045, 2005, 130);
+    sect.polygon(5, 0, 2, 4).point(1000, 2000, 100).point(1080, 2060, 100).point(1080, 2060, 128).point(1000, 2000, 128);
+    seed("polyfile", "section", byte(2) + range(10, 1) + range(10, 1) + range(6, 1) + range(1000, -1000) +
+                                    range(2000, -1000) + range(100, -100) + range(0, -90) + byte(1) + range(2, 0) + sect.text());
+    seed("polyfile", "section-rotated", byte(2) + range(12, 1) + range(9, 1) + range(8, 1) + range(990, -1000) +
+                                            range(1980, -1000) + range(95, -100) + range(30, -90) + byte(0) + range(0, 0) +
+                                            sect.text());
+}
+
+void triangles_seeds() {
+    support::ScratchDir dir;
+    const std::string line = range(-800, -4000) + range(0, -4000) + range(4000, -4000) + range(100, -4000) +
+                             range(-3200, -4000) + range(3200, -4000) + range(5, 0);
+    support::write_triangles("BOX.TRI", support::box_solid(7, {0, -10, -20}, {60, 30, 40}));
+    seed("triangles", "box", byte(1) + line + slurp("BOX.TRI"));
+    std::mt19937 rng(5);
+    auto solid = support::star_solid(3, {20, 0, 0}, 40, 6, 8, rng);
+    const auto more = support::star_solid(4, {80, 20, 10}, 30, 5, 7, rng);
+    solid.insert(solid.end(), more.begin(), more.end());
+    support::write_triangles("STAR.TRI", solid);
+    seed("triangles", "star", byte(1) + line + slurp("STAR.TRI"));
+    std::string t = byte(0) + line;
+    for (int k = 0; k < 4; ++k) {
+        t += range(k, -5);
+        for (int v = 0; v < 9; ++v) t += range((v * 977 + k * 311) % 8000 - 4000, -4000);
+    }
+    seed("triangles", "coded", t);
+}
+
+// The ton file seeds' counts, as tonfile_fuzz reads them.
+std::string ton_counts(const reserves::ReserveCounts& c, int nlev) {
+    return range(c.NUMPROC, 1) + range(c.NMINSMAX, 0) + range(c.NCUTSMAX, 0) + range(c.VARDENS, 0) +
+           range(c.NRCKS, 1) + range(nlev, 1);
+}
+
+void tonfile_seeds() {
+    support::ScratchDir dir;
+    const reserves::ReserveCounts c{2, 2, 3, 1, 4};
+    support::TonFileBuilder ton(c);
+    ton.rock(1, 1, 10).fill(2.5);
+    ton.rock(1, 3, 30).set(2, 1, 4, 250.0);
+    ton.rock(3, 2, 20).set(1, 1, 4, 12.0).set(1, 4, 1, 3.0);
+    ton.rock(5, 4, 40).fill(-1.0);
+    ton.write("KVR.TON");
+    const std::string file = slurp("KVR.TON");
+    seed("tonfile", "file", byte(0) + ton_counts(c, 5) + byte(0) + file);
+    seed("tonfile", "file-any-order", byte(0) + ton_counts(c, 4) + byte(3) + file);
+    seed("tonfile", "file-cut", byte(0) + ton_counts(c, 5) + byte(0) + file.substr(0, file.size() - 9));
+    const reserves::ReserveCounts one{1, 0, 0, 1, 1};
+    seed("tonfile", "file-small", byte(0) + ton_counts(one, 2) + byte(0) + slurp("KVR.TON").substr(0, 40));
+    seed("tonfile", "records", byte(1) + ton_counts(c, 6) + byte(1) + byte(2) + raw(10.5) + byte(3) + byte(1));
+
+    frame::AnswerRecord kvr(reserves::pit_design_answers());
+    kvr.set_text("TITLE", "Pit design");
+    kvr.set_int("NMINS", 2);
+    kvr.set_int("NCUTS", 3);
+    kvr.set_int("NRCKS", 2);
+    kvr.set_int("IRPT", 10, 1);
+    kvr.set_int("IRPT", 20, 2);
+    kvr.set_real("DENS", 2.7f, 1);
+    kvr.set_int("IPROCS", 1);
+    kvr.set_int("NUMPROC", 2);
+    kvr.set_int("NMINS_PROC", 3, 1);
+    frame::AnswerRecord other = kvr;
+    other.set_text("TITLE", "Second design");
+    support::write_answer_set("KVR.ANS", {kvr});
+    seed("tonfile", "design", byte(2) + slurp("KVR.ANS"));
+    support::write_answer_set("KVR.ANS", {kvr, kvr, other}, 3);
+    seed("tonfile", "design-pointer", byte(2) + slurp("KVR.ANS"));
+    seed("tonfile", "design-written", byte(3) + range(2, 1) + range(2, 1) + slurp("KVR.ANS"));
+}
+
+std::string pit_fields(const store::PitEntry& e) {
+    return range(e.start, -1) + e.stamp + raw(e.rounding) + raw(e.min_profit) + e.text + e.title + raw(e.total_blocks) +
+           raw(e.ore_blocks) + raw(e.avg_profit) + raw(e.strip_ratio);
+}
+
+void pitlist_seeds() {
+    support::ScratchDir dir;
+    store::PitEntry e;
+    e.start = 0;
+    e.stamp = " 8-JUL-12  3:07P";
+    e.rounding = 0.5f;
+    e.text = "  N/A ";
+    e.title = fortio::pad("Final pit", 64);
+    e.total_blocks = 1200, e.ore_blocks = 300, e.avg_profit = 12.5f, e.strip_ratio = 3;
+    store::CONEPUT(7, e, 12);
+    e.start = 7;
+    e.title = fortio::pad("Phase 2", 64);
+    store::CONEPUT(12, e, 12);
+    const std::string list = slurp(store::kPitListFile);
+    seed("pitlist", "list", byte(1) + range(7, -3) + range(20, -1) + pit_fields(e) + list);
+    seed("pitlist", "old-list", byte(1) + range(12, -3) + range(3, -1) + pit_fields(e) + list.substr(0, 20 * 320));
+    seed("pitlist", "cut-list", byte(1) + range(99, -3) + range(99, -1) + pit_fields(e) + list.substr(0, 98 * 320 + 100));
+    seed("pitlist", "none", byte(0) + range(5, -3) + range(0, -1) + pit_fields(e));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,5 +350,11 @@ int main(int argc, char** argv) {
     mapfile_seeds();
     plotfile_seeds(fs::path(STRATIVA_SOURCE_DIR) / "tests" / "plot" / "golden");
     cmsort_seeds();
+    textline_seeds();
+    rockintervals_seeds();
+    polyfile_seeds();
+    triangles_seeds();
+    tonfile_seeds();
+    pitlist_seeds();
     return 0;
 }
