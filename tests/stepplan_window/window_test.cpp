@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,14 @@ std::string window(const std::string& display, const std::string& name) {
     return id.substr(0, id.find('\n'));
 }
 
-void type_command(const std::string& display, const std::string& id, const std::string& text) {
+// Clicking into the field puts the cursor after the blank it holds; without
+// a click the field keeps the focus the program gave it, its text selected.
+void type_command(const std::string& display, const std::string& id, const std::string& text, bool click = true) {
     // The command field lies at (6, 28) dialog units: (9, 49) pixels.
-    xdotool(display, {"mousemove", "--window", id, "60", "58", "click", "1"});
+    if (click)
+        xdotool(display, {"mousemove", "--window", id, "60", "58", "click", "1"});
+    else
+        xdotool(display, {"mousemove", "--window", id, "60", "58"});
     if (!text.empty()) xdotool(display, {"type", "--delay", "20", text});
     xdotool(display, {"key", "Return"});
 }
@@ -43,6 +49,21 @@ void write_plan(const fs::path& folder = {}) {
     set.write(folder / "STEPPLAN.ANS");
     support::write_sample_ton(folder / "P1.TON");
     support::write_text(folder / "CUTOFF.DAT", support::kSampleCutoffs);
+}
+
+// True once the program has slept for half a second on end, waiting for
+// what the user does: what was typed before has been taken and answered.
+bool waits_for_input(pid_t pid) {
+    int asleep = 0;
+    return wait_for([&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t name_end = line.rfind(')');
+        const bool sleeping = name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+        asleep = sleeping ? asleep + 1 : 0;
+        return asleep >= 5;
+    }, 20);
 }
 
 int journal_lines() {
@@ -90,16 +111,22 @@ TEST(StepplanWindow, OnePeriodTypedIntoTheDialog) {
 }
 
 // Empty commands repeat the one before them (200 t, then another 200 t of
-// type 1); the window and the line mode schedule the same tons and journal
+// type 1); a command typed after a refused one replaces the message in the
+// field; the window and the line mode schedule the same tons and journal
 // the same lines.
 TEST(StepplanWindow, TypedCommandsGiveWhatTheLineModeGives) {
-    const std::vector<std::string> commands{"1 1 200", "", "1 0 250", "", "F", "1 2 50", "", "s 1 30", "F"};
+    struct Typed {
+        std::string text;
+        bool journaled = true;
+    };
+    const std::vector<Typed> commands{{"1 1 200"}, {""},       {"9 A", false}, {"1 0 250"}, {""},
+                                      {"F"},       {"1 2 50"}, {""},           {"s 1 30"},  {"F"}};
     support::ScratchDir dir;
     ::unsetenv("DISPLAY");
     ::setenv("APPDATA", dir.path().c_str(), 1);
     write_plan("line");
     std::string input;
-    for (const auto& c : commands) input += c + "\n";
+    for (const auto& c : commands) input += c.text + "\n";
     const auto line = support::run_process(support::bin("stepplan"), {"FL=DONE.FLG"}, dir.path() / "line", input);
     ASSERT_EQ(line.status, 0) << line.out << line.err;
 
@@ -114,13 +141,21 @@ TEST(StepplanWindow, TypedCommandsGiveWhatTheLineModeGives) {
     std::string id;
     ASSERT_TRUE(wait_for([&] { return !(id = window(display, "STEPPLAN YEAR 1")).empty(); }, 20))
         << "the scheduling dialog did not appear";
+    int journaled = 0;
     for (std::size_t n = 0; n < commands.size(); ++n) {
-        // Each command is typed once the one before it is in the journal.
+        // Each command is typed once the one before it was carried out: in
+        // the journal, or, refused, its message shown and the program back
+        // at its wait.
         ASSERT_TRUE(wait_for([&] { return !(id = window(display, "STEPPLAN YEAR [12]")).empty(); }, 20));
-        type_command(display, id, commands[n]);
+        type_command(display, id, commands[n].text, n == 0);
         if (n + 1 == commands.size()) break;  // the last F ends the run
-        ASSERT_TRUE(wait_for([&] { return journal_lines() == static_cast<int>(n) + 1; }, 20))
-            << "command " << n + 1 << " \"" << commands[n] << "\" did not arrive: "
+        if (!commands[n].journaled) {
+            ASSERT_TRUE(waits_for_input(app.pid)) << "command " << n + 1 << " \"" << commands[n].text << "\"";
+            continue;
+        }
+        ++journaled;
+        ASSERT_TRUE(wait_for([&] { return journal_lines() == journaled; }, 20))
+            << "command " << n + 1 << " \"" << commands[n].text << "\" did not arrive: "
             << fortio::read_all_text("SCHEDULE.JOU");
     }
     int status = -1;

@@ -757,7 +757,16 @@ private:
         if (c.enabled) w->activate(); else w->deactivate();
         if (c.visible) w->show(); else w->hide();
         w->redraw();
-        if (v.dialog && v.dialog->focus == c.id && c.visible && c.enabled) w->take_focus();
+        if (v.dialog && v.dialog->focus == c.id && c.visible && c.enabled) {
+            w->take_focus();
+            // A field that the program gives the focus holds its text
+            // selected: what the user types replaces it (the blank or the
+            // message the program left there), as a line typed does.
+            if (c.kind == ControlKind::Edit || c.kind == ControlKind::RealField) {
+                auto* in = static_cast<Fl_Input*>(w);
+                in->position(in->size(), 0);
+            }
+        }
     }
 
     // What the user changed in a modal dialog, back into its record.
