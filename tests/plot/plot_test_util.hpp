@@ -2,11 +2,8 @@
 // their commands, rendering them, and answering the "Cancel Run?" question.
 #pragma once
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "plot/plot.hpp"
 #include "support/box_recorder.hpp"
 #include "support/golden.hpp"
+#include "support/plot_commands.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
 
@@ -44,29 +42,9 @@ Lines drawn(F draw) {
 }
 
 // The commands of a plot file: code and operand lines.
-struct Cmd {
-    int code;
-    Lines ops;
-};
-inline std::vector<Cmd> commands(const Lines& l) {
-    // Operand lines of each command code.
-    static const std::map<int, int> kOps = {{1, 1},  {2, 1},  {3, 1},  {4, 3},  {5, 3},  {6, 1},  {7, 0},  {8, 1},
-                                            {9, 0},  {14, 3}, {28, 1}, {36, 0}, {39, 1}, {40, 0}, {42, 1}, {43, 3}, {44, 3}};
-    std::vector<Cmd> out;
-    for (std::size_t i = 0; i < l.size();) {
-        Cmd c{std::stoi(l[i]), {}};
-        const int n = kOps.at(c.code);
-        c.ops.assign(l.begin() + static_cast<long>(i) + 1, l.begin() + static_cast<long>(i) + 1 + n);
-        out.push_back(c);
-        i += 1 + static_cast<std::size_t>(n);
-    }
-    return out;
-}
-inline std::vector<Cmd> only(const std::vector<Cmd>& c, int code) {
-    std::vector<Cmd> out;
-    std::copy_if(c.begin(), c.end(), std::back_inserter(out), [&](const Cmd& x) { return x.code == code; });
-    return out;
-}
+using Cmd = support::PlotCommand;
+inline std::vector<Cmd> commands(const Lines& l) { return support::plot_commands(l); }
+inline std::vector<Cmd> only(const std::vector<Cmd>& c, int code) { return support::only_code(c, code); }
 
 // The test renderer's exit status on the arguments `args`.
 inline int run_plt2png(const std::vector<std::string>& args) {
