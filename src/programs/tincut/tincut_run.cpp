@@ -10,12 +10,13 @@
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
-#include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
+#include "plot/cells.hpp"
 #include "plot/plot.hpp"
 #include "sections/overlays.hpp"
+#include "sections/section_choice.hpp"
 #include "sections/section_frame.hpp"
 #include "sections/topo_profile.hpp"
 #include "sections/triangle_cut.hpp"
@@ -31,9 +32,6 @@ constexpr int kScaleChannel = 4;
 constexpr int kRockChannel = 7;
 constexpr int kGridChannel = 9;
 constexpr int kCutChannel = 10;
-
-// Colour threshold that closes the classes in use.
-constexpr float kLastThreshold = 999999.0f;
 
 std::string trimmed(std::string_view s) { return std::string(fortio::trim(s)); }
 
@@ -178,82 +176,30 @@ void TincutRun::finish() {
 }  // namespace
 
 void close_colour_classes(plot::ColourClasses& c, int used) {
-    // Thresholds beyond those in use never split a class.
     c.current = 1;
-    used = std::clamp(used, 0, plot::kThresholds);
-    if (used < plot::kThresholds) c.thresholds[0][static_cast<std::size_t>(used)] = kLastThreshold;
+    const std::int32_t numcuts[] = {used};
+    plot::close_colour_classes(c, numcuts);
 }
 
 std::string status_text(int i, int n) { return "Process Section" + i4(i) + " of " + i4(n); }
 
 std::vector<SectionLine> section_list(const Answers& a, const store::Project& p,
                                       const std::vector<store::defs::SectionRec>& defs) {
-    std::vector<SectionLine> list;
-    const auto from_record = [](const store::defs::SectionRec& d) {
-        return SectionLine{d.start_north, d.start_east, d.end_north, d.end_east, d.z_low, d.z_high, d.strip_half};
-    };
-    switch (a.SECMODE) {
-        case 1:
-            list.push_back({a.PT1N, a.PT1E, a.PT2N, a.PT2E, a.ZBOT, a.ZTOP, a.HALFW});
-            break;
-        case 2: {
-            if (a.ISTEP < 1)
-                platform::stop_with_error("ERROR: Section step " + std::to_string(a.ISTEP) +
-                                          " in TINCUT.ANS must be 1 or more");
-            // Elevations as the 4-byte reals the window holds.
-            const auto level_z = [&](int lev) {
-                return static_cast<float>(static_cast<double>(static_cast<float>(lev) * p.lev_size) + p.origin_elev);
-            };
-            const float bottom = level_z(a.IL1 - 1), top = level_z(a.IL2);
-            const bool columns = a.IDIR != 0;
-            const int first = columns ? a.IC1 : a.IR1, last = columns ? a.IC2 : a.IR2;
-            const int count = (last - first + a.ISTEP) / a.ISTEP;
-            for (int j = 1; j <= count; ++j) {
-                const float v = static_cast<float>(first + (j - 1) * a.ISTEP);
-                float sx = 0, sy = 0, ex = 0, ey = 0;
-                if (columns) {
-                    // Along the centre of column v, from the south edge of
-                    // the first row to the north edge of the last.
-                    sx = ex = v * p.col_size - 0.5f * p.col_size;
-                    sy = static_cast<float>(a.IR1 - 1) * p.row_size;
-                    ey = static_cast<float>(a.IR2) * p.row_size;
-                } else {
-                    sy = ey = v * p.row_size - 0.5f * p.row_size;
-                    sx = static_cast<float>(a.IC1 - 1) * p.col_size;
-                    ex = static_cast<float>(a.IC2) * p.col_size;
-                }
-                double x1 = sx, y1 = sy, z1 = 0, x2 = ex, y2 = ey, z2 = 0;
-                geom::LOC2WLD(p.origin_east, p.origin_north, 0.0, p.rotation, x1, y1, z1);
-                geom::LOC2WLD(p.origin_east, p.origin_north, 0.0, p.rotation, x2, y2, z2);
-                list.push_back({y1, x1, y2, x2, bottom, top, a.HALFW});
-            }
-            break;
-        }
-        case 3: {
-            const std::string_view want = fortio::rtrim(a.SECNAME);
-            bool found = false;
-            for (const auto& d : defs)
-                if (fortio::rtrim(d.name) == want) {
-                    list.assign(1, from_record(d));  // the last one of that name wins
-                    found = true;
-                }
-            if (!found) platform::stop_with_error("Cannot Match Single Section Name!");
-            break;
-        }
-        case 4: {
-            const int set = a.INCSET;
-            for (const auto& d : defs)
-                if (set >= 1 && set <= static_cast<int>(d.group.size()) &&
-                    d.group[static_cast<std::size_t>(set - 1)] == 1)
-                    list.push_back(from_record(d));
-            if (list.empty()) platform::stop_with_error("Include Set Specified Contains no Sections!");
-            break;
-        }
-        default:
-            platform::stop_with_error("ERROR: Section mode " + std::to_string(a.SECMODE) +
-                                      " in TINCUT.ANS must be 1 to 4");
-    }
-    return list;
+    if (a.SECMODE < 1 || a.SECMODE > 4)
+        platform::stop_with_error("ERROR: Section mode " + std::to_string(a.SECMODE) +
+                                  " in TINCUT.ANS must be 1 to 4");
+    if (a.SECMODE == 2 && a.ISTEP < 1)
+        platform::stop_with_error("ERROR: Section step " + std::to_string(a.ISTEP) +
+                                  " in TINCUT.ANS must be 1 or more");
+    sections::SectionAnswers s;
+    s.ISECMODE = a.SECMODE;
+    s.PT1E = a.PT1E, s.PT1N = a.PT1N, s.PT2E = a.PT2E, s.PT2N = a.PT2N;
+    s.ZBOT = a.ZBOT, s.ZTOP = a.ZTOP, s.TOL = a.HALFW;
+    s.ICOL1 = a.IC1, s.ICOL2 = a.IC2, s.IROW1 = a.IR1, s.IROW2 = a.IR2, s.ILEV1 = a.IL1, s.ILEV2 = a.IL2;
+    s.IROWCOL = a.IDIR, s.ISTEP = a.ISTEP;
+    s.SECNAME = a.SECNAME;
+    s.INCSET = a.INCSET;
+    return sections::choose_sections(s, p, defs);
 }
 
 int TINCUT(int argc, char** argv) {

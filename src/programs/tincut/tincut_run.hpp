@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "programs/tincut/tincut_answers.hpp"
+#include "sections/section_choice.hpp"
 #include "store/definitions.hpp"
 #include "store/project.hpp"
 
@@ -20,10 +21,7 @@ inline constexpr const char* kScaleFile = "TINCUT.SCL";
 
 // One section of the list: its line (north before east, as stored), its
 // elevation window and the half-width of its plan strip.
-struct SectionLine {
-    double start_north = 0, start_east = 0, end_north = 0, end_east = 0;
-    double bottom = 0, top = 0, half_width = 0;
-};
+using sections::SectionLine;
 
 // The sections the answers choose, in drawing order. A named section that
 // is not there, or an include set without sections, ends the run with its
