@@ -23,6 +23,7 @@
 #include "drilling.hpp"
 #include "fit.hpp"
 #include "grade_jobs.hpp"
+#include "surface.hpp"
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
@@ -36,14 +37,18 @@ using example::Deposit;
 using example::Grid;
 
 constexpr int kModelChannel = 5;
+// The family's other projects, folders inside the grade project's.
+constexpr const char* kSurfaceFolder = "surface";
 
 void usage() { std::fprintf(stderr, "usage: strativa-example [--small] FOLDER\n"); }
 
-void write_project(const Deposit& deposit, const example::Drilling& drilling) {
+// The family's project file in the working folder: the same grid,
+// origin and rotation for every project, its own type and title.
+store::Project& grid_project(const Deposit& deposit, int itype, const std::string& what) {
     const Grid& g = deposit.grid();
     store::Project& p = store::project();
     p = store::Project();
-    p.title = fortio::pad(g.scale == 1 ? "Porphyry copper example" : "Porphyry copper example (small)", 64);
+    p.title = fortio::pad("Porphyry copper example" + what + (g.scale == 1 ? "" : " (small)"), 64);
     p.origin_east = g.origin_east;
     p.origin_north = g.origin_north;
     p.origin_elev = g.origin_elev;
@@ -53,7 +58,12 @@ void write_project(const Deposit& deposit, const example::Drilling& drilling) {
     p.NLEV = g.nlev;
     p.col_size = p.row_size = p.lev_size = static_cast<float>(g.block);
     p.unit = "METERS";
-    p.ITYPE = 5;  // grade project
+    p.ITYPE = itype;
+    return p;
+}
+
+void write_project(const Deposit& deposit, const example::Drilling& drilling) {
+    store::Project& p = grid_project(deposit, 5, "");  // grade project
     drilling.samples.apply_samples(p);
     drilling.composites.apply_composites(p);
     p.n_grade_labels = 3;
@@ -138,6 +148,15 @@ int generate(bool small, const std::filesystem::path& folder) {
         example::fit_spherical(drilling.composite_points, 10, 1.5 * range, 0.5 * range, 1.5 * range, 5);
     example::write_run_files(deposit, model);
     example::write_grade_jobs(deposit, model);
+    example::write_reloct(std::string(kSurfaceFolder) + "/");
+
+    // The surface project in its folder inside the grade project's.
+    std::filesystem::create_directories(kSurfaceFolder);
+    std::filesystem::current_path(kSurfaceFolder);
+    grid_project(deposit, 2, ": surface");
+    store::PROJWRITE();
+    example::write_surface_project(deposit);
+    std::filesystem::current_path("..");
 
     const Grid& g = deposit.grid();
     const IntervalStats comp = interval_stats(drilling.composites);
@@ -160,7 +179,10 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  variogram     nugget %g + spherical sill %g, range %g m (fitted to the composites)\n",
                 model.nugget, model.sill, model.range);
     std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
-    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT\n");
+    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, RELOCT\n");
+    std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", kSurfaceFolder,
+                example::survey_points(deposit));
+    std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS)\n");
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "example_data.hpp"
@@ -20,8 +21,10 @@
 #include "platform/resources.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
+#include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/nbrpts/nbrpts_answers.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
+#include "programs/reloct/reloct_run.hpp"
 #include "programs/talycd/talycd_answers.hpp"
 #include "programs/txdump/txdump_answers.hpp"
 #include "programs/txlod/txlod_answers.hpp"
@@ -31,6 +34,7 @@
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
+#include "trigrid/answers.hpp"
 #include "variogram/gamvr_answers.hpp"
 #include "variogram/plot_answers.hpp"
 
@@ -40,40 +44,6 @@ using namespace exampletest;
 
 constexpr double kSpacing = 25;  // drilling pattern of the small project (m)
 constexpr double kRange = 60;    // variogram range of its copper field (m)
-
-// One direction of a GAMVR results file.
-struct ResultBlock {
-    std::string title;
-    double mean = 0, variance = 0;
-    long n = 0;
-    int klag = 0;
-    std::vector<Lag> lags;
-};
-
-std::vector<ResultBlock> read_results(const std::string& file) {
-    std::ifstream in(file);
-    std::vector<ResultBlock> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        ResultBlock b;
-        b.title = line;
-        std::string l2, l3, l4;
-        if (!std::getline(in, l2) || !std::getline(in, l3) || !std::getline(in, l4)) break;
-        b.mean = std::stod(l2);
-        b.variance = std::stod(l3);
-        std::istringstream(l4) >> b.n >> b.klag;
-        for (int k = 0; k < b.klag && std::getline(in, line); ++k) {
-            std::istringstream ss(line);
-            int lag = 0;
-            double dist = 0, drift = 0, gamma = 0, moment = 0;
-            long pairs = 0;
-            ss >> lag >> dist >> drift >> gamma >> moment >> pairs;
-            b.lags.push_back({dist, gamma, pairs});
-        }
-        out.push_back(b);
-    }
-    return out;
-}
 
 class ExampleChain : public ::testing::Test {
 protected:
@@ -152,7 +122,7 @@ TEST_F(ExampleChain, EveryProgramAppliesItsTemplateAndCompletes) {
         EXPECT_TRUE(std::filesystem::exists(f)) << f;
 }
 
-// Every answer set the project holds after the chain, the ones the
+// Every answer set the project family holds after the chain, the ones the
 // programs wrote back included, opens in the answer-set chooser without a
 // complaint: each record states the length its program reads.
 TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
@@ -162,14 +132,18 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"XVALD.ANS", &xvald::answer_table()}, {"PRVCOD.ANS", &prvcod::prvcod_answers()},
         {"TXDUMP.ANS", &txdump::txdump_answers()}, {"TXLOD.ANS", &txlod::txlod_answers()},
         {"TALYCD.ANS", &talycd::talycd_answers()}, {"GAMDRW.ANS", &variogram::gamdrw_answers()},
-        {"GAMPRT.ANS", &variogram::gamprt_answers()}};
-    int sets = 0;
-    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        {"GAMPRT.ANS", &variogram::gamprt_answers()}, {"RELOCT.ANS", &reloct::reloct_answers()},
+        {"NBRGD.ANS", &nbrgd::nbrgd_answers()}, {"DELGRD.ANS", &trigrid::delgrd_answers()},
+        {"GAMVRT.ANS", &variogram::gamvr_answers()}};
+    const std::filesystem::path top = std::filesystem::current_path();
+    std::set<std::string> seen;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(top)) {
         const std::string name = e.path().filename().string();
         if (e.path().extension() != ".ANS") continue;
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::filesystem::relative(e.path(), top).string());
         const auto t = tables.find(name);
         ASSERT_NE(t, tables.end()) << "an answer set without its program's table here";
+        std::filesystem::current_path(e.path().parent_path());
         platform::kit().reset();
         support::BoxRecorder boxes;
         boxes.script().answer(platform::kOK);
@@ -177,13 +151,14 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         bool existing = false;
         frame::ANSPICK(-4, name, static_cast<int>(t->second->record_length()), chosen, existing, name);
         fortio::channels().close(4);
+        std::filesystem::current_path(top);
         EXPECT_EQ(chosen, 1);
         // The chooser itself and nothing else: no size complaint, no box.
         ASSERT_EQ(boxes.boxes().size(), 1u) << boxes.boxes().back().text;
         EXPECT_EQ(boxes.boxes()[0].dialog, platform::kDlgAnswerSet);
-        ++sets;
+        seen.insert(name);
     }
-    EXPECT_EQ(sets, static_cast<int>(tables.size()));
+    EXPECT_EQ(seen.size(), tables.size());
 }
 
 TEST_F(ExampleChain, EveryBlockOfTheDrilledVolumeIsEstimatedAndNoAirBlock) {

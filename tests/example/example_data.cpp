@@ -169,4 +169,29 @@ std::vector<Lag> variogram(const std::vector<DataPoint>& pts, double lag, int nl
     return out;
 }
 
+std::vector<ResultBlock> read_results(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<ResultBlock> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        ResultBlock b;
+        b.title = line;
+        std::string l2, l3, l4;
+        if (!std::getline(in, l2) || !std::getline(in, l3) || !std::getline(in, l4)) break;
+        b.mean = std::stod(l2);
+        b.variance = std::stod(l3);
+        std::istringstream(l4) >> b.n >> b.klag;
+        for (int k = 0; k < b.klag && std::getline(in, line); ++k) {
+            std::istringstream ss(line);
+            int lag = 0;
+            double dist = 0, drift = 0, gamma = 0, moment = 0;
+            long pairs = 0;
+            ss >> lag >> dist >> drift >> gamma >> moment >> pairs;
+            b.lags.push_back({dist, gamma, pairs});
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
 }  // namespace exampletest

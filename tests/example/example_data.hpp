@@ -71,4 +71,16 @@ struct Lag {
 };
 std::vector<Lag> variogram(const std::vector<DataPoint>& pts, double lag, int nlags);
 
+// One direction of a GAMVR results file (VARVAL.nnn, VARVALT.nnn): its
+// title line, mean, variance, pair count and lags (mean distance, the
+// semivariogram, pairs).
+struct ResultBlock {
+    std::string title;
+    double mean = 0, variance = 0;
+    long n = 0;
+    int klag = 0;
+    std::vector<Lag> lags;
+};
+std::vector<ResultBlock> read_results(const std::string& file);
+
 }  // namespace exampletest

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "example_data.hpp"
 #include "fortio/files.hpp"
 #include "store/modelfile.hpp"
+#include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
@@ -69,6 +72,7 @@ protected:
         if (steps_.empty()) why_ = "run_all printed no table: " + r.out + r.err;
     }
     static void TearDownTestSuite() {
+        fs::current_path(dir_->path().parent_path());
         delete dir_;
         dir_ = nullptr;
     }
@@ -113,11 +117,107 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    // The grade project's programs, the main job first.
-    for (const char* p : {"nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump", "txlod",
-                          "gamdrw", "gamprt"})
+    for (const char* p : {"nbrgd", "delgrd", "gamvr"}) EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
+    for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
+                          "txlod", "gamdrw", "gamprt"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
 }
+
+// ------------------------------------------------------------ surface project
+
+// The true surface at the cell centres (TRUETOPO.CSV), as heights above the
+// base of level 1 in row-major order.
+std::vector<double> true_topography(const store::Project& p) {
+    std::vector<double> z(static_cast<std::size_t>(p.NCOL) * static_cast<std::size_t>(p.NROW), 0);
+    const auto lines = support::read_lines("TRUETOPO.CSV");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        int c = 0, r = 0;
+        double elev = 0;
+        if (std::sscanf(lines[i].c_str(), "%d,%d,%lf", &c, &r, &elev) == 3)
+            z.at(static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(p.NCOL) + static_cast<std::size_t>(c - 1)) =
+                elev - p.origin_elev;
+    }
+    return z;
+}
+
+// Every node of the grid is searched and finds survey points: two at most
+// in each of the eight octants.
+TEST_F(ExampleFamily, SurfacePresortFindsSurveyPointsAroundEveryNode) {
+    expect_completed("surface/nbrgd", "NBRGD.PRN");
+    fs::current_path("surface");
+    const store::Project p = read_project();
+    bool ended = false;
+    const auto nodes = support::read_node_lists("NBRGDS.DAT", &ended);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(p.NCOL) * static_cast<std::size_t>(p.NROW));
+    std::size_t fewest = 99, most = 0;
+    for (const auto& n : nodes) {
+        ASSERT_FALSE(n.size() == 1 && n[0] == support::kNotSearchedNode);
+        fewest = std::min(fewest, n.size());
+        most = std::max(most, n.size());
+    }
+    figure("nbrgd.fewest_points", static_cast<double>(fewest));
+    figure("nbrgd.most_points", static_cast<double>(most));
+    EXPECT_GE(fewest, 8u);
+    EXPECT_LE(most, 16u);
+}
+
+// The triangulated topography T200 lies on the true surface: its RMSE over
+// every cell is below a tenth of the level height.
+TEST_F(ExampleFamily, TriangulatedTopographyFollowsTheTrueSurface) {
+    expect_completed("surface/delgrd", "DELGRD.PRN");
+    fs::current_path("surface");
+    const store::Project p = read_project();
+    const auto t200 = support::read_model("T200", p.NCOL);
+    const auto truth = true_topography(p);
+    ASSERT_EQ(t200.size(), truth.size());
+    double sum2 = 0, worst = 0;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+        ASSERT_NE(t200[i], store::kMissing) << "cell " << i + 1 << " not covered";
+        const double d = t200[i] - truth[i];
+        sum2 += d * d;
+        worst = std::max(worst, std::fabs(d));
+    }
+    const double rmse = std::sqrt(sum2 / static_cast<double>(truth.size()));
+    figure("delgrd.rmse_m", rmse);
+    figure("delgrd.worst_m", worst);
+    EXPECT_LT(rmse, 0.1 * p.lev_size);
+}
+
+// The topography variograms take every survey point, report their mean
+// elevation, and rise with the distance as a sloping surface's do.
+TEST_F(ExampleFamily, TopographyVariogramsRiseWithTheDistance) {
+    expect_completed("surface/gamvr", "VAROUT.PRN");
+    fs::current_path("surface");
+    const store::Project p = read_project();
+    const auto bytes = fortio::read_all_bytes("NBRGD.TMP");
+    const std::size_t n = bytes.size() / 12;
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float v = 0;
+        std::memcpy(&v, bytes.data() + 12 * i + 8, 4);
+        sum += v;
+    }
+    const auto results = read_results("VARVALT.001");
+    ASSERT_EQ(results.size(), 2u);
+    for (const ResultBlock& d : results) {
+        EXPECT_EQ(d.n, static_cast<long>(n)) << d.title;
+        EXPECT_NEAR(d.mean, p.origin_elev + sum / static_cast<double>(n), 1e-2) << d.title;
+        ASSERT_GE(d.lags.size(), 6u);
+        for (std::size_t k = 2; k < d.lags.size(); ++k) EXPECT_GT(d.lags[k].gamma, d.lags[k - 1].gamma) << d.title;
+        figure("gamvr_topography.first_lag_gamma", d.lags[1].gamma);
+        figure("gamvr_topography.last_lag_gamma", d.lags.back().gamma);
+    }
+}
+
+// RELOCT brings the surface project's T200 into the grade project
+// unchanged: same grid, origin and elevation.
+TEST_F(ExampleFamily, TopographyIsCopiedIntoTheGradeProject) {
+    expect_completed("grade/reloct", "RELOCT.PRN");
+    EXPECT_EQ(fortio::read_all_bytes("T200"), fortio::read_all_bytes("surface/T200"));
+}
+
+// -------------------------------------------------------------- grade project
 
 // Leaving each composite out, its kriged estimate misses it by nothing on
 // average, and the errors vary less than the data: the neighbours predict.
@@ -203,7 +303,8 @@ TEST_F(ExampleFamily, TextExportAndImportGiveTheModelBack) {
     figure("txlod.estimated_blocks", static_cast<double>(estimated));
     figure("txlod.worst_cu_difference", worst);
     EXPECT_GT(estimated, 5000);
-    EXPECT_LE(worst, 0.5e-4 * (1 + 1e-3));
+    // Half a unit of the 4th decimal, and the rounding of a 4-byte CU below 4.
+    EXPECT_LE(worst, 0.5e-4 + 4 * std::numeric_limits<float>::epsilon());
     // The rock model read back holds the generator's codes, byte for byte.
     const auto truth = read_true_grades();
     ASSERT_EQ(truth.size(), r200.size());

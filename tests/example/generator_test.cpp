@@ -284,8 +284,9 @@ TEST(ExampleGenerator, WritesTheSameBytesEveryRun) {
     ASSERT_EQ(generate(kSmall, dir.path() / "a").status, 0);
     ASSERT_EQ(generate(kSmall, dir.path() / "b").status, 0);
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "a")) {
-        const auto name = e.path().filename();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path() / "a")) {
+        if (e.is_directory()) continue;
+        const auto name = std::filesystem::relative(e.path(), dir.path() / "a");
         EXPECT_EQ(fortio::read_all_bytes(e.path().string()), fortio::read_all_bytes((dir.path() / "b" / name).string()))
             << name;
         ++files;

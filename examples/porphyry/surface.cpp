@@ -1,0 +1,171 @@
+#include "surface.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fortio/files.hpp"
+#include "geom/rotation.hpp"
+#include "programs/nbrgd/nbrgd_answers.hpp"
+#include "programs/reloct/reloct_run.hpp"
+#include "support/answers_builder.hpp"
+#include "support/points2d_builder.hpp"
+#include "templates.hpp"
+#include "trigrid/answers.hpp"
+#include "variogram/gamvr_answers.hpp"
+
+namespace example {
+
+namespace {
+
+constexpr double kSurveySpacing = 15;      // m
+constexpr std::uint64_t kSurveySeed = 7;   // the survey's own stream of the deposit's generator
+
+std::vector<support::Point2d> survey(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    Rng rng(Deposit::kSeed + kSurveySeed);
+    const int nx = static_cast<int>(std::ceil(g.width() / kSurveySpacing)) + 2;
+    const int ny = static_cast<int>(std::ceil(g.length() / kSurveySpacing)) + 2;
+    std::vector<support::Point2d> pts;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const double x = (i - 1) * kSurveySpacing + rng.uniform(-1, 1) * kSurveySpacing / 3;
+            const double y = (j - 1) * kSurveySpacing + rng.uniform(-1, 1) * kSurveySpacing / 3;
+            pts.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(deposit.topography(x, y))});
+        }
+    return pts;
+}
+
+void write_survey_files(const Deposit& deposit, const std::vector<support::Point2d>& pts) {
+    const Grid& g = deposit.grid();
+    support::write_points2d("NBRGD.TMP", pts);
+    char line[96];
+    fortio::TextFile csv("SURVEY.CSV", fortio::Status::Replace);
+    csv.write_line("EAST,NORTH,ELEV");
+    for (const auto& p : pts) {
+        double x = p.x, y = p.y, z = p.v;
+        geom::LOC2WLD(g.origin_east, g.origin_north, g.origin_elev, 0, x, y, z);
+        std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f", x, y, z);
+        csv.write_line(line);
+    }
+    csv.close();
+    fortio::TextFile truth("TRUETOPO.CSV", fortio::Status::Replace);
+    truth.write_line("COL,ROW,ELEV");
+    for (int r = 1; r <= g.nrow; ++r)
+        for (int c = 1; c <= g.ncol; ++c) {
+            std::snprintf(line, sizeof line, "%d,%d,%.4f", c, r,
+                          g.origin_elev + deposit.topography(deposit.centre_x(c), deposit.centre_y(r)));
+            truth.write_line(line);
+        }
+    truth.close();
+}
+
+// ------------------------------------------------------------------ NBRGD
+
+void nbrgd_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    std::vector<std::string> heading = common_heading("NBRGD", "presort of the topography", "NBRGD.FLG");
+    heading.insert(heading.end(), {"",
+                                   "For every node of the grid NBRGD finds the nearby survey points of",
+                                   "NBRGD.TMP, two in each of the eight octants, and writes them to the sort",
+                                   "stream NBRGDS.DAT with the clip file GRDE.CLP for the surface gridder."});
+    const std::vector<Line> lines{
+        txt("ANSNAME", "Porphyry copper example: presort of the topography", "run title of the report"),
+        num("IOPT", 2, "search: 2 octants, 1 nearest points"),
+        num("ISECTPT", 2, "points in each octant (at most 6)"),
+        num("RANGE", 3 * kSurveySpacing, "search radius (m): three survey spacings"),
+        num("ISO", 0, "0 isotropic search"),
+        num("IC1", 1, "grid window: first column"),
+        num("IC2", g.ncol, "last column"),
+        num("IR1", 1, "first row"),
+        num("IR2", g.nrow, "last row"),
+        num("MODTYPE", 1, "points: 1 a surface"),
+        num("MODLABEL", 0, "surface 0: the topography (NBRGD.TMP)"),
+        num("USEFAULT", 0, "0: no fault zones"),
+    };
+    frame::AnswerRecord rec(nbrgd::nbrgd_answers());
+    for (int i = 1; i <= 3; ++i) rec.set_real("AX", 1, i, 1);
+    apply(rec, lines);
+    support::write_answer_set("NBRGD.ANS", {rec});
+    write_template("NBRGD.TPL", heading, lines);
+}
+
+// ----------------------------------------------------------------- DELGRD
+
+void delgrd_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    std::vector<std::string> heading = common_heading("DELGRD", "triangulation of the topography", "DELGRD.FLG");
+    heading.insert(heading.end(), {"",
+                                   "DELGRD triangulates the survey points of NBRGD.TMP and gives every grid",
+                                   "cell inside a triangle the height of the triangle's plane: the",
+                                   "topography grid T200. Stored in DELGRD.ANS without a batch name:",
+                                   "MODLABEL = 0 (the topography; the template takes surfaces 1 to 99)."});
+    const std::vector<Line> lines{
+        txt("ANSNAME", "Porphyry copper example: topography grid", "run title of the report"),
+        num("IC1", 1, "grid window: first column"),
+        num("IC2", g.ncol, "last column"),
+        num("IR1", 1, "first row"),
+        num("IR2", g.nrow, "last row"),
+        num("MODTYPE", 1, "points: 1 a surface"),
+        num("WRITEFILE", 1, "1: the triangles to OUTFILE as closed polylines"),
+        txt("OUTFILE", "TRIANGLES.CNT", "polyline file of the triangles"),
+    };
+    frame::AnswerRecord rec(trigrid::delgrd_answers());
+    rec.set_int("MODLABEL", 0);
+    rec.set_int("LABOUT", 1);
+    apply(rec, lines);
+    support::write_answer_set("DELGRD.ANS", {rec});
+    write_template("DELGRD.TPL", heading, lines);
+}
+
+// ------------------------------------------------------------------ GAMVR
+
+// Variograms of the topography along the rows (east) and the columns
+// (north), in lags of one survey spacing.
+void gamvrt_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    const int lags = std::min(25, static_cast<int>(0.5 * std::min(g.width(), g.length()) / kSurveySpacing));
+    frame::AnswerRecord rec(variogram::gamvr_answers());
+    rec.set_text("ANSNAME", "Porphyry copper example: topography variograms");
+    rec.set_int("IDTYPE", 4);
+    rec.set_int("ILOG", 1);          // surface kind 1: a surface
+    rec.set_bool("IMATCH", false);   // surface 0: the topography
+    rec.set_int("NUMDIR", 2);
+    const char* titles[2] = {"Topography, east", "Topography, north"};
+    for (int d = 1; d <= 32; ++d) {
+        rec.set_text("VTITL", d <= 2 ? titles[d - 1] : "", d);
+        rec.set_real("ANG", d == 2 ? 0.0f : 90.0f, d);
+        rec.set_real("CLASS", static_cast<float>(kSurveySpacing), d);
+        rec.set_int("KLAG", lags, d);
+        rec.set_real("XWIN", 22.5f, d);
+        rec.set_real("ZWIN", 90, d);
+    }
+    rec.set_int("TILTTYPE", 1);
+    rec.set_text("ITITL", "Porphyry copper example: topography");
+    support::write_answer_set("GAMVRT.ANS", {rec});
+}
+
+}  // namespace
+
+int survey_points(const Deposit& deposit) { return static_cast<int>(survey(deposit).size()); }
+
+void write_surface_project(const Deposit& deposit) {
+    write_survey_files(deposit, survey(deposit));
+    nbrgd_files(deposit);
+    delgrd_files(deposit);
+    gamvrt_files(deposit);
+}
+
+void write_reloct(const std::string& surface_folder) {
+    frame::AnswerRecord rec(reloct::reloct_answers());
+    rec.set_text("ANSNAME", "Porphyry copper example: topography from the surface project");
+    rec.set_text("DIROLD", surface_folder);
+    rec.set_text("FILEIN", "T200");
+    rec.set_text("FILEOUT", "T200");
+    rec.set_int("IOPTION", 3);  // a new T200, -999.99 where the surface project has none
+    rec.set_real("FILL", -999.99f);
+    support::write_answer_set("RELOCT.ANS", {rec});
+}
+
+}  // namespace example

@@ -1,0 +1,37 @@
+// The surface project of the example deposit (project type 2, the grid of
+// the grade project): the topography as survey points and the runs that
+// make and study its grid.
+//
+// The survey: points on a jittered 15 m pattern (every 1.5 blocks, a third
+// of a spacing of jitter) over the grid and one spacing beyond its edges,
+// so that the triangulation covers every cell. They are written as the
+// surface point file NBRGD.TMP (local x, y and height above the base of
+// level 1, as the surface programs read it) and as SURVEY.CSV in world
+// coordinates ("EAST,NORTH,ELEV"). The true surface at every cell centre
+// goes to TRUETOPO.CSV ("COL,ROW,ELEV", world elevations).
+//
+// Runs: the presort NBRGD (NBRGD.ANS, NBRGD.TPL), the triangulation of the
+// topography into T200 by DELGRD (DELGRD.ANS, DELGRD.TPL) and the
+// topography variograms of GAMVR (GAMVRT.ANS, set 1: VARVALT.001).
+// RELOCT.ANS, which copies T200 into another project, is written there by
+// write_reloct.
+#pragma once
+
+#include <string>
+
+#include "deposit.hpp"
+
+namespace example {
+
+// Writes the survey, the truth and the answer sets into the working folder
+// (its project file is written by the caller).
+void write_surface_project(const Deposit& deposit);
+
+// Survey points written (for the generator's summary).
+int survey_points(const Deposit& deposit);
+
+// RELOCT.ANS in the working folder: T200 of the surface project in
+// `surface_folder` (ending with "/") copied into T200 here.
+void write_reloct(const std::string& surface_folder);
+
+}  // namespace example
