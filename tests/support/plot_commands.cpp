@@ -53,7 +53,8 @@ std::vector<PlotCommand> plot_commands(const std::vector<std::string>& lines) {
 
 std::vector<PlotCommand> only_code(const std::vector<PlotCommand>& cmds, int code) {
     std::vector<PlotCommand> out;
-    std::copy_if(cmds.begin(), cmds.end(), std::back_inserter(out), [&](const PlotCommand& x) { return x.code == code; });
+    std::copy_if(cmds.begin(), cmds.end(), std::back_inserter(out),
+                 [&](const PlotCommand& x) { return x.code == code; });
     return out;
 }
 
