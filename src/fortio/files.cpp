@@ -308,7 +308,7 @@ bool TextFile::read_line(std::string& line) {
     return true;
 }
 
-void TextFile::write_line(std::string_view line) {
+void TextFile::start_writing() {
     check_writable();
     if (!writing_) {
         // A sequential write makes this record the last one of the file.
@@ -318,8 +318,18 @@ void TextFile::write_line(std::string_view line) {
         fseeko(fp_, here < 0 ? 0 : here, SEEK_SET);
         writing_ = true;
     }
+}
+
+void TextFile::write_line(std::string_view line) {
+    start_writing();
     if (std::fwrite(line.data(), 1, line.size(), fp_) != line.size() ||
         std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), fp_) != kLineEnd.size())
+        throw FileError(path_, std::strerror(errno));
+}
+
+void TextFile::write_lines(std::string_view text) {
+    start_writing();
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), fp_) != text.size())
         throw FileError(path_, std::strerror(errno));
 }
 

@@ -138,11 +138,15 @@ public:
     // Writes the line followed by CRLF. The first write after reading or
     // opening at the start cuts the file there (Fortran sequential rule).
     void write_line(std::string_view line);
+    // Writes text that holds whole lines, each already ended by CRLF: one
+    // call for many lines formatted into a buffer.
+    void write_lines(std::string_view text);
     void rewind();
     // Lines read so far (for messages).
     std::int64_t line_number() const { return lineno_; }
 
 private:
+    void start_writing();
     bool writing_ = false;
     std::int64_t lineno_ = 0;
 };

@@ -369,6 +369,15 @@ TEST(TextFile, WriteAfterReadingMakesTheLineTheLast) {
         t.write_line("new");
     }
     EXPECT_EQ(fortio::read_all_text("R.TXT"), "new\r\n");
+    // Lines formatted into one buffer follow the same rule.
+    {
+        TextFile t("R.TXT", Status::Old);
+        std::string l;
+        ASSERT_TRUE(t.read_line(l));
+        t.write_lines("a\r\nb\r\n");
+        t.write_line("c");
+    }
+    EXPECT_EQ(fortio::read_all_text("R.TXT"), "new\r\na\r\nb\r\nc\r\n");
 }
 
 TEST(TextFile, AFailedReadIsAnErrorNotTheEndOfTheFile) {
