@@ -26,8 +26,8 @@ SectionLine local_line(float x1, float y1, float x2, float y2, const store::Proj
 
 void series(SectionAnswers& a, const store::Project& p, std::vector<SectionLine>& list) {
     if (a.ISTEP == 0) platform::stop_with_error("ERROR: Section step must not be 0");
-    a.ZBOT = level_elevation(a.ILEV1 - 1, p);
-    a.ZTOP = level_elevation(a.ILEV2, p);
+    a.ZBOT = static_cast<float>(level_elevation(a.ILEV1 - 1, p));
+    a.ZTOP = static_cast<float>(level_elevation(a.ILEV2, p));
     const bool columns = a.IROWCOL != 0;
     const std::int64_t first = columns ? a.ICOL1 : a.IROW1, last = columns ? a.ICOL2 : a.IROW2;
     const std::int64_t n = (last - first + a.ISTEP) / a.ISTEP;
@@ -75,8 +75,8 @@ void include_set(const SectionAnswers& a, const std::vector<store::defs::Section
 
 }  // namespace
 
-float level_elevation(int lev, const store::Project& p) {
-    return static_cast<float>(static_cast<double>(static_cast<float>(lev) * p.lev_size) + p.origin_elev);
+double level_elevation(int lev, const store::Project& p) {
+    return static_cast<double>(static_cast<float>(lev) * p.lev_size) + p.origin_elev;
 }
 
 std::vector<SectionLine> choose_sections(SectionAnswers& a, const store::Project& p,

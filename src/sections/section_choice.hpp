@@ -59,8 +59,10 @@ std::vector<SectionLine> choose_sections(SectionAnswers& a, const store::Project
                                          const std::vector<store::defs::SectionRec>& defs,
                                          ChoiceModes modes = ChoiceModes::Profiles);
 
-// Bottom of level `lev` + 1 (the top of level `lev`) as the 4-byte window
-// value: the product in 4-byte reals, the origin added in 8-byte reals.
-float level_elevation(int lev, const store::Project& p);
+// The top of level `lev` (the bottom of level `lev` + 1): the product
+// `lev` x level height in 4-byte reals, the origin elevation added in
+// 8-byte reals. A series keeps it as a 4-byte window value; the block
+// sections' end points keep it as it is.
+double level_elevation(int lev, const store::Project& p);
 
 }  // namespace sections

@@ -165,6 +165,15 @@ TEST(SectionChoice, AnsweredEndPoints) {
     EXPECT_EQ(b.bottom, 1020.0);
     EXPECT_EQ(b.top, 1050.0);
     EXPECT_EQ(b.half_width, 0.0);
+    // The window stays in 8-byte reals, so that the levels come back from
+    // it; a series keeps 4-byte window values.
+    store::Project odd = project();
+    odd.origin_elev = 1000.3;
+    const SectionLine o = sections::choose_sections(a, odd, {}, ChoiceModes::Blocks).at(0);
+    EXPECT_EQ(o.bottom, 20.0 + 1000.3);
+    EXPECT_EQ(static_cast<int>((o.bottom - odd.origin_elev) / 10 + 1), 3);
+    SectionAnswers one_row = series(0, 1, 1, 1);
+    EXPECT_EQ(sections::choose_sections(one_row, odd, {}).at(0).bottom, static_cast<double>(1000.3f));
     // Their modes 2 and 3 are the named section and the include set.
     const std::vector<store::defs::SectionRec> defs = {record("A", 1, {0, 1}), record("B", 2, {0, 1})};
     a.ISECMODE = 2, a.SECNAME = "A";
