@@ -134,10 +134,25 @@ int Deposit::rock_full(double x, double y, double z) const {
     double ax, ay;
     axis_full(z, ax, ay);
     const double dx = x - ax, dy = y - ay;
-    const double theta = std::atan2(dy, dx);
-    const double radius = (70 + 0.15 * (kHeight - z)) * (1 + 0.12 * std::cos(3 * theta + 0.8) +
-                                                         0.06 * std::sin(5 * theta + 2.1));
+    const double radius = stock_radius_full(z, std::atan2(dy, dx));
     return dx * dx + dy * dy < radius * radius ? Intrusive : Host;
+}
+
+double Deposit::stock_radius_full(double z, double theta) {
+    return (70 + 0.15 * (kHeight - z)) * (1 + 0.12 * std::cos(3 * theta + 0.8) + 0.06 * std::sin(5 * theta + 2.1));
+}
+
+std::vector<std::array<double, 2>> Deposit::stock_outline(double z, int n) const {
+    const double s = grid_.scale;
+    double ax, ay;
+    axis_full(z / s, ax, ay);
+    std::vector<std::array<double, 2>> ring;
+    for (int k = 0; k < n; ++k) {
+        const double theta = 2 * std::numbers::pi * k / n;
+        const double r = stock_radius_full(z / s, theta);
+        ring.push_back({s * (ax + r * std::cos(theta)), s * (ay + r * std::sin(theta))});
+    }
+    return ring;
 }
 
 double Deposit::topography(double x, double y) const {

@@ -21,6 +21,7 @@
 // deposit is the same on every machine and every run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,11 @@ public:
     // true grade, the mean of the point grade over 3 x 3 x 3 points.
     int block_rock(int col, int row, int lev) const;
     double block_grade(int col, int row, int lev) const;
+    // The outline of the stock (rock 3) at height z: n points on its
+    // boundary, counter-clockwise at equal angles about its axis (grid
+    // frame). Above the surface or in the cap the rock is not the stock's,
+    // whatever the outline says.
+    std::vector<std::array<double, 2>> stock_outline(double z, int n) const;
     // Block centre in the grid frame.
     double centre_x(int col) const { return (col - 0.5) * grid_.block; }
     double centre_y(int row) const { return (row - 0.5) * grid_.block; }
@@ -103,6 +109,7 @@ private:
     static double topo_full(double x, double y);
     static double cap_full(double x, double y);
     static void axis_full(double z, double& ax, double& ay);
+    static double stock_radius_full(double z, double theta);
     int rock_full(double x, double y, double z) const;
 
     Grid grid_;

@@ -23,6 +23,7 @@
 #include "drilling.hpp"
 #include "fit.hpp"
 #include "grade_jobs.hpp"
+#include "rock.hpp"
 #include "surface.hpp"
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
@@ -37,8 +38,7 @@ using example::Deposit;
 using example::Grid;
 
 constexpr int kModelChannel = 5;
-// The family's other projects, folders inside the grade project's.
-constexpr const char* kSurfaceFolder = "surface";
+
 
 void usage() { std::fprintf(stderr, "usage: strativa-example [--small] FOLDER\n"); }
 
@@ -148,14 +148,20 @@ int generate(bool small, const std::filesystem::path& folder) {
         example::fit_spherical(drilling.composite_points, 10, 1.5 * range, 0.5 * range, 1.5 * range, 5);
     example::write_run_files(deposit, model);
     example::write_grade_jobs(deposit, model);
-    example::write_reloct(std::string(kSurfaceFolder) + "/");
+    example::write_reloct(std::string(example::kSurfaceFolder) + "/");
 
     // The surface project in its folder inside the grade project's.
-    std::filesystem::create_directories(kSurfaceFolder);
-    std::filesystem::current_path(kSurfaceFolder);
+    std::filesystem::create_directories(example::kSurfaceFolder);
+    std::filesystem::current_path(example::kSurfaceFolder);
     grid_project(deposit, 2, ": surface");
     store::PROJWRITE();
     example::write_surface_project(deposit);
+    std::filesystem::current_path("..");
+
+    // The rock project likewise.
+    std::filesystem::create_directories(example::kRockFolder);
+    std::filesystem::current_path(example::kRockFolder);
+    example::write_rock_project(deposit, drilling, grid_project(deposit, 3, ": rock"));
     std::filesystem::current_path("..");
 
     const Grid& g = deposit.grid();
@@ -180,9 +186,13 @@ int generate(bool small, const std::filesystem::path& folder) {
                 model.nugget, model.sill, model.range);
     std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
     std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, RELOCT\n");
-    std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", kSurfaceFolder,
+    std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", example::kSurfaceFolder,
                 example::survey_points(deposit));
     std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS)\n");
+    std::printf("  rock          %s/: samples, ROCKLOG.CSV, POLY.RKP, STOCK.SEC/.PRF with SCOORD.ANS, STOCK.TRI;\n",
+                example::kRockFolder);
+    std::printf("                RELOCT, HOLITH, LTLIST, NRLITH, CLPLITH, PLLITH, PANLTH, TINLOOP, TINCUT,\n");
+    std::printf("                HOLMRK, ARAMRK\n");
     return 0;
 }
 

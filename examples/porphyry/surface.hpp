@@ -23,6 +23,11 @@
 
 namespace example {
 
+// The folders of the family's surface and rock projects, inside the grade
+// project's folder.
+inline constexpr const char* kSurfaceFolder = "surface";
+inline constexpr const char* kRockFolder = "rock";
+
 // Writes the survey, the truth and the answer sets into the working folder
 // (its project file is written by the caller).
 void write_surface_project(const Deposit& deposit);

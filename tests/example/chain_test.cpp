@@ -19,13 +19,22 @@
 #include "frame/anspick.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
+#include "programs/aramrk/aramrk_run.hpp"
 #include "programs/estb/estb_answers.hpp"
+#include "programs/holith/holith_run.hpp"
+#include "programs/holmrk/holmrk_run.hpp"
+#include "programs/ltlist/ltlist_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/nbrpts/nbrpts_answers.hpp"
+#include "programs/nrlith/nrlith_run.hpp"
+#include "programs/panlth/panlth_run.hpp"
+#include "programs/pllith/pllith_run.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
 #include "programs/talycd/talycd_answers.hpp"
+#include "programs/tincut/tincut_answers.hpp"
+#include "programs/tinloop/tinloop_answers.hpp"
 #include "programs/txdump/txdump_answers.hpp"
 #include "programs/txlod/txlod_answers.hpp"
 #include "programs/xvald/xvald_answers.hpp"
@@ -134,12 +143,18 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"TALYCD.ANS", &talycd::talycd_answers()}, {"GAMDRW.ANS", &variogram::gamdrw_answers()},
         {"GAMPRT.ANS", &variogram::gamprt_answers()}, {"RELOCT.ANS", &reloct::reloct_answers()},
         {"NBRGD.ANS", &nbrgd::nbrgd_answers()}, {"DELGRD.ANS", &trigrid::delgrd_answers()},
-        {"GAMVRT.ANS", &variogram::gamvr_answers()}};
+        {"GAMVRT.ANS", &variogram::gamvr_answers()}, {"HOLITH.ANS", &holith::holith_answers()},
+        {"LTLIST.ANS", &ltlist::ltlist_answers()}, {"NRLITH.ANS", &nrlith::nrlith_answers()},
+        {"PLLITH.ANS", &pllith::pllith_answers()}, {"PANLTH.ANS", &panlth::panlth_answers()},
+        {"TINLOOP.ANS", &tinloop::tinloop_answers()}, {"TINCUT.ANS", &tincut::tincut_answers()},
+        {"HOLMRK.ANS", &holmrk::holmrk_answers()}, {"ARAMRK.ANS", &aramrk::aramrk_answers()}};
+    // Definition files that no chooser opens: the sections and the title block.
+    const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS"};
     const std::filesystem::path top = std::filesystem::current_path();
     std::set<std::string> seen;
     for (const auto& e : std::filesystem::recursive_directory_iterator(top)) {
         const std::string name = e.path().filename().string();
-        if (e.path().extension() != ".ANS") continue;
+        if (e.path().extension() != ".ANS" || definitions.count(name)) continue;
         SCOPED_TRACE(std::filesystem::relative(e.path(), top).string());
         const auto t = tables.find(name);
         ASSERT_NE(t, tables.end()) << "an answer set without its program's table here";

@@ -41,6 +41,7 @@ std::vector<Hole> read_holes(bool composites) {
             Interval iv;
             store::Readlabel(kData, nlab, iv.from, iv.to, rec, iv.rock, values);
             iv.value = values[0];
+            iv.values = values;
             const store::HolePoint w =
                 store::READSURV(st, h.east, h.north, h.elev, h.azimuth, h.dip, (iv.from + iv.to) * 0.5f);
             iv.x = w.east;
@@ -73,8 +74,8 @@ std::vector<DataPoint> data_points(const std::vector<Hole>& holes) {
 
 std::vector<DataPoint> read_drillholes(bool composites) { return data_points(read_holes(composites)); }
 
-std::vector<TrueBlock> read_true_grades() {
-    std::ifstream in("TRUEGRADE.CSV");
+std::vector<TrueBlock> read_true_grades(const std::string& file) {
+    std::ifstream in(file);
     if (!in) throw std::runtime_error("no TRUEGRADE.CSV");
     std::string line;
     std::getline(in, line);  // heading

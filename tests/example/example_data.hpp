@@ -24,6 +24,7 @@ store::Project read_project();
 
 struct Interval {
     float from = 0, to = 0, rock = 0, value = 0;  // value of label 1
+    std::vector<float> values;                    // of every label
     double x = 0, y = 0, z = 0;                   // mid-depth, grid frame
 };
 struct Hole {
@@ -42,8 +43,9 @@ struct TrueBlock {
     int col = 0, row = 0, lev = 0, rock = 0;
     double grade = 0;  // -999.99 for air
 };
-// TRUEGRADE.CSV of the working folder, in file order (level, row, column).
-std::vector<TrueBlock> read_true_grades();
+// TRUEGRADE.CSV of the working folder (or another such file), in file
+// order (level, row, column).
+std::vector<TrueBlock> read_true_grades(const std::string& file = "TRUEGRADE.CSV");
 
 // Blocks below the surface whose centre lies within `radius` of a data
 // point: the drilled volume.

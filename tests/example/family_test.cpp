@@ -7,18 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "example_data.hpp"
 #include "fortio/files.hpp"
+#include "fortio/text.hpp"
 #include "store/modelfile.hpp"
 #include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
@@ -118,6 +121,9 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_NE(s.output, "-") << step;
     }
     for (const char* p : {"nbrgd", "delgrd", "gamvr"}) EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
+    for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
+                          "holmrk", "aramrk"})
+        EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
                           "txlod", "gamdrw", "gamprt"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
@@ -215,6 +221,225 @@ TEST_F(ExampleFamily, TopographyVariogramsRiseWithTheDistance) {
 TEST_F(ExampleFamily, TopographyIsCopiedIntoTheGradeProject) {
     expect_completed("grade/reloct", "RELOCT.PRN");
     EXPECT_EQ(fortio::read_all_bytes("T200"), fortio::read_all_bytes("surface/T200"));
+}
+
+// --------------------------------------------------------------- rock project
+
+// A logged interval of a hole (ROCKLOG.CSV or LTLIST's listing).
+struct RockInterval {
+    std::string hole;
+    double from = 0, to = 0;
+    int code = 0;
+    bool operator==(const RockInterval&) const = default;
+};
+
+// Hole blocks of a rock interval file: a name line (quotes dropped), then
+// "from,to,code" lines, then a line with "*"; "!" lines are comments.
+std::vector<RockInterval> read_rock_intervals(const std::string& file) {
+    std::vector<RockInterval> out;
+    std::string hole;
+    for (std::string l : support::read_lines(file)) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        if (l.empty() || l[0] == '!') continue;
+        if (l.find('*') != std::string::npos) {
+            hole.clear();
+            continue;
+        }
+        if (hole.empty()) {
+            hole = l.front() == '"' ? l.substr(1, l.size() - 2) : l;
+            continue;
+        }
+        RockInterval r{hole};
+        if (std::sscanf(l.c_str(), "%lf,%lf,%d", &r.from, &r.to, &r.code) == 3) out.push_back(r);
+    }
+    return out;
+}
+
+// The rock code of a block by the generator (TRUEGRADE.CSV of the grade
+// project), in file order.
+std::vector<float> true_rock(const store::Project& p, const std::string& csv) {
+    std::vector<float> rock(static_cast<std::size_t>(p.NCOL) * p.NROW * p.NLEV, -1);
+    for (const auto& b : read_true_grades(csv)) rock.at(block_index(p, b.col, b.row, b.lev)) = static_cast<float>(b.rock);
+    return rock;
+}
+
+class ExampleRock : public ExampleFamily {
+protected:
+    void SetUp() override {
+        ExampleFamily::SetUp();
+        fs::current_path("rock");
+    }
+};
+
+// HOLITH stores the logged codes: every sample takes the code of the
+// logged interval that holds it; LTLIST lists them back as they were logged.
+TEST_F(ExampleRock, LoggedRockIntervalsAreStoredAndListedBack) {
+    expect_completed("rock/holith", "HOLITH.PRN");
+    expect_completed("rock/ltlist", "LTLIST.PRN");
+    const auto logged = read_rock_intervals("ROCKLOG.CSV");
+    std::map<std::string, std::vector<RockInterval>> by_hole;
+    for (const auto& r : logged) by_hole[r.hole].push_back(r);
+    long samples = 0;
+    for (const Hole& h : read_holes(false)) {
+        const std::string name(fortio::rtrim(h.header.name));
+        const auto& ivs = by_hole[name];
+        ASSERT_FALSE(ivs.empty()) << name;
+        for (const Interval& iv : h.intervals) {
+            const double mid = (iv.from + iv.to) / 2;
+            const auto at = std::find_if(ivs.begin(), ivs.end(), [&](const auto& r) { return r.from <= mid && mid < r.to; });
+            ASSERT_NE(at, ivs.end()) << name << " " << mid;
+            EXPECT_EQ(iv.rock, static_cast<float>(at->code)) << name << " " << mid;
+            ++samples;
+        }
+    }
+    figure("holith.samples_coded", static_cast<double>(samples));
+    const auto listed = read_rock_intervals("ROCKLIST.CSV");
+    figure("ltlist.intervals", static_cast<double>(listed.size()));
+    EXPECT_EQ(listed, logged);
+}
+
+// The three rock models against the generator's rock codes: from the
+// nearest samples (R200, all four codes), from the plan and from the
+// section polygons of the stock (G101, G102: stock or not).
+TEST_F(ExampleRock, RockModelsAgreeWithTheDepositsRock) {
+    expect_completed("rock/nrlith", "NRLITH.PRN");
+    expect_completed("rock/pllith", "PLLITH.PRN");
+    expect_completed("rock/panlth", "PANLTH.PRN");
+    const store::Project p = read_project();
+    const auto truth = true_rock(p, "../TRUEGRADE.CSV");
+    const auto agreement = [&](const std::string& file, bool stock_only) {
+        const auto m = support::read_model(file, p.NCOL);
+        EXPECT_EQ(m.size(), truth.size()) << file;
+        long same = 0, n = 0;
+        for (std::size_t i = 0; i < std::min(m.size(), truth.size()); ++i) {
+            if (stock_only && truth[i] == 0) continue;
+            ++n;
+            same += stock_only ? (m[i] == 3) == (truth[i] == 3) : m[i] == truth[i];
+        }
+        return static_cast<double>(same) / static_cast<double>(n);
+    };
+    const double nearest = agreement("R200", false), plan = agreement("G101", true), section = agreement("G102", true);
+    figure("nrlith.agreement", nearest);
+    figure("pllith.stock_agreement", plan);
+    figure("panlth.stock_agreement", section);
+    figure("pllith.agreement", agreement("G101", false));
+    figure("panlth.agreement", agreement("G102", false));
+    EXPECT_GT(nearest, 0.85);
+    EXPECT_GT(plan, 0.95);
+    EXPECT_GT(section, 0.9);
+}
+
+// After CLPLITH the rock model fits the topography: air exactly in the
+// blocks whose bottom is not below T200.
+TEST_F(ExampleRock, RockModelFitsTheTopography) {
+    expect_completed("rock/clplith", "CLPLITH.PRN");
+    const store::Project p = read_project();
+    const auto r200 = support::read_model("R200", p.NCOL), t200 = support::read_model("T200", p.NCOL);
+    long air = 0;
+    for (int l = 1; l <= p.NLEV; ++l)
+        for (int r = 1; r <= p.NROW; ++r)
+            for (int c = 1; c <= p.NCOL; ++c) {
+                const float topo = t200.at(static_cast<std::size_t>(r - 1) * p.NCOL + static_cast<std::size_t>(c - 1));
+                const float code = r200.at(block_index(p, c, r, l));
+                EXPECT_EQ(code == 0, (l - 1) * p.lev_size >= topo) << c << "," << r << "," << l;
+                air += code == 0;
+            }
+    figure("clplith.air_blocks", static_cast<double>(air));
+}
+
+double polygon_area(const std::vector<std::array<double, 2>>& ring) {
+    double a = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& p = ring[i];
+        const auto& q = ring[(i + 1) % ring.size()];
+        a += p[0] * q[1] - q[0] * p[1];
+    }
+    return std::fabs(a) / 2;
+}
+
+// Plan polygons by their level's lower elevation: "z1 z2 code n" headers,
+// n point lines of east and north (comma or blank between).
+std::map<long, std::vector<std::array<double, 2>>> read_plan_polygons(const std::string& file, std::set<int>& codes) {
+    std::map<long, std::vector<std::array<double, 2>>> out;
+    const auto lines = support::read_lines(file);
+    for (std::size_t i = 0; i < lines.size();) {
+        double z1 = 0, z2 = 0, code = 0;
+        long n = 0;
+        if (std::sscanf(lines[i].c_str(), "%lf %lf %lf %ld", &z1, &z2, &code, &n) != 4) break;
+        codes.insert(static_cast<int>(code));
+        auto& ring = out[std::lround(std::min(z1, z2))];
+        for (long k = 1; k <= n && i + static_cast<std::size_t>(k) < lines.size(); ++k) {
+            std::string l = lines[i + static_cast<std::size_t>(k)];
+            std::replace(l.begin(), l.end(), ',', ' ');
+            double e = 0, north = 0;
+            std::sscanf(l.c_str(), "%lf %lf", &e, &north);
+            ring.push_back({e, north});
+        }
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return out;
+}
+
+// TINLOOP cuts the stock's triangle file level by level into outlines
+// that enclose the area of the digitized plan polygons of those levels.
+TEST_F(ExampleRock, TriangleFileLoopsMatchThePlanPolygons) {
+    expect_completed("rock/tinloop", "TINLOOP.RKP");
+    std::set<int> codes, plan_codes;
+    const auto loops = read_plan_polygons("TINLOOP.RKP", codes);
+    const auto plan = read_plan_polygons("POLY.RKP", plan_codes);
+    EXPECT_EQ(codes, std::set<int>{3});
+    ASSERT_FALSE(plan.empty());
+    double worst = 0;
+    for (const auto& [z, ring] : plan) {
+        const auto loop = loops.find(z);
+        ASSERT_NE(loop, loops.end()) << "no outline at elevation " << z;
+        const double ratio = polygon_area(loop->second) / polygon_area(ring);
+        worst = std::max(worst, std::fabs(ratio - 1));
+    }
+    figure("tinloop.levels", static_cast<double>(loops.size()));
+    figure("tinloop.worst_area_difference", worst);
+    EXPECT_LT(worst, 0.05);
+}
+
+// TINCUT draws the three sections of SCOORD.ANS, a picture each.
+TEST_F(ExampleRock, SectionPlotsShowTheThreeSections) {
+    expect_completed("rock/tincut", "TINCUT.PLT");
+    for (const char* png : {"TINCUT.png", "TINCUT-2.png", "TINCUT-3.png"}) EXPECT_TRUE(fs::exists(png)) << png;
+    EXPECT_FALSE(fs::exists("TINCUT-4.png"));
+}
+
+// HOLMRK gives every sample the code of the R200 block that holds its
+// centre; ARAMRK the stock's code inside the plan polygons, host outside,
+// which agrees with the logged codes of the host and stock samples.
+TEST_F(ExampleRock, BackMarkedCodesFollowTheModelAndThePolygons) {
+    expect_completed("rock/holmrk", "HOLMRK.PRN");
+    expect_completed("rock/aramrk", "ARAMRK.PRN");
+    const store::Project p = read_project();
+    const auto r200 = support::read_model("R200", p.NCOL);
+    long marked = 0, inside = 0, same = 0, compared = 0;
+    for (const Hole& h : read_holes(false))
+        for (const Interval& iv : h.intervals) {
+            ASSERT_EQ(iv.values.size(), 3u);
+            const int c = static_cast<int>(std::floor(iv.x / p.col_size)) + 1;
+            const int r = static_cast<int>(std::floor(iv.y / p.row_size)) + 1;
+            const int l = static_cast<int>(std::floor(iv.z / p.lev_size)) + 1;
+            if (c >= 1 && c <= p.NCOL && r >= 1 && r <= p.NROW && l >= 1 && l <= p.NLEV) {
+                EXPECT_EQ(iv.values[1], r200.at(block_index(p, c, r, l))) << iv.from;
+                ++marked;
+            }
+            const float poly = iv.values[2];
+            EXPECT_TRUE(poly == 2 || poly == 3) << poly;
+            inside += poly == 3;
+            if (iv.rock == 2 || iv.rock == 3) {
+                ++compared;
+                same += poly == iv.rock;
+            }
+        }
+    figure("holmrk.samples_marked", static_cast<double>(marked));
+    figure("aramrk.samples_in_stock_polygons", static_cast<double>(inside));
+    figure("aramrk.agreement_with_logged", static_cast<double>(same) / static_cast<double>(compared));
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(static_cast<double>(same) / static_cast<double>(compared), 0.95);
 }
 
 // -------------------------------------------------------------- grade project
