@@ -2,7 +2,8 @@
 // is checked to its end or refused as fatal; the work file holds records
 // of known holes, no more intervals than the file's lines give, finite
 // values, and after a check without a fatal error each hole's intervals run
-// from depth 0 without gaps, with rock codes of 0 to 9999. Intervals
+// from depth 0 without gaps, with rock codes of 0 to 9999 (and, in a seam
+// project, seam codes in order). Intervals
 // written with full precision come back in the work file unchanged.
 #include <array>
 #include <charconv>
@@ -17,6 +18,7 @@
 #include "fuzz.hpp"
 #include "platform/stop.hpp"
 #include "programs/holith/rock_intervals.hpp"
+#include "support/defs_builder.hpp"
 
 namespace {
 
@@ -68,6 +70,10 @@ void any_file(fuzz::Session& s, fuzz::Input& in) {
     ci.defval = static_cast<float>(in.range(-20, 10020)) * 0.5f;
     ci.valtype = static_cast<std::int32_t>(in.byte() & 1);
     ci.fileform = static_cast<std::int32_t>(in.range(0, 3));
+    // A seam project: its codes 3, 4 and 10 in order.
+    ci.seam_mode = ci.defval > 4000 ? 1 : 0;
+    if (ci.seam_mode == 1)
+        support::write_defs("SEAMDEF.ANS", std::vector{support::seam_hierarchy({{3, 1, "TOP"}, {4, 0, "PARTING"}, {10, 1, "BASE"}})});
     const std::string_view file = in.rest();
     s.write("ROCK.DAT", file);
     std::size_t lines = 1;
@@ -77,7 +83,8 @@ void any_file(fuzz::Session& s, fuzz::Input& in) {
     std::size_t intervals = 0;
     for (const Hole& h : holes) {
         intervals += h.intervals.size();
-        float old_to = 0;
+        float old_to = 0, prior_seam = -1;
+        const float fill = ci.valtype == 0 ? std::trunc(ci.defval + 0.5f) : ci.defval;
         for (const Interval& v : h.intervals) {
             FUZZ_CHECK(std::isfinite(v.from) && std::isfinite(v.to) && std::isfinite(v.code),
                        "an interval of the work file is not finite");
@@ -85,6 +92,12 @@ void any_file(fuzz::Session& s, fuzz::Input& in) {
             FUZZ_CHECK(v.from == old_to, "a gap or overlap left in a hole checked without fatal errors");
             FUZZ_CHECK(v.to >= v.from, "an interval upside down in a hole checked without fatal errors");
             if (ci.valtype == 0) FUZZ_CHECK(v.code >= 0 && v.code <= 9999, "a rock code outside 0 to 9999 taken");
+            // Seams known and not decreasing; the default fills gaps untested.
+            if (ci.seam_mode == 1 && v.code != fill) {
+                FUZZ_CHECK(v.code == 3 || v.code == 4 || v.code == 10, "an unknown seam code taken");
+                FUZZ_CHECK(v.code >= prior_seam, "seam codes decreasing in a hole taken");
+                prior_seam = v.code;
+            }
             old_to = v.to;
         }
     }

@@ -214,6 +214,8 @@ void rockintervals_seeds() {
                                       "DH002\n 0 12.5\n 3\n\n12.5 , 30, 4 9 9\n! * comment\n30 31 10000\n *\nNOHOLE\n1 2 3\n*\n");
     seed("rockintervals", "tab-values", byte(0) + head + byte(1) + range(2, 0) +
                                             "DH001\tx\n0\t1.5\t0.25\n1\t2\t7\n*\nDH002\n2\t1\t3\n*\n");
+    seed("rockintervals", "seams", byte(0) + range(45, -1) + range(20, -1) + range(8003, -20) + byte(0) + range(1, 0) +
+                                       "DH001\n0,2,3\n2,5,4\n6,9,10\n*\nDH002\n0,1,4\n1,2,3\n2,3,7\n*\n");
     seed("rockintervals", "written", byte(1) + byte(0) + range(1, 0) + byte(0) + byte(3) + raw(2.5f) + raw(7.0f) +
                                          raw(10.0f) + raw(12.0f) + raw(0.0f) + raw(1.0f) + byte(2) + byte(1) + raw(4.0f) +
                                          raw(9.0f));

@@ -92,6 +92,16 @@ void written_ton(fuzz::Session& s, fuzz::Input& in) {
     const ReserveCounts c = counts_of(in);
     const int nlev = static_cast<int>(in.range(1, 60));
     const std::size_t recl = reserves::ton_record_length(c);
+    if (!reserves::ton_layout_refusal("RT.TON", c).empty()) {
+        // Records shorter than the header: no file can be written, none is read.
+        try {
+            const TonFileReader r(kChannel, "RT.TON", c, nlev);
+            FUZZ_CHECK(false, "counts of records shorter than the header were taken");
+        } catch (const TonFileError& e) {
+            FUZZ_CHECK(e.kind == TonFileError::Kind::Layout, "short records refused for another reason");
+        }
+        return;
+    }
     std::vector<std::byte> rec(recl);
     reserves::encode_ton_header(c, rec);
     std::string file(bytes_of(rec));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             t);
         all_finite = all_finite && finite(t.a) && finite(t.b) && finite(t.c) && tame(t.a) && tame(t.b) && tame(t.c);
         if (r < written.size())
-            FUZZ_CHECK(t.code == written[r].code && std::equal(t.a.begin(), t.a.end(), written[r].a.begin()) &&
-                           std::equal(t.c.begin(), t.c.end(), written[r].c.begin()),
+            FUZZ_CHECK(t.code == written[r].code && std::memcmp(t.a.data(), written[r].a.data(), sizeof t.a) == 0 &&
+                           std::memcmp(t.b.data(), written[r].b.data(), sizeof t.b) == 0 &&
+                           std::memcmp(t.c.data(), written[r].c.data(), sizeof t.c) == 0,
                        "a triangle reads back differently");
     }
     try {
