@@ -84,7 +84,8 @@ protected:
         fs::current_path(family_);
     }
 
-    // The step completed: exit status 0 and the output its flag file names.
+    // The step completed: exit status 0, and its main output (the one its
+    // flag file names, or run_all's own for the step).
     static void expect_completed(const std::string& step, const std::string& output) {
         const auto s = steps_.find(step);
         ASSERT_NE(s, steps_.end()) << step << " is not in run_all's table";
@@ -275,7 +276,7 @@ protected:
 // logged interval that holds it; LTLIST lists them back as they were logged.
 TEST_F(ExampleRock, LoggedRockIntervalsAreStoredAndListedBack) {
     expect_completed("rock/holith", "HOLITH.PRN");
-    expect_completed("rock/ltlist", "LTLIST.PRN");
+    expect_completed("rock/ltlist", "ROCKLIST.CSV");
     const auto logged = read_rock_intervals("ROCKLOG.CSV");
     std::map<std::string, std::vector<RockInterval>> by_hole;
     for (const auto& r : logged) by_hole[r.hole].push_back(r);
@@ -302,9 +303,9 @@ TEST_F(ExampleRock, LoggedRockIntervalsAreStoredAndListedBack) {
 // nearest samples (R200, all four codes), from the plan and from the
 // section polygons of the stock (G101, G102: stock or not).
 TEST_F(ExampleRock, RockModelsAgreeWithTheDepositsRock) {
-    expect_completed("rock/nrlith", "NRLITH.PRN");
-    expect_completed("rock/pllith", "PLLITH.PRN");
-    expect_completed("rock/panlth", "PANLTH.PRN");
+    expect_completed("rock/nrlith", "R200");
+    expect_completed("rock/pllith", "G101");
+    expect_completed("rock/panlth", "G102");
     const store::Project p = read_project();
     const auto truth = true_rock(p, "../TRUEGRADE.CSV");
     const auto agreement = [&](const std::string& file, bool stock_only) {
@@ -332,7 +333,7 @@ TEST_F(ExampleRock, RockModelsAgreeWithTheDepositsRock) {
 // After CLPLITH the rock model fits the topography: air exactly in the
 // blocks whose bottom is not below T200.
 TEST_F(ExampleRock, RockModelFitsTheTopography) {
-    expect_completed("rock/clplith", "CLPLITH.PRN");
+    expect_completed("rock/clplith", "R200");
     const store::Project p = read_project();
     const auto r200 = support::read_model("R200", p.NCOL), t200 = support::read_model("T200", p.NCOL);
     long air = 0;
