@@ -57,7 +57,9 @@ public:
 
     // Flag pass for one level: a cell is flagged exactly when the level lies
     // in (lowest corner, highest corner], a value equal to the level counting
-    // as above it. Clears the side marks and lists the flagged cells.
+    // as above it. Clears the flags and side marks of the level before and
+    // lists the flagged cells. Cells are looked at only in the blocks of
+    // kBlock x kBlock cells whose range holds the level.
     void flag_level(float level);
     // The cells flagged by the last flag pass, row by row, as indices.
     std::span<const std::int32_t> crossed_cells() const {
@@ -86,12 +88,17 @@ private:
 
     struct Range {
         float low, high;
+        bool holds(float level) const { return low < level && level <= high; }
     };
+    static constexpr int kBlock = 8;
 
     int ncol_ = 0, nrow_ = 0;
+    int block_cols_ = 0, block_rows_ = 0;
     bool prepared_ = false;
     std::vector<float> value_;
     std::vector<Range> range_;           // per cell, at its first corner's index
+    std::vector<Range> block_range_;     // per block of cells, row by row
+    std::vector<std::int32_t> block_hits_;  // blocks of one block row holding the level
     std::vector<std::uint8_t> state_;    // per node
     std::vector<std::int32_t> crossed_;  // flagged cells of the level
     std::int32_t crossed_count_ = 0;

@@ -159,7 +159,9 @@ void follow_line(const Follower& how, float level, int i, int j, int side, Grid&
                            error, sink);
     if (how.start_error_returns && error != 0) return;
     int e = start_side(side), previous = 0, exit = 0;
-    grid.mark_side(i, j, e);
+    // (a side the level does not cross is no start and is not marked)
+    if (CONTCROSS(CORN[static_cast<std::size_t>(e - 1)], CORN[static_cast<std::size_t>(e % 4)], level))
+        grid.mark_side(i, j, e);
     for (;;) {
         const Entry& entry = kEnter[static_cast<std::size_t>(e)];
         const Candidates& c =

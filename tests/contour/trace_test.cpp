@@ -412,6 +412,37 @@ TEST(ContourLevel, TheExportStopsTheLevelTheOtherGoesOn) {
     EXPECT_GE(plot_sink.stops, static_cast<int>(all.drawn().size()));
 }
 
+// The flag pass looks only into blocks of cells whose range holds the
+// level: on grids of whole and part blocks, level after level, exactly the
+// cells with a corner below the level and one at or above it are flagged,
+// listed row by row, and no side mark of a level outlives it.
+TEST(ContourGrid, TheFlagPassFlagsExactlyTheCrossedCellsRowByRow) {
+    for (const auto& [ncol, nrow] : {std::pair{17, 9}, std::pair{40, 33}, std::pair{2, 25}, std::pair{25, 2}}) {
+        Grid g = support::random_contour_grid(ncol, nrow, static_cast<unsigned>(ncol * nrow), 0, 10);
+        for (int j = 1; j <= nrow; ++j)  // a slope, so that the blocks differ
+            for (int i = 1; i <= ncol; ++i) g.at(i, j) += 3.0f * static_cast<float>(i + j);
+        g.at(3, 2) = 40.0f;  // a level on a node counts as above it
+        for (const float level : {40.0f, 20.0f, 90.0f, 55.5f, 1000.0f, 20.0f}) {
+            SCOPED_TRACE(std::to_string(ncol) + "x" + std::to_string(nrow) + " level " + std::to_string(level));
+            Recorder sink;
+            contour::contour_level(contour::kPlotFollower, g, level, 1, 1, sink);
+            contour::CONTFLAG(g, level);
+            std::vector<std::int32_t> expect;
+            for (int j = 1; j < nrow; ++j)
+                for (int i = 1; i < ncol; ++i) {
+                    const float c[] = {g.at(i, j), g.at(i, j + 1), g.at(i + 1, j + 1), g.at(i + 1, j)};
+                    bool below = false, above = false;
+                    for (const float v : c) (v < level ? below : above) = true;
+                    EXPECT_EQ(g.flagged(i, j), below && above) << i << "," << j;
+                    if (below && above) expect.push_back(static_cast<std::int32_t>(g.index(i, j)));
+                    for (int side = 1; side <= 4; ++side) EXPECT_FALSE(g.side_passed(i, j, side)) << i << "," << j;
+                }
+            const auto got = g.crossed_cells();
+            EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), expect);
+        }
+    }
+}
+
 TEST(ContourGrid, ValuesThatAreNotFiniteAreMissing) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     Grid g = support::contour_grid({{12, 12, 12, 12}, {nan, 0, inf, 0}});
