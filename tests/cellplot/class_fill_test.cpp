@@ -216,7 +216,9 @@ TEST_F(ClassFill, ExposedBlocksSurfaceItemAndLimits) {
     // Item 1 is the pit surface itself (tested and filled as elevations
     // above the origin 1000), item 2 a model with one unestimated block,
     // which a plan tests like any value.
-    open_model(20, "PIT", 4, 1, 1, [](int col, int, int) { return std::vector<float>{5, 15, 25, 29}[col - 1]; });
+    // Column 3 lies on item 1's upper limit; column 4 is left out by its
+    // unestimated item 2 alone.
+    open_model(20, "PIT", 4, 1, 1, [](int col, int, int) { return std::vector<float>{5, 15, 25, 22}[col - 1]; });
     open_model(21, "ITEM2", 4, 1, 3, [](int col, int, int) { return col == 4 ? kMiss : 1.0f; });
     cellplot::UncoverFill f;
     f.iunit = kPlot, f.IR1 = f.IR2 = 1, f.IC1 = 1, f.IC2 = 4, f.XSIZE = 10, f.YSIZE = 10;
