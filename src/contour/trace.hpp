@@ -101,8 +101,8 @@ int FIRSTPTX(int i, int j, int side, int& close_i, int& close_j, int& close_side
 // side that an earlier line of the level passed, after handing over its
 // point there: the start of a line begun inside, on the same contour, when
 // other lines had cleared the contour's border cells, so that no stretch of
-// a contour is drawn twice. error is 0 on entry and 1 when the line was
-// stopped.
+// a contour is drawn twice. error is cleared when the line starts (each
+// line gets its own) and is 1 when the line was stopped.
 void follow_line(const Follower& how, float level, int i, int j, int side, Grid& grid, float col_width,
                  float row_height, PointSink& sink, int& error);
 

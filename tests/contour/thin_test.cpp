@@ -24,7 +24,7 @@ Line thin(const Line& in) {
     return out;
 }
 
-TEST(Simflt, KeepsTheSpecifiedPoints) {
+TEST(Simflt, KeepsTheEndsAndThePointsOffTheChord) {
     Line straight;
     for (int k = 0; k < 1000; ++k) straight.x.push_back(0.37 * k), straight.y.push_back(2 * 0.37 * k + 1);
     Line square;  // closed, its first point repeated at the end

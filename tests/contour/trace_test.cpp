@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
-#include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "contour/trace.hpp"
@@ -206,24 +207,21 @@ TEST(ContourCorners, AValueAtTheLevelMovesToTheNextValueAbove) {
 const std::vector<std::vector<float>> kFiveHighNodes{
     {0, 0, 0, 0, 10}, {0, 10, 0, 10, 10}, {0, 0, 10, 0, 10}, {0, 10, 0, 10, 10}, {0, 0, 0, 0, 10}};
 
-class ScanOnly {
-public:
-    // What a program running the three steps alone draws.
-    static Recorder run(Grid& g, float level) {
-        Recorder sink;
-        contour::CONTFLAG(g, level);
-        contour::EDGEG(level, g, 1, 1, sink);
-        for (int j = 1; j < g.nrow(); ++j)
-            for (int i = 1; i < g.ncol(); ++i) {
-                if (!g.flagged(i, j)) continue;
-                contour::Corners CORN;
-                int missing = 0, error = 0;
-                contour::CONTCORN(level, CORN, i, j, g, missing);
-                contour::CONTDRAW(level, i, j, contour::first_crossed_side(CORN, level), g, 1, 1, error, sink);
-            }
-        return sink;
-    }
-};
+// What a program running the three steps alone draws.
+Recorder scan_only(Grid& g, float level) {
+    Recorder sink;
+    contour::CONTFLAG(g, level);
+    contour::EDGEG(level, g, 1, 1, sink);
+    for (int j = 1; j < g.nrow(); ++j)
+        for (int i = 1; i < g.ncol(); ++i) {
+            if (!g.flagged(i, j)) continue;
+            contour::Corners CORN;
+            int missing = 0, error = 0;
+            contour::CONTCORN(level, CORN, i, j, g, missing);
+            contour::CONTDRAW(level, i, j, contour::first_crossed_side(CORN, level), g, 1, 1, error, sink);
+        }
+    return sink;
+}
 
 bool surrounds_middle(const std::vector<Point>& line) {
     for (const Point& p : line) {
@@ -236,7 +234,7 @@ bool surrounds_middle(const std::vector<Point>& line) {
 
 TEST(ContourLevel, TheLoopTheScanCannotReachIsDrawnAfterTheOtherLines) {
     Grid g = support::contour_grid(kFiveHighNodes);
-    const Recorder scan = ScanOnly::run(g, 6);
+    const Recorder scan = scan_only(g, 6);
     for (const auto& l : scan.drawn()) EXPECT_FALSE(surrounds_middle(l)) << show(scan.drawn());
 
     Recorder sink;
@@ -306,7 +304,7 @@ int sides_not_once(const Grid& g, float level, const std::vector<std::vector<Poi
 TEST(ContourLevel, EveryCrossedSideIsHandedOverByExactlyOneLine) {
     {
         Grid g = support::contour_grid(kFiveHighNodes);
-        EXPECT_GT(sides_not_once(g, 6, ScanOnly::run(g, 6).drawn()), 0);  // the scan alone misses the loop
+        EXPECT_GT(sides_not_once(g, 6, scan_only(g, 6).drawn()), 0);  // the scan alone misses the loop
         Recorder sink;
         contour::contour_level(contour::kPlotFollower, g, 6, 1, 1, sink);
         EXPECT_EQ(sides_not_once(g, 6, sink.drawn()), 0) << show(sink.drawn());
@@ -320,7 +318,7 @@ TEST(ContourLevel, EveryCrossedSideIsHandedOverByExactlyOneLine) {
             contour::contour_level(contour::kPlotFollower, g, level, 1, 1, sink);
             ASSERT_EQ(sides_not_once(g, level, sink.drawn()), 0) << "seed " << seed << " level " << level;
             EXPECT_EQ(sink.ends, static_cast<int>(sink.drawn().size()));
-            scan_misses += sides_not_once(g, level, ScanOnly::run(g, level).drawn()) > 0;
+            scan_misses += sides_not_once(g, level, scan_only(g, level).drawn()) > 0;
         }
     }
     EXPECT_GT(scan_misses, 0);  // random grids have lines the scan alone loses
