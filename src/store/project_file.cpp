@@ -25,7 +25,6 @@ namespace store {
 namespace {
 
 constexpr const char* kReadErrorText = "Unexpected error reading project information file";
-constexpr int kLines = 712;
 
 // ---------------------------------------------------------------------------
 // Fixed columns. Every line starts with one blank column; reals take 15
