@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kOut = 13;
-constexpr std::size_t kMaxTriangles = 3000;
+constexpr std::size_t kMaxTriangles = 1000;  // the scan chaining compared grows with the square
 
 bool finite(const geom::Point3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 bool tame(const geom::Point3& p) {
