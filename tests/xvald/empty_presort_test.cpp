@@ -20,6 +20,7 @@
 #include "support/presort_builder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
+#include "xvald_fixture.hpp"
 
 namespace fs = std::filesystem;
 
@@ -61,20 +62,7 @@ void write_answers() {
     nbrpts::write_answers(a, n);
     support::write_answer_set(nbrpts::kAnswerFile, {n});
 
-    frame::AnswerRecord x(xvald::answer_table());
-    x.set_text("ANSNAME", "Validation test");
-    x.set_text("RUNTITLE", "Cross-validation of AU");
-    x.set_int("INTERPL", 1);
-    x.set_int("NUMVGMS", 1);
-    x.set_int("VMODEL", 1, 1);
-    x.set_int("ANISO", 1, 1);
-    x.set_real("SILL", 1.0f, 1);
-    x.set_real("RANGE", 100.0f, 1);
-    x.set_int("MINPT", 1);
-    x.set_int("TILTTYPE", 1);
-    x.set_int("IACC", 0);
-    x.set_int("INPUTLABEL", 1);
-    x.set_int("DATATYPE", 4);
+    frame::AnswerRecord x = xvald_test::kriging_answers(100.0f);
     x.set_int("NUMUKLAB", 1);
     x.set_int("UKLABNUM", 2);
     support::write_answer_set(xvald::kAnswerFile, {x});

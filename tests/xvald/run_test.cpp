@@ -25,6 +25,7 @@
 #include "support/in_process.hpp"
 #include "support/presort_builder.hpp"
 #include "support/project_builder.hpp"
+#include "xvald_fixture.hpp"
 
 namespace fs = std::filesystem;
 
@@ -34,25 +35,7 @@ constexpr float M = -999.99f;
 
 store::Project grade_project() { return support::grade_project(10, 10, 10); }
 
-// Ordinary point kriging, spherical sill 1 range 10, no nugget.
-frame::AnswerRecord kriging_answers() {
-    frame::AnswerRecord r(xvald::answer_table());
-    r.set_text("ANSNAME", "Validation test");
-    r.set_text("RUNTITLE", "Cross-validation of AU");
-    r.set_int("INTERPL", 1);
-    r.set_int("NUMVGMS", 1);
-    r.set_int("VMODEL", 1, 1);
-    r.set_int("ANISO", 1, 1);
-    r.set_real("SILL", 1.0f, 1);
-    r.set_real("RANGE", 10.0f, 1);
-    r.set_int("MINPT", 1);
-    r.set_int("TILTTYPE", 1);
-    r.set_int("IACC", 0);
-    r.set_int("INPUTLABEL", 1);
-    r.set_int("DATATYPE", 4);
-    r.set_real("POWER", 2.0f);
-    return r;
-}
+using xvald_test::kriging_answers;
 
 struct Result {
     int rc = -1;
