@@ -25,6 +25,7 @@
 #include "grade_jobs.hpp"
 #include "rock.hpp"
 #include "surface.hpp"
+#include "thickness.hpp"
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
@@ -164,6 +165,12 @@ int generate(bool small, const std::filesystem::path& folder) {
     example::write_rock_project(deposit, drilling, grid_project(deposit, 3, ": rock"));
     std::filesystem::current_path("..");
 
+    // The grade-thickness project likewise.
+    std::filesystem::create_directories(example::kThicknessFolder);
+    std::filesystem::current_path(example::kThicknessFolder);
+    example::write_thickness_project(deposit, drilling, grid_project(deposit, 8, ": grade thickness"));
+    std::filesystem::current_path("..");
+
     const Grid& g = deposit.grid();
     const IntervalStats comp = interval_stats(drilling.composites);
     const IntervalStats samp = interval_stats(drilling.samples);
@@ -193,6 +200,9 @@ int generate(bool small, const std::filesystem::path& folder) {
                 example::kRockFolder);
     std::printf("                RELOCT, HOLITH, LTLIST, NRLITH, CLPLITH, PLLITH, PANLTH, TINLOOP, TINCUT,\n");
     std::printf("                HOLMRK, ARAMRK\n");
+    std::printf("  thickness     %s/: samples, TRUEGT.CSV (CU x thickness at or above %.1f %%);\n",
+                example::kThicknessFolder, static_cast<double>(example::kThicknessCutoff));
+    std::printf("                RELOCT (T200, R200, G101), ACCUMH, ROWBN, DELGRD, VRTSUM, THKKR\n");
     return 0;
 }
 

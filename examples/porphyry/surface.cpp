@@ -158,14 +158,19 @@ void write_surface_project(const Deposit& deposit) {
 }
 
 void write_reloct(const std::string& surface_folder) {
+    write_reloct(surface_folder, "T200", "RELOCT.ANS", "Porphyry copper example: topography from the surface project");
+}
+
+void write_reloct(const std::string& folder, const std::string& file, const std::string& answer_set,
+                  const std::string& title) {
     frame::AnswerRecord rec(reloct::reloct_answers());
-    rec.set_text("ANSNAME", "Porphyry copper example: topography from the surface project");
-    rec.set_text("DIROLD", surface_folder);
-    rec.set_text("FILEIN", "T200");
-    rec.set_text("FILEOUT", "T200");
-    rec.set_int("IOPTION", 3);  // a new T200, -999.99 where the surface project has none
+    rec.set_text("ANSNAME", title);
+    rec.set_text("DIROLD", folder);
+    rec.set_text("FILEIN", file);
+    rec.set_text("FILEOUT", file);
+    rec.set_int("IOPTION", 3);  // a new file, -999.99 where the other project has none
     rec.set_real("FILL", -999.99f);
-    support::write_answer_set("RELOCT.ANS", {rec});
+    support::write_answer_set(answer_set, {rec});
 }
 
 }  // namespace example

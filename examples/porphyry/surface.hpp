@@ -38,5 +38,9 @@ int survey_points(const Deposit& deposit);
 // RELOCT.ANS in the working folder: T200 of the surface project in
 // `surface_folder` (ending with "/") copied into T200 here.
 void write_reloct(const std::string& surface_folder);
+// The answer set `answer_set` of RELOCT: `file` (a name like "G101") of the
+// project in `folder` (ending with "/") copied into the same name here.
+void write_reloct(const std::string& folder, const std::string& file, const std::string& answer_set,
+                  const std::string& title);
 
 }  // namespace example

@@ -19,6 +19,7 @@
 #include "frame/anspick.hpp"
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
+#include "programs/accumh/accumh_run.hpp"
 #include "programs/aramrk/aramrk_run.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/holith/holith_run.hpp"
@@ -32,11 +33,14 @@
 #include "programs/pllith/pllith_run.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
+#include "programs/rowbn/rowbn_run.hpp"
 #include "programs/talycd/talycd_answers.hpp"
 #include "programs/tincut/tincut_answers.hpp"
+#include "programs/thkkr/thkkr_run.hpp"
 #include "programs/tinloop/tinloop_answers.hpp"
 #include "programs/txdump/txdump_answers.hpp"
 #include "programs/txlod/txlod_answers.hpp"
+#include "programs/vrtsum/vrtsum_run.hpp"
 #include "programs/xvald/xvald_answers.hpp"
 #include "store/modelfile.hpp"
 #include "support/box_recorder.hpp"
@@ -147,7 +151,11 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"LTLIST.ANS", &ltlist::ltlist_answers()}, {"NRLITH.ANS", &nrlith::nrlith_answers()},
         {"PLLITH.ANS", &pllith::pllith_answers()}, {"PANLTH.ANS", &panlth::panlth_answers()},
         {"TINLOOP.ANS", &tinloop::tinloop_answers()}, {"TINCUT.ANS", &tincut::tincut_answers()},
-        {"HOLMRK.ANS", &holmrk::holmrk_answers()}, {"ARAMRK.ANS", &aramrk::aramrk_answers()}};
+        {"HOLMRK.ANS", &holmrk::holmrk_answers()}, {"ARAMRK.ANS", &aramrk::aramrk_answers()},
+        {"RELOCTT.ANS", &reloct::reloct_answers()}, {"RELOCTR.ANS", &reloct::reloct_answers()},
+        {"RELOCTG.ANS", &reloct::reloct_answers()}, {"ACCUMH.ANS", &accumh::accumh_answers()},
+        {"ROWBN.ANS", &rowbn::rowbn_answers()}, {"THKKR.ANS", &thkkr::thkkr_answers()},
+        {"VRTSUM.ANS", &vrtsum::vrtsum_answers()}, {"DELGRDGT.ANS", &trigrid::delgrd_answers()}};
     // Definition files that no chooser opens: the sections and the title block.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS"};
     const std::filesystem::path top = std::filesystem::current_path();

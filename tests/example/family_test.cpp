@@ -128,6 +128,8 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
                           "txlod", "gamdrw", "gamprt"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
+    for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
+        EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
 }
 
 // ------------------------------------------------------------ surface project
@@ -578,6 +580,59 @@ TEST_F(ExampleFamily, VariogramPlotAndChartShowEveryDirectionWithTheModel) {
          at = prn.find("Model(s)   (Nugget) Spherical", at + 1))
         ++pages;
     EXPECT_EQ(pages, 3);
+}
+
+// ---------------------------------------------------------- thickness project
+
+// TRUEGT.CSV: the true grade-thickness of every cell, row-major.
+std::vector<double> true_grade_thickness(const store::Project& p) {
+    std::vector<double> gt(static_cast<std::size_t>(p.NCOL) * static_cast<std::size_t>(p.NROW), -1);
+    const auto lines = support::read_lines("TRUEGT.CSV");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        int c = 0, r = 0;
+        double v = 0;
+        if (std::sscanf(lines[i].c_str(), "%d,%d,%lf", &c, &r, &v) == 3)
+            gt.at(static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(p.NCOL) + static_cast<std::size_t>(c - 1)) = v;
+    }
+    return gt;
+}
+
+// One point per hole in ROWBN.TMP; the three grade-thickness grids (from
+// the points by inverse distance and by triangulation, and from the kriged
+// block model) against the true grade-thickness: strongly correlated, and
+// THKKR's mean near the true one (a little below it: the holes stop short
+// of the base of the model).
+TEST_F(ExampleFamily, GradeThicknessGridsFollowTheTrueGradeThickness) {
+    for (const char* p : {"accumh", "rowbn", "delgrd", "vrtsum", "thkkr"}) {
+        const std::string step = std::string("thickness/") + p;
+        ASSERT_TRUE(steps_.count(step)) << step;
+        EXPECT_EQ(steps_[step].status, "0") << step;
+    }
+    expect_completed("thickness/thkkr", "THKKR.PRN");
+    fs::current_path("thickness");
+    const store::Project p = read_project();
+    EXPECT_EQ(fs::file_size("ROWBN.TMP"), 12 * static_cast<std::uintmax_t>(p.sample_holes));
+    const auto truth = true_grade_thickness(p);
+    const auto compare = [&](const std::string& file, const std::string& name, double least) {
+        const auto grid = support::read_model(file, p.NCOL);
+        ASSERT_EQ(grid.size(), truth.size()) << file;
+        std::vector<double> est, tru;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            if (grid[i] != store::kMissing) est.push_back(grid[i]), tru.push_back(truth[i]);
+        ASSERT_GT(est.size(), truth.size() / 2) << file;
+        const double r = correlation(est, tru);
+        figure(name + ".cells", static_cast<double>(est.size()));
+        figure(name + ".correlation", r);
+        figure(name + ".mean_ratio", moments(est).mean / moments(tru).mean);
+        EXPECT_GT(r, least) << file;
+        if (file == "GT20") {
+            EXPECT_EQ(est.size(), truth.size());
+            EXPECT_NEAR(moments(est).mean / moments(tru).mean, 1, 0.2);
+        }
+    };
+    compare("GT20", "thkkr", 0.8);
+    compare("GT20.DELGRD", "delgrd_gt", 0.8);
+    compare("GT20.VRTSUM", "vrtsum", 0.85);
 }
 
 }  // namespace
