@@ -33,8 +33,9 @@ void QSORT2_LC(std::span<const float> v, std::span<std::int32_t> idx, int n) {
     thread_local std::vector<float> w;
     w.assign(v.begin(), v.begin() + n);
     // Bounds are 0-based here; the larger part is pushed and the smaller
-    // one sorted next, so 16 entries always suffice for 20,000 values.
-    int stack_l[16], stack_r[16];
+    // one sorted next, so each pending range is at most half the one
+    // pushed before it: 64 entries hold the ranges of any count.
+    int stack_l[64], stack_r[64];
     int top = 0;
     stack_l[0] = 0;
     stack_r[0] = n - 1;

@@ -47,13 +47,14 @@ inline void TROTWLDP_TINCUT(double x0, double y0, double z0, const Matrix& r, do
     z = r[6] * dx + r[7] * dy + r[8] * dz;
 }
 
-// Most values QSORT2_LC sorts in one call.
+// The count the section tables of the stored programs held; QSORT2_LC
+// itself sorts any count.
 inline constexpr int kQsortMax = 20000;
 
 // Sorts a copy of v[0, n) and applies every exchange to idx[0, n) as well:
 // with idx holding 1..n, idx[k] becomes the (1-based) position in v of the
 // (k+1)-th smallest value. v is left as it is; equal values keep no
-// guaranteed order. n is 1 to kQsortMax.
+// guaranteed order. n of 0 or less sorts nothing.
 void QSORT2_LC(std::span<const float> v, std::span<std::int32_t> idx, int n);
 
 // Shows `text` in the error box when the project record in memory has no

@@ -104,6 +104,29 @@ TEST(IndexSort, CarriesTheIndexAlong) {
     }
 }
 
+TEST(IndexSort, AnyCount) {
+    // A million values: sorted input halves every range, so its pending
+    // ranges go deeper than twenty thousand values ever need.
+    const int n = 1000000;
+    std::mt19937 gen(11);
+    for (int kind = 0; kind < 3; ++kind) {
+        std::vector<float> w(static_cast<std::size_t>(n));
+        std::iota(w.begin(), w.end(), 0.0f);
+        if (kind == 1) std::reverse(w.begin(), w.end());
+        if (kind == 2)
+            for (auto& x : w) x = static_cast<float>(gen() % 5000);
+        std::vector<std::int32_t> order(w.size());
+        std::iota(order.begin(), order.end(), 1);
+        sections::QSORT2_LC(w, order, n);
+        std::vector<std::int32_t> seen = order;
+        std::sort(seen.begin(), seen.end());
+        for (std::size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], static_cast<std::int32_t>(k) + 1) << kind;
+        for (std::size_t k = 1; k < order.size(); ++k)
+            ASSERT_LE(w[static_cast<std::size_t>(order[k - 1] - 1)], w[static_cast<std::size_t>(order[k] - 1)])
+                << kind << " at " << k;
+    }
+}
+
 TEST(ProjectCheck, OnlyAProjectWithoutColumns) {
     support::BoxRecorder boxes;
     const std::int32_t kept = store::project().NCOL;
