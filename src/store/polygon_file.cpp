@@ -38,4 +38,45 @@ PolygonRead skip_polygon_points(fortio::TextFile& file, std::int32_t n, int valu
     return PolygonRead::Read;
 }
 
+void PolylineSet::clear() {
+    headers.clear();
+    starts.assign(1, 0);
+    x.clear();
+    y.clear();
+}
+
+std::string PolylineLoad::where() const { return file + ", line " + std::to_string(line); }
+
+PolylineLoad read_polylines(fortio::TextFile& file, std::string_view name, PolylineSet& set) {
+    set.clear();
+    PolylineLoad got;
+    got.file = std::string(name);
+    const auto failed = [&](PolylineEnd end) {
+        got.end = end;
+        got.line = file.line_number();
+        return got;
+    };
+    for (;;) {
+        PolygonHeader h;
+        const PolygonRead r = read_polygon_header(file, h);
+        if (r == PolygonRead::End) return got;
+        if (r == PolygonRead::Unreadable) return failed(PolylineEnd::Header);
+        // The points go on the set's tables at once and are taken back
+        // when the polyline is cut short.
+        const std::size_t kept = set.x.size();
+        for (std::int32_t i = 0; i < h.points; ++i) {
+            double px = 0, py = 0;
+            if (read_polygon_values(file, {&px, &py}) != PolygonRead::Read) {
+                set.x.resize(kept);
+                set.y.resize(kept);
+                return failed(PolylineEnd::Points);
+            }
+            set.x.push_back(px);
+            set.y.push_back(py);
+        }
+        set.headers.push_back(h);
+        set.starts.push_back(set.x.size());
+    }
+}
+
 }  // namespace store

@@ -3,6 +3,7 @@
 //   support::PolygonText t;
 //   t.polygon(130, 110, 7, 4).point(1000, 2000).point(1030, 2000).point(1030, 2020).point(1000, 2020);
 //   t.write("ROCK.PLY");                     // CRLF line ends
+//   t.contour(1250, {{1000, 2000}, {1030, 2010}});   // header 1250 0 0 2, then the points
 //   auto ring = support::star_polygon(rng, 2000, 100, 100, 20, 90);
 #pragma once
 
@@ -21,6 +22,12 @@ public:
     // A header: two reals, the code and the point count, as a program writes them.
     PolygonText& polygon(double first, double second, double code, long n) {
         return line(num(first) + " " + num(second) + " " + num(code) + " " + std::to_string(n));
+    }
+    // A polyline of a contour file: its value, 0, 0 and the count, then its points.
+    PolygonText& contour(double value, const std::vector<std::array<double, 2>>& points) {
+        polygon(value, 0, 0, static_cast<long>(points.size()));
+        for (const auto& p : points) point(p[0], p[1]);
+        return *this;
     }
     PolygonText& point(double x, double y) { return line(num(x) + "," + num(y)); }
     PolygonText& point(double x, double y, double z) { return line(num(x) + " " + num(y) + " " + num(z)); }
