@@ -96,6 +96,7 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length, st
             programming_error("logical answer with batch name: " + base);
         if (f.kind == AnswerKind::Real8 && f.length != 8)
             programming_error("8-byte real answer of bad width: " + base);
+        if (f.exact && f.kind != AnswerKind::Real8) programming_error("exact value of a field not an 8-byte real: " + base);
         if (f.kind == AnswerKind::Text && f.length == 0) programming_error("empty text answer: " + base);
         if (f.dim1 < 0 || f.dim2 < 0 || (f.dim2 > 0 && f.dim1 <= 0)) programming_error("bad dimensions: " + base);
         if (f.settable() > f.elements()) programming_error("more batch names than elements: " + base);
@@ -238,10 +239,10 @@ void write_current_answers(const AnswerRecord& rec, int channel, std::int32_t cu
     }
 }
 
-void apply_batch_override(const AnswerTable& table, int channel) {
+void apply_batch_override(const AnswerTable& table, int channel, const TemplateRules& rules) {
     if (run().interactive) return;
     int errors = -1;
-    CHECKFLXX(errors, channel, table);
+    CHECKFLXX(errors, channel, table, rules);
     if (errors >= 1) {
         log_line("Batch Override Found one or more Errors ");
         platform::stop_now(1, "batch override errors");
@@ -387,14 +388,14 @@ void BatchSetter::UPDATEINPUT(std::string& VMATCH, std::string_view STRINGIN, co
     if (integer)
         fortio::put_i32(rec, off, static_cast<std::int32_t>(v));
     else if (f->kind == AnswerKind::Real8)
-        fortio::put_f64(rec, off, static_cast<double>(value.value));
+        fortio::put_f64(rec, off, f->exact ? value.exact : static_cast<double>(value.value));
     else
         fortio::put_f32(rec, off, value.value);
     log_line(name + " set to " + shown);
 }
 
 void BatchSetter::MOREINPUT(std::string_view VMATCH, std::string& LINEIN, BatchNumber& value, int& errors,
-                            std::string_view ORIGLINE) {
+                            std::string_view ORIGLINE, const TemplateRules& rules) {
     errors = 0;
     const std::string name = trimmed(VMATCH);
     const std::size_t open = name.find('(');
@@ -416,6 +417,12 @@ void BatchSetter::MOREINPUT(std::string_view VMATCH, std::string& LINEIN, BatchN
         ok = k < first.size() && first.size() <= 9;
         for (; ok && k < first.size(); ++k) ok = first[k] >= '0' && first[k] <= '9';
         if (ok) sub = std::stoll(first);
+    }
+    if (!ok && rules.index_error_ends_line) {
+        ++errors;
+        log_line(" Index value read error");
+        log_line("  =>" + trimmed(ORIGLINE));
+        return;
     }
     for (;;) {
         const std::string token = GETTOKEN(LINEIN);
@@ -445,7 +452,8 @@ void BatchSetter::MOREINPUT(std::string_view VMATCH, std::string& LINEIN, BatchN
 // ---------------------------------------------------------------------------
 // The override
 
-int apply_template(const AnswerTable& table, AnswerRecord& block, const std::function<bool(std::string&)>& next_line) {
+int apply_template(const AnswerTable& table, AnswerRecord& block, const std::function<bool(std::string&)>& next_line,
+                   const TemplateRules& rules) {
     int errors = 0;
     BatchSetter setter(table, block);
     BatchNumber value;  // carried from line to line, as one 4-byte real
@@ -507,13 +515,13 @@ int apply_template(const AnswerTable& table, AnswerRecord& block, const std::fun
         setter.UPDATEINPUT(name, "", value, 2, flag);
         errors += flag;
         int more = 0;
-        setter.MOREINPUT(name, line, value, more, orig);
+        setter.MOREINPUT(name, line, value, more, orig, rules);
         errors += more;
     }
     return errors;
 }
 
-void CHECKFLXX(int& errors, int channel, const AnswerTable& table) {
+void CHECKFLXX(int& errors, int channel, const AnswerTable& table, const TemplateRules& rules) {
     errors = -1;
     const auto& args = platform::arguments();
     if (args.empty()) return;
@@ -544,7 +552,7 @@ void CHECKFLXX(int& errors, int channel, const AnswerTable& table) {
         return;
     }
     log_line(" Reading Template Input from file " + name);
-    errors = apply_template(table, block, [tpl](std::string& l) { return tpl->read_line(l); });
+    errors = apply_template(table, block, [tpl](std::string& l) { return tpl->read_line(l); }, rules);
     ch.close_range(kTemplateChannel, kTemplateChannel);
     if (errors == 0) write_current_answers(block, channel, current);
 }

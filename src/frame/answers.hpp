@@ -32,7 +32,9 @@
 //   - text(name, offset, length); integer/real(name, offset, min, max);
 //     logical(name, offset, bytes = 4); real8(name, offset) an 8-byte real
 //     without batch name, real8(name, offset, min, max) one a template sets
-//     from its 4-byte value widened. Bounds: ans::lim(value, "text as
+//     from its 4-byte value widened; .keep_exact() makes such a field store
+//     the template's digits in 8-byte precision instead (the bounds are
+//     still checked on the 4-byte value). Bounds: ans::lim(value, "text as
 //     printed"), ans::NCOL / NROW / NLEV (the project's counts when the
 //     template is applied), ans::NONE (the default; checked against
 //     +-99,999,999 for integers and +-1.0E8 for reals).
@@ -109,6 +111,7 @@ struct AnswerField {
     std::size_t step = 0;    // bytes from one element to the next; 0 = length
     int batch_count = -1;    // elements with batch names; -1 all
     AnswerBound min{}, max{};
+    bool exact = false;      // 8-byte reals: a template's value kept in 8-byte precision
 
     constexpr AnswerField array(int n, int m = 0) const {
         AnswerField f = *this;
@@ -127,6 +130,11 @@ struct AnswerField {
         return f;
     }
     constexpr AnswerField no_batch() const { return batch(0); }
+    constexpr AnswerField keep_exact() const {
+        AnswerField f = *this;
+        f.exact = true;
+        return f;
+    }
 
     int elements() const { return (dim1 > 0 ? dim1 : 1) * (dim2 > 0 ? dim2 : 1); }
     std::size_t element_step() const { return step ? step : length; }
@@ -160,7 +168,8 @@ constexpr AnswerField real8(std::string_view name, std::size_t offset) {
     return AnswerField{name, AnswerKind::Real8, offset, 8, 0, 0, 0, 0};
 }
 // An 8-byte real that a template sets: the template's 4-byte value, checked
-// against the bounds, is stored widened.
+// against the bounds, is stored widened (or, with .keep_exact(), the same
+// digits decoded in 8-byte arithmetic).
 constexpr AnswerField real8(std::string_view name, std::size_t offset, AnswerBound min, AnswerBound max) {
     return AnswerField{name, AnswerKind::Real8, offset, 8, 0, 0, 0, -1, min, max};
 }
@@ -276,10 +285,19 @@ AnswerRecord read_current_answers(const AnswerTable& table, int channel, std::in
 // error box "ERROR: Answerfile size error " + the name in 15 characters and
 // the end of the run. The set is closed again.
 AnswerRecord read_sized_answers(const AnswerTable& table, int channel, std::string_view file);
+// How a program's template reader departs from the frame's (the default).
+struct TemplateRules {
+    // A subscript of NAME(i) that does not read as a decimal integer ends
+    // its line right after the first value was set: " Index value read
+    // error" and the line, one error. The frame's reader notices it only
+    // at a further value of the line.
+    bool index_error_ends_line = false;
+};
+
 // In an unattended run: CHECKFLXX on the open answer set, then the log line
 // of its result; errors stop the program at once (stop_now). Nothing in an
 // interactive run.
-void apply_batch_override(const AnswerTable& table, int channel);
+void apply_batch_override(const AnswerTable& table, int channel, const TemplateRules& rules = {});
 // Writes `rec` back to record `current` of the answer set open on `channel`
 // (the record read_current_answers reported). A set that cannot be written
 // ends the run with an error box that says why.
@@ -302,7 +320,7 @@ std::string window_fault(std::int32_t ic1, std::int32_t ic2, std::int32_t ir1, s
 // record of the answer set open on `channel`. `errors`: -1 no template
 // (none named, or "NONE" in any case), else the number of errors (0: the
 // record was written back with the changes).
-void CHECKFLXX(int& errors, int channel, const AnswerTable& table);
+void CHECKFLXX(int& errors, int channel, const AnswerTable& table, const TemplateRules& rules = {});
 
 // True for character codes 33 to 126.
 bool VALIDCHR(char c);
@@ -336,7 +354,7 @@ public:
     void UPDATEINPUT(std::string& VMATCH, std::string_view STRINGIN, const BatchNumber& value, int type, int& error);
     // The further numbers of an array line after NAME(i) (or NAME(i,j)).
     void MOREINPUT(std::string_view VMATCH, std::string& LINEIN, BatchNumber& value, int& errors,
-                   std::string_view ORIGLINE);
+                   std::string_view ORIGLINE, const TemplateRules& rules = {});
 
 private:
     const AnswerTable& table_;
@@ -346,6 +364,7 @@ private:
 // Applies the lines of a template to `block` (steps 7 to 11 of the
 // override, without the file handling): the error count. The log lines go
 // to frame::log_line. `next_line` returns false at the end of the input.
-int apply_template(const AnswerTable& table, AnswerRecord& block, const std::function<bool(std::string&)>& next_line);
+int apply_template(const AnswerTable& table, AnswerRecord& block, const std::function<bool(std::string&)>& next_line,
+                   const TemplateRules& rules = {});
 
 }  // namespace frame

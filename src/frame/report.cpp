@@ -23,8 +23,13 @@ namespace {
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-// Label number of the heading's lists: tens digit (blank below 10) and units
-// digit; a hundredth label has no two-digit form.
+int count_of(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, store::kMaxLabels); }
+
+
+}  // namespace
+
+// ---------------------------------------------------------------- heading
+
 std::string label_number(int j) {
     if (j >= 100) return "**";
     std::string s(2, ' ');
@@ -32,13 +37,6 @@ std::string label_number(int j) {
     s[1] = static_cast<char>('0' + j % 10);
     return s;
 }
-
-int count_of(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, store::kMaxLabels); }
-
-
-}  // namespace
-
-// ---------------------------------------------------------------- heading
 
 void RPTHEAD(const store::Project& given, std::string_view run_title, int channel) {
     const store::Project p = given;  // the project file is read again below

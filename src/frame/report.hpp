@@ -22,6 +22,11 @@ inline constexpr const char* kNoPrintHeadFile = "QX_NoPrintHeadFlagFile.FLG";
 // grid, labels and counts come from `p` (as a rule project()).
 void RPTHEAD(const store::Project& p, std::string_view run_title, int channel);
 
+// Label number j of a heading's label lists in two characters: tens digit
+// (blank below 10) and units digit; a hundredth label has no two-digit
+// form and shows "**".
+std::string label_number(int j);
+
 // The start of every page line: a form feed, the suite's banner and its
 // version, "\f Strativa Mine Planning Software  -  Version 7.00".
 std::string page_banner();

@@ -106,11 +106,11 @@ void PROJCONV(const Project& p);
 // read_project_file fills `p` field by field in file order and throws
 // ProjectReadError on a missing line, a field that does not convert or a
 // count out of range (fields read before the failure are kept); the current
-// labels are not clamped here.
+// labels are not clamped here. The file is open on `channel` while it is read.
 struct ProjectReadError {
     std::string what;
 };
-void read_project_file(const std::string& path, Project& p);
+void read_project_file(const std::string& path, Project& p, int channel = kProjectChannel);
 // Lines of the file (without line ends), 712 of them, the last one empty.
 std::vector<std::string> project_lines(const Project& p);
 

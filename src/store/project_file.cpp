@@ -351,18 +351,18 @@ std::string label_name(const LabelTable& names, int label) {
 
 std::vector<std::string> project_lines(const Project& p) { return lines_of(p).lines; }
 
-void read_project_file(const std::string& path, Project& p) {
+void read_project_file(const std::string& path, Project& p, int channel) {
     auto& ch = fortio::channels();
     try {
-        auto& f = ch.open_text(kProjectChannel, path, fortio::Status::Old);
+        auto& f = ch.open_text(channel, path, fortio::Status::Old);
         LineReader r([&f](std::string& l) { return f.read_line(l); });
         visit_lines(r, p);
-        ch.close(kProjectChannel);
+        ch.close(channel);
     } catch (const fortio::FileError& e) {
-        ch.close_range(kProjectChannel, kProjectChannel);
+        ch.close_range(channel, channel);
         throw ProjectReadError{e.what()};
     } catch (const ProjectReadError&) {
-        ch.close_range(kProjectChannel, kProjectChannel);
+        ch.close_range(channel, channel);
         throw;
     }
     check_bounds(p);

@@ -3,6 +3,7 @@
 //
 //   int errors = -1;
 //   auto log = support::apply_lines(dir, table, rec, {"IC2 = 5"}, errors);
+//   (a program whose reader departs from the frame's passes its rules last)
 #pragma once
 
 #include <string>
@@ -19,14 +20,14 @@ namespace support {
 
 inline std::vector<std::string> apply_lines(const ScratchDir& dir, const frame::AnswerTable& table,
                                             frame::AnswerRecord& rec, const std::vector<std::string>& lines,
-                                            int& errors) {
+                                            int& errors, const frame::TemplateRules& rules = {}) {
     fortio::channels().open_text(1001, dir.file("template.log"), fortio::Status::Replace);
     std::size_t k = 0;
     errors = frame::apply_template(table, rec, [&](std::string& l) {
         if (k == lines.size()) return false;
         l = lines[k++];
         return true;
-    });
+    }, rules);
     fortio::channels().close(1001);
     return read_lines(dir.file("template.log"));
 }
