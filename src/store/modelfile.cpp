@@ -180,7 +180,9 @@ std::int64_t FILESIZE(std::string_view name) {
 
 // ---------------------------------------------------------------- checks
 
-int DBCHECK(int /*unit*/, int itype, int isub, int label, int extra) {
+namespace {
+
+int check_labelled(int itype, int isub, int label, int extra, bool shared) {
     if (!is_surface_type(itype) && !is_model_type(itype)) {
         platform::ERRBOX("System Error: Bad ITYPE passed to DBCHECK");
         return 0;
@@ -188,7 +190,7 @@ int DBCHECK(int /*unit*/, int itype, int isub, int label, int extra) {
     const std::int64_t expected = expected_bytes(itype);
     const std::string name = DBNAME(itype, isub, label, extra);
     const std::int64_t size = FILESIZE(name);
-    if (size >= 0 && fortio::channels().find(name)) {
+    if (!shared && size >= 0 && fortio::channels().find(name)) {
         platform::ERRBOX(join({" ERROR: File " + name + " is already opened",
                      " This error is caused by specifying the same file",
                      " for multiple uses by the same program.  For example,",
@@ -203,6 +205,16 @@ int DBCHECK(int /*unit*/, int itype, int isub, int label, int extra) {
                  " terminate.  Check your input choices and be sure you have",
                  " selected the correct label and file type."}));
     return 1;
+}
+
+}  // namespace
+
+int DBCHECK(int /*unit*/, int itype, int isub, int label, int extra) {
+    return check_labelled(itype, isub, label, extra, false);
+}
+
+int DBCHECK_SHARED(int /*unit*/, int itype, int isub, int label, int extra) {
+    return check_labelled(itype, isub, label, extra, true);
 }
 
 int DBCHECK2(int /*unit*/, int itype, int isub, int label, int extra) {

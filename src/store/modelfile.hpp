@@ -63,6 +63,10 @@ std::int64_t FILESIZE(std::string_view name);
 // the project grid (store::project()) gives its type; else 1 after an error
 // box. A type it does not check: error box, 0.
 int DBCHECK(int unit, int itype, int isub, int label, int extra);
+// DBCHECK for a reader that takes a second, reading handle on a file this
+// run may already hold open: the same checks and boxes, but an open file is
+// not refused.
+int DBCHECK_SHARED(int unit, int itype, int isub, int label, int extra);
 // 1 after an error box when the named file exists with another size than
 // expected; 0 otherwise (also when absent, and for types it does not check).
 int DBCHECK2(int unit, int itype, int isub, int label, int extra);
