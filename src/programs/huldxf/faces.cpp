@@ -38,15 +38,6 @@ const std::array<std::array<std::string, 3>, 4>& corner_codes() {
     return codes;
 }
 
-// HULDXF's own messages: an error box in an interactive run, a log line in
-// an unattended run.
-void tell(const std::string& message) {
-    if (frame::run().interactive)
-        platform::ERRBOX(message);
-    else
-        frame::log_line(message);
-}
-
 std::string root_file_name(std::string_view root, std::string_view extension) {
     return fortio::pad(std::string(fortio::rtrim(root)) + std::string(extension), kNameField);
 }
@@ -118,6 +109,13 @@ char* put_coordinate(char* at, double v) {
 }
 
 }  // namespace
+
+void tell(const std::string& message) {
+    if (frame::run().interactive)
+        platform::ERRBOX(message);
+    else
+        frame::log_line(message);
+}
 
 Grid grid_of(const store::Project& p) {
     return Grid{p.origin_east, p.origin_north, p.origin_elev, p.rotation, p.col_size, p.row_size, p.lev_size};

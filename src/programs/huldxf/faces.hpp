@@ -52,6 +52,10 @@ constexpr int kFaceChannel = 6;
 constexpr int kDxfChannel = 9;
 constexpr std::size_t kNameField = 132;  // a root's file names
 
+// HULDXF's own messages: an error box in an interactive run, a log line in
+// an unattended run.
+void tell(const std::string& message);
+
 // The block grid as the faces need it.
 struct Grid {
     double XORIG = 0, YORIG = 0, ZORIG = 0;  // project origin east, north, elevation
