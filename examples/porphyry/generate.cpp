@@ -23,6 +23,7 @@
 #include "drilling.hpp"
 #include "fit.hpp"
 #include "grade_jobs.hpp"
+#include "pit.hpp"
 #include "rock.hpp"
 #include "surface.hpp"
 #include "thickness.hpp"
@@ -171,6 +172,12 @@ int generate(bool small, const std::filesystem::path& folder) {
     example::write_thickness_project(deposit, drilling, grid_project(deposit, 8, ": grade thickness"));
     std::filesystem::current_path("..");
 
+    // The pit-design project likewise.
+    std::filesystem::create_directories(example::kPitFolder);
+    std::filesystem::current_path(example::kPitFolder);
+    example::write_pit_project(deposit, grid_project(deposit, 6, ": pit design"));
+    std::filesystem::current_path("..");
+
     const Grid& g = deposit.grid();
     const IntervalStats comp = interval_stats(drilling.composites);
     const IntervalStats samp = interval_stats(drilling.samples);
@@ -203,6 +210,10 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  thickness     %s/: samples, TRUEGT.CSV (CU x thickness at or above %.1f %%);\n",
                 example::kThicknessFolder, static_cast<double>(example::kThicknessCutoff));
     std::printf("                RELOCT (T200, R200, G101), ACCUMH, ROWBN, DELGRD, VRTSUM, THKKR\n");
+    std::printf("  pit design    %s/: design R200, phase pits 1 and 2 (CONEPITS.DAT), KVR.ANS,\n",
+                example::kPitFolder);
+    std::printf("                SCHEDULE.CUT, SCHEDULE.CMD; RELOCT (T200, G101), SHLTON (SHLTON1.TPL,\n");
+    std::printf("                SHLTON2.TPL), STGTAB, STEPPLAN, STGMAP, ENVLOP\n");
     return 0;
 }
 

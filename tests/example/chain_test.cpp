@@ -21,6 +21,7 @@
 #include "platform/resources.hpp"
 #include "programs/accumh/accumh_run.hpp"
 #include "programs/aramrk/aramrk_run.hpp"
+#include "programs/envlop/envlop_run.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/holith/holith_run.hpp"
 #include "programs/holmrk/holmrk_run.hpp"
@@ -33,6 +34,10 @@
 #include "programs/pllith/pllith_run.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
+#include "programs/shlton/shlton_answers.hpp"
+#include "programs/stepplan/stepplan_answers.hpp"
+#include "programs/stgmap/stgmap_answers.hpp"
+#include "programs/stgtab/stgtab_answers.hpp"
 #include "programs/rowbn/rowbn_run.hpp"
 #include "programs/talycd/talycd_answers.hpp"
 #include "programs/tincut/tincut_answers.hpp"
@@ -42,6 +47,7 @@
 #include "programs/txlod/txlod_answers.hpp"
 #include "programs/vrtsum/vrtsum_run.hpp"
 #include "programs/xvald/xvald_answers.hpp"
+#include "reserves/pit_design.hpp"
 #include "store/modelfile.hpp"
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
@@ -155,7 +161,10 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"RELOCTT.ANS", &reloct::reloct_answers()}, {"RELOCTR.ANS", &reloct::reloct_answers()},
         {"RELOCTG.ANS", &reloct::reloct_answers()}, {"ACCUMH.ANS", &accumh::accumh_answers()},
         {"ROWBN.ANS", &rowbn::rowbn_answers()}, {"THKKR.ANS", &thkkr::thkkr_answers()},
-        {"VRTSUM.ANS", &vrtsum::vrtsum_answers()}, {"DELGRDGT.ANS", &trigrid::delgrd_answers()}};
+        {"VRTSUM.ANS", &vrtsum::vrtsum_answers()}, {"DELGRDGT.ANS", &trigrid::delgrd_answers()},
+        {"KVR.ANS", &reserves::pit_design_answers()}, {"SHLTON.ANS", &shlton::shlton_answers()},
+        {"STGTAB.ANS", &stgtab::stgtab_answers()}, {"STEPPLAN.ANS", &stepplan::stepplan_answers()},
+        {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()}};
     // Definition files that no chooser opens: the sections and the title block.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS"};
     const std::filesystem::path top = std::filesystem::current_path();

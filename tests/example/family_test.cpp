@@ -22,7 +22,10 @@
 #include "example_data.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
+#include "fortio/channels.hpp"
+#include "reserves/tonfile.hpp"
 #include "store/modelfile.hpp"
+#include "store/pitlist.hpp"
 #include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
@@ -130,6 +133,8 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
+    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop"})
+        EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
 }
 
 // ------------------------------------------------------------ surface project
@@ -633,6 +638,212 @@ TEST_F(ExampleFamily, GradeThicknessGridsFollowTheTrueGradeThickness) {
     compare("GT20", "thkkr", 0.8);
     compare("GT20.DELGRD", "delgrd_gt", 0.8);
     compare("GT20.VRTSUM", "vrtsum", 0.85);
+}
+
+// ---------------------------------------------------------------- pit project
+
+constexpr float kCuts[3] = {0.2f, 0.3f, 0.5f};
+constexpr float kDensity[3] = {2.2f, 2.6f, 2.7f};
+
+// What the ton file of a phase holds, summed over levels: by rock (1..3)
+// all material, and at or above each cut-off.
+struct PhaseTons {
+    std::array<std::array<double, 4>, 4> tons{};  // [rock][class 1..3 at or above cuts 1..3, 0 all]
+    double all() const { return tons[1][0] + tons[2][0] + tons[3][0]; }
+};
+
+PhaseTons read_ton_file(const std::string& file, int nlev) {
+    const reserves::ReserveCounts counts{1, 1, 3, 0, 3};
+    reserves::TonFileReader ton(30, file, counts, nlev);
+    PhaseTons out;
+    std::vector<double> b(counts.block_values());
+    for (const auto& entry : ton.entries()) {
+        ton.read_block(entry, b);
+        auto& t = out.tons.at(static_cast<std::size_t>(entry.head.rock));
+        for (int c = 1; c <= 3; ++c) t[static_cast<std::size_t>(c)] += b[counts.index(1, 1, c, 1)];
+        t[0] += b[counts.index(1, 1, 4, 1)];
+    }
+    fortio::channels().close(30);
+    return out;
+}
+
+// The same, summed here from the blocks between two surfaces: the part of
+// each block between them by height, its rock's density, its kriged grade.
+PhaseTons between(const store::Project& p, const std::string& upper, const std::string& lower) {
+    const auto rock = support::read_model("R200", p.NCOL);
+    const auto cu = support::read_model("G101", p.NCOL);
+    const auto top = support::read_model(upper, p.NCOL), bottom = support::read_model(lower, p.NCOL);
+    const float zs = p.lev_size, block = p.col_size * p.row_size * p.lev_size;
+    PhaseTons out;
+    for (int l = 1; l <= p.NLEV; ++l)
+        for (int r = 1; r <= p.NROW; ++r)
+            for (int c = 1; c <= p.NCOL; ++c) {
+                const std::size_t at = block_index(p, c, r, l), cell = block_index(p, c, r, 1);
+                const int code = static_cast<int>(std::fabs(rock[at]) + 0.5f);
+                if (code < 1 || code > 3) continue;
+                const float t0 = top[cell], b0 = bottom[cell];
+                const float lo = static_cast<float>(l - 1) * zs, hi = lo + zs;
+                if (b0 >= t0 || t0 <= lo || b0 >= hi - 0.001f) continue;
+                const float f = std::min((std::min(t0, hi) - std::max(b0, lo)) / zs, 1.0f);
+                const float t = f * (kDensity[code - 1] * block);
+                const float g = cu[at] == store::kMissing ? 0.0f : cu[at];
+                auto& row = out.tons[static_cast<std::size_t>(code)];
+                row[0] += t;
+                for (int k = 1; k <= 3; ++k)
+                    if (g >= kCuts[k - 1]) row[static_cast<std::size_t>(k)] += t;
+            }
+    return out;
+}
+
+class ExamplePit : public ExampleFamily {
+protected:
+    void SetUp() override {
+        ExampleFamily::SetUp();
+        fs::current_path("pit");
+    }
+};
+
+// SHLTON's ton files against the blocks between the surfaces of each
+// phase (topography to pit 1, pit 1 to pit 2): ore (at or above 0.3 %)
+// and waste (below 0.2 %) of every rock; STGTAB's category totals are the
+// ton files' summed over both phases.
+TEST_F(ExamplePit, PhaseReservesAreTheBlocksBetweenTheSurfaces) {
+    expect_completed("pit/shlton", "KVRABR.PRN");
+    expect_completed("pit/stgtab", "STGTAB.PRN");
+    const store::Project p = read_project();
+    const char* surfaces[3] = {"T200", "T201", "T202"};
+    PhaseTons sum;
+    for (int phase = 1; phase <= 2; ++phase) {
+        SCOPED_TRACE("phase " + std::to_string(phase));
+        const std::string n = std::to_string(phase);
+        const PhaseTons got = read_ton_file("PH" + n + ".TON", p.NLEV);
+        const PhaseTons want = between(p, surfaces[phase - 1], surfaces[phase]);
+        double ore = 0, waste = 0;
+        for (std::size_t k = 1; k <= 3; ++k) {
+            const double got_ore = got.tons[k][2], got_waste = got.tons[k][0] - got.tons[k][1];
+            const double want_ore = want.tons[k][2], want_waste = want.tons[k][0] - want.tons[k][1];
+            EXPECT_NEAR(got_ore, want_ore, 1e-6 * (1 + want_ore)) << "rock " << k;
+            EXPECT_NEAR(got_waste, want_waste, 1e-6 * (1 + want_waste)) << "rock " << k;
+            ore += got_ore, waste += got_waste;
+            for (std::size_t c = 0; c <= 3; ++c) sum.tons[k][c] += got.tons[k][c];
+        }
+        EXPECT_GT(ore, 0);
+        figure("shlton.phase" + n + ".ore_t", ore);
+        figure("shlton.phase" + n + ".waste_t", waste);
+    }
+    // STGTAB: ORE is host and stock at or above 0.3 %, LOW GRADE from 0.2
+    // to 0.3 %, the rest (and the whole cap) waste.
+    double ore = 0, low = 0;
+    for (std::size_t k = 2; k <= 3; ++k) ore += sum.tons[k][2], low += sum.tons[k][1] - sum.tons[k][2];
+    const double all = sum.all(), waste = all - ore - low;
+    std::array<double, 4> total{};
+    bool found = false;
+    const auto lines = support::read_lines("STGTAB.PRN");
+    for (std::size_t i = 0; i < lines.size() && !found; ++i) {
+        if (lines[i].find("LEVEL BY LEVEL SUMMARY") == std::string::npos) continue;
+        for (std::size_t j = i + 1; j < lines.size() && !found; ++j) {
+            double g1 = 0, g2 = 0;
+            found = std::sscanf(lines[j].c_str(), " TOTAL %lf %lf %lf %lf %lf %lf", &total[0], &g1, &total[1], &g2,
+                                &total[2], &total[3]) == 6;
+        }
+    }
+    ASSERT_TRUE(found) << "no TOTAL line in STGTAB.PRN's level table";
+    figure("stgtab.ore_t", total[0]);
+    figure("stgtab.low_grade_t", total[1]);
+    figure("stgtab.waste_t", total[2]);
+    EXPECT_NEAR(total[0], ore, 1);
+    EXPECT_NEAR(total[1], low, 1);
+    EXPECT_NEAR(total[2], waste, 1);
+    EXPECT_NEAR(total[3], all, 1);
+}
+
+// The schedule of three years mines the starter pit out in year 1 and
+// part of the push-back after it: never more than the phases hold.
+TEST_F(ExamplePit, ScheduleMinesNoMoreThanThePhasesHold) {
+    expect_completed("pit/stepplan", "SCHEDBEN.PRN");
+    const store::Project p = read_project();
+    const double starter = read_ton_file("PH1.TON", p.NLEV).all(), pushback = read_ton_file("PH2.TON", p.NLEV).all();
+    std::vector<double> mined;
+    for (const std::string& l : support::read_lines("SCHEDBEN.PRN")) {
+        double t = 0;
+        if (std::sscanf(l.c_str(), " TOTAL MINED %lf", &t) == 1) mined.push_back(t);
+    }
+    ASSERT_EQ(mined.size(), 3u);
+    const double total = mined[0] + mined[1] + mined[2];
+    figure("stepplan.year1_t", mined[0]);
+    figure("stepplan.mined_t", total);
+    figure("stepplan.phases_t", starter + pushback);
+    EXPECT_NEAR(mined[0], starter, 0.5 * static_cast<double>(p.NLEV));
+    EXPECT_LE(total, starter + pushback + 0.5 * static_cast<double>(p.NLEV));
+    EXPECT_GT(total, starter);
+}
+
+// The phase maps: every block the maps place in phase 1 or 2 ("a", "b";
+// capitals for ore) lies between the phase's surfaces by its centre, and
+// is ore exactly when its kriged grade reaches 0.3 %.
+TEST_F(ExamplePit, PhaseMapsShowEachBlockInItsPhase) {
+    expect_completed("pit/stgmap", "STGMAP.PRN");
+    const store::Project p = read_project();
+    const auto cu = support::read_model("G101", p.NCOL);
+    std::vector<std::vector<float>> s;
+    for (const char* f : {"T200", "T201", "T202"}) s.push_back(support::read_model(f, p.NCOL));
+    long cells = 0, wrong = 0, levels = 0;
+    int level = 0;
+    for (const std::string& l : support::read_lines("STGMAP.PRN")) {
+        int lev = 0, row = 0;
+        if (std::sscanf(l.c_str(), " Character plot for level %d", &lev) == 1) {
+            level = lev;
+            ++levels;
+            continue;
+        }
+        // A map row: the row number in four places, a blank, a character per column.
+        if (level == 0 || l.size() < 5 + static_cast<std::size_t>(p.NCOL) || l[4] != ' ' ||
+            std::sscanf(l.substr(0, 4).c_str(), "%d", &row) != 1 || row < 1 || row > p.NROW)
+            continue;
+        const float z = (static_cast<float>(level) - 0.5f) * p.lev_size;
+        for (int c = 1; c <= p.NCOL; ++c) {
+            const std::size_t cell = block_index(p, c, row, 1);
+            int w = -1;
+            for (int k = 2; k >= 0 && w < 0; --k)
+                if (s[static_cast<std::size_t>(k)][cell] >= z) w = k;
+            const char ch = l[static_cast<std::size_t>(4 + c)];
+            const bool in_phase = w == 0 || w == 1;
+            const bool ore = cu[block_index(p, c, row, level)] >= kCuts[1];
+            const char want = in_phase ? static_cast<char>((ore ? 'A' : 'a') + w) : ch;
+            if (in_phase || ch == 'a' || ch == 'b' || ch == 'A' || ch == 'B') {
+                ++cells;
+                if (ch != want) ++wrong;
+            }
+        }
+    }
+    figure("stgmap.levels", static_cast<double>(levels));
+    figure("stgmap.phase_cells", static_cast<double>(cells));
+    EXPECT_EQ(levels, (p.NLEV + 1) / 2);
+    EXPECT_GT(cells, 0);
+    EXPECT_EQ(wrong, 0);
+}
+
+// ENVLOP's pit from the design (R200's mined blocks) lies on the design's
+// final pit within one level, never above the topography, and is pit 3 of
+// the pit list.
+TEST_F(ExamplePit, DesignBecomesAPitOfThePitList) {
+    expect_completed("pit/envlop", "ENVLOP.PRN");
+    const store::Project p = read_project();
+    const auto topo = support::read_model("T200", p.NCOL), design = support::read_model("T202", p.NCOL);
+    const auto pit = support::read_model(store::DBNAME(2, 2, 3, 0), p.NCOL);
+    ASSERT_EQ(pit.size(), design.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < pit.size(); ++i) {
+        EXPECT_LE(pit[i], topo[i]) << "cell " << i;
+        worst = std::max(worst, static_cast<double>(std::fabs(pit[i] - std::min(design[i], topo[i]))));
+    }
+    figure("envlop.worst_m", worst);
+    EXPECT_LE(worst, p.lev_size);
+    EXPECT_EQ(fortio::read_all_text("ENVLOP.PRN").find("Warning"), std::string::npos);
+    store::PitEntry e;
+    store::CONEGET(3, e, 9);
+    fortio::channels().close(9);
+    EXPECT_EQ(fortio::rtrim(e.title), "Porphyry copper example: final pit design");
 }
 
 }  // namespace
