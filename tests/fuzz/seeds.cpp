@@ -245,6 +245,24 @@ void polyfile_seeds() {
                                             sect.text());
 }
 
+void contours_seeds() {
+    support::PolygonText pit;
+    for (int k = 0; k < 4; ++k) {
+        const double r = 40 + 25 * k;
+        pit.contour(100 + 10 * k, {{200 - r, 200}, {200, 200 - r}, {200 + r, 200}, {200, 200 + r}, {200 - r, 200}});
+    }
+    pit.contour(95, {{150, 199.9996}, {250, 200.0004}});
+    const std::string line = range(20, -4000) + range(800, -4000) + range(1580, -4000) + range(800, -4000);
+    const std::string window = range(10, 0) + range(50, -200) + range(100, 0) + range(2, 1);
+    seed("contours", "alone", line + window + byte(0) + range(0, 0) + byte(0) + pit.text());
+    seed("contours", "toes", line + window + byte(3) + range(45, 1) + range(10, 0) + byte(0) + pit.text());
+    seed("contours", "merged", line + window + byte(9) + range(60, 1) + range(10, 0) + byte(3) + range(90, 0) +
+                                   range(20, 0) + range(95, 0) + pit.text());
+    seed("contours", "dump", line + window + byte(12) + range(10, 0) + byte(2) + range(40, 0) + range(40, 0) +
+                                 pit.text());
+    seed("contours", "cut", line + window + byte(0) + range(0, 0) + byte(0) + "100 0 0 3\n10,20\n30 x\n");
+}
+
 void triangles_seeds() {
     support::ScratchDir dir;
     const std::string line = range(-800, -4000) + range(0, -4000) + range(4000, -4000) + range(100, -4000) +
@@ -355,6 +373,7 @@ int main(int argc, char** argv) {
     textline_seeds();
     rockintervals_seeds();
     polyfile_seeds();
+    contours_seeds();
     triangles_seeds();
     tonfile_seeds();
     pitlist_seeds();
