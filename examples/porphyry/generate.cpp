@@ -25,6 +25,7 @@
 #include "grade_jobs.hpp"
 #include "pit.hpp"
 #include "rock.hpp"
+#include "seam.hpp"
 #include "surface.hpp"
 #include "thickness.hpp"
 #include "fortio/channels.hpp"
@@ -178,6 +179,12 @@ int generate(bool small, const std::filesystem::path& folder) {
     example::write_pit_project(deposit, grid_project(deposit, 6, ": pit design"));
     std::filesystem::current_path("..");
 
+    // The seam project of the coal field.
+    std::filesystem::create_directories(example::kSeamFolder);
+    std::filesystem::current_path(example::kSeamFolder);
+    const int seam_holes = example::write_seam_project(small);
+    std::filesystem::current_path("..");
+
     const Grid& g = deposit.grid();
     const IntervalStats comp = interval_stats(drilling.composites);
     const IntervalStats samp = interval_stats(drilling.samples);
@@ -214,6 +221,10 @@ int generate(bool small, const std::filesystem::path& folder) {
                 example::kPitFolder);
     std::printf("                SCHEDULE.CUT, SCHEDULE.CMD; RELOCT (T200, G101), SHLTON (SHLTON1.TPL,\n");
     std::printf("                SHLTON2.TPL), STGTAB, STEPPLAN, STGMAP, ENVLOP\n");
+    std::printf("  seams         %s/: a coal field of three seams, %d drill holes (SEAMHOLES.CSV,\n",
+                example::kSeamFolder, seam_holes);
+    std::printf("                NBRGDSnnnn.TMP), seam tops, CV and money grids, TRUESEAM.CSV;\n");
+    std::printf("                NBRGD, DELGRD, FLOATLIM (CONE.ANS, APXSC01.PRM), SHLTON\n");
     return 0;
 }
 

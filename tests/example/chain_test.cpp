@@ -23,6 +23,7 @@
 #include "programs/aramrk/aramrk_run.hpp"
 #include "programs/envlop/envlop_run.hpp"
 #include "programs/estb/estb_answers.hpp"
+#include "programs/floatlim/floatlim_answers.hpp"
 #include "programs/holith/holith_run.hpp"
 #include "programs/holmrk/holmrk_run.hpp"
 #include "programs/ltlist/ltlist_run.hpp"
@@ -164,9 +165,11 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"VRTSUM.ANS", &vrtsum::vrtsum_answers()}, {"DELGRDGT.ANS", &trigrid::delgrd_answers()},
         {"KVR.ANS", &reserves::pit_design_answers()}, {"SHLTON.ANS", &shlton::shlton_answers()},
         {"STGTAB.ANS", &stgtab::stgtab_answers()}, {"STEPPLAN.ANS", &stepplan::stepplan_answers()},
-        {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()}};
-    // Definition files that no chooser opens: the sections and the title block.
-    const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS"};
+        {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()},
+        {"CONE.ANS", &floatlim::cone_answers()}};
+    // Definition files that no chooser opens: the sections, the title block
+    // and the seam hierarchy.
+    const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};
     const std::filesystem::path top = std::filesystem::current_path();
     std::set<std::string> seen;
     for (const auto& e : std::filesystem::recursive_directory_iterator(top)) {

@@ -21,6 +21,7 @@
 
 #include "example_data.hpp"
 #include "fortio/files.hpp"
+#include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "fortio/channels.hpp"
 #include "reserves/tonfile.hpp"
@@ -135,6 +136,8 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
     for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop"})
         EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
+    for (const char* p : {"nbrgd", "delgrd", "floatlim", "shlton"})
+        EXPECT_TRUE(steps_.count(std::string("seam/") + p)) << p;
 }
 
 // ------------------------------------------------------------ surface project
@@ -844,6 +847,171 @@ TEST_F(ExamplePit, DesignBecomesAPitOfThePitList) {
     store::CONEGET(3, e, 9);
     fortio::channels().close(9);
     EXPECT_EQ(fortio::rtrim(e.title), "Porphyry copper example: final pit design");
+}
+
+// --------------------------------------------------------------- seam project
+
+class ExampleSeam : public ExampleFamily {
+protected:
+    void SetUp() override {
+        ExampleFamily::SetUp();
+        fs::current_path("seam");
+    }
+    static constexpr int kLayers = 7;
+    // The grid of the top of layer s (1: the topography), or the base.
+    static std::vector<float> layer_top(const store::Project& p, int s) {
+        if (s > kLayers) return std::vector<float>(static_cast<std::size_t>(p.NCOL) * p.NROW, 0.0f);
+        return support::read_model(s == 1 ? std::string("T200") : std::string(fortio::rtrim(store::DBNAME(13, 0, 0, s))),
+                                   p.NCOL);
+    }
+};
+
+// NBRGD finds holes around every node for the top of seam B; DELGRD's
+// seam tops from the holes lie on the true tops (TRUESEAM.CSV) inside the
+// drilled area.
+TEST_F(ExampleSeam, SeamTopsFromTheHolesFollowTheTrueTops) {
+    expect_completed("seam/nbrgd", "NBRGD.PRN");
+    expect_completed("seam/delgrd", "DELGRD.PRN");
+    const store::Project p = read_project();
+    bool ended = false;
+    const auto nodes = support::read_node_lists("NBGDSS0040.DAT", &ended);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(p.NCOL) * static_cast<std::size_t>(p.NROW));
+    std::size_t fewest = 99;
+    for (const auto& n : nodes) fewest = std::min(fewest, n.size());
+    figure("nbrgd_seam.fewest_points", static_cast<double>(fewest));
+    EXPECT_GE(fewest, 3u);
+    std::vector<std::array<double, 8>> truth;
+    const auto lines = support::read_lines("TRUESEAM.CSV");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::array<double, 8> t{};
+        if (std::sscanf(lines[i].c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &t[0], &t[1], &t[2], &t[3], &t[4], &t[5],
+                        &t[6], &t[7]) == 8)
+            truth.push_back(t);
+    }
+    ASSERT_EQ(truth.size(), nodes.size());
+    const int codes[kLayers - 1] = {20, 30, 40, 50, 60, 70};
+    for (int s = 2; s <= kLayers; ++s) {
+        const std::string file = "S" + fortio::fmt_i(codes[s - 2], 4, 4);
+        const auto grid = support::read_model(file, p.NCOL);
+        ASSERT_EQ(grid.size(), truth.size()) << file;
+        double sum2 = 0;
+        long n = 0;
+        for (const auto& t : truth) {
+            const std::size_t at = block_index(p, static_cast<int>(t[0]), static_cast<int>(t[1]), 1);
+            if (grid[at] == store::kMissing) continue;
+            const double d = grid[at] + p.origin_elev - t[static_cast<std::size_t>(s)];
+            sum2 += d * d;
+            ++n;
+        }
+        ASSERT_GT(n, static_cast<long>(truth.size()) / 2) << file;
+        const double rmse = std::sqrt(sum2 / static_cast<double>(n));
+        figure("delgrd_seam." + file + ".rmse_m", rmse);
+        EXPECT_LT(rmse, 1.0) << file;
+    }
+}
+
+// FLOATLIM's pit: below the topography (rounded up to the half metre the
+// cone works in), no wall steeper than the cone's slope in its direction
+// (45 degrees, 50 to the east, 35 to the west, interpolated between), and
+// worth what FLOATLIM reports: the money of the layers above the pit, a
+// layer's money grid giving the value of one level of it.
+TEST_F(ExampleSeam, FloatingConePitRespectsItsSlopes) {
+    expect_completed("seam/floatlim", "CONE.PRN");
+    const store::Project p = read_project();
+    const auto topo = support::read_model("T200", p.NCOL), pit = support::read_model("T201", p.NCOL);
+    ASSERT_EQ(pit.size(), topo.size());
+    // Run per rise by azimuth, as the cone's table interpolates it.
+    const double az[5] = {0, 90, 180, 270, 360}, deg[5] = {45, 50, 45, 35, 45};
+    const auto run_per_rise = [&](double a) {
+        int k = 0;
+        while (k < 3 && a > az[k + 1]) ++k;
+        const auto run = [](double d) { return std::tan((90 - d) * M_PI / 180); };
+        return run(deg[k]) + (a - az[k]) / (az[k + 1] - az[k]) * (run(deg[k + 1]) - run(deg[k]));
+    };
+    double worst = -1e9;
+    long mined = 0;
+    for (int r = 1; r <= p.NROW; ++r)
+        for (int c = 1; c <= p.NCOL; ++c) {
+            const std::size_t a = block_index(p, c, r, 1);
+            EXPECT_LE(pit[a], topo[a] + 0.5f);
+            if (pit[a] >= topo[a] - 0.5f) continue;
+            ++mined;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    if ((dr == 0 && dc == 0) || c + dc < 1 || c + dc > p.NCOL || r + dr < 1 || r + dr > p.NROW) continue;
+                    const double dx = dc * p.col_size, dy = dr * p.row_size, d = std::hypot(dx, dy);
+                    const double bearing = std::fmod(std::atan2(dx, dy) * 180 / M_PI + 360, 360);
+                    const double rise = pit[block_index(p, c + dc, r + dr, 1)] - pit[a];
+                    worst = std::max(worst, rise - d / run_per_rise(bearing));
+                }
+        }
+    figure("floatlim.cells_mined", static_cast<double>(mined));
+    figure("floatlim.steepest_excess_m", worst);
+    EXPECT_GT(mined, 0);
+    EXPECT_LE(worst, 0.5 + 1e-3);  // one rounding unit
+    // The pit's value from the money grids.
+    double value = 0;
+    std::vector<float> upper = layer_top(p, 1);
+    for (int s = 1; s <= kLayers; ++s) {
+        const auto lower = layer_top(p, s + 1);
+        const auto money = support::read_model(std::string(fortio::rtrim(store::DBNAME(15, 1, 1, s))), p.NCOL);
+        for (std::size_t i = 0; i < pit.size(); ++i) {
+            const double part = std::min(upper[i], topo[i]) - std::max(lower[i], pit[i]);
+            if (part > 0) value += money[i] * part / p.lev_size;
+        }
+        upper = lower;
+    }
+    store::PitEntry e;
+    store::CONEGET(1, e, 9);
+    fortio::channels().close(9);
+    const double reported = static_cast<double>(e.avg_profit) * e.ore_blocks;
+    figure("floatlim.pit_value", value);
+    figure("floatlim.reported_value", reported);
+    EXPECT_GT(value, 0);
+    EXPECT_NEAR(reported, value, 0.005 * value);
+}
+
+// SHLTON's seam path: every layer's tonnage between the topography and
+// FLOATLIM's pit is its thickness there times the cell area and its
+// density, and the coal at or above 22 MJ/kg is that of the cells whose
+// CV reaches it.
+TEST_F(ExampleSeam, SeamReservesAreTheLayersAboveThePit) {
+    expect_completed("seam/shlton", "KVRABR.PRN");
+    const store::Project p = read_project();
+    const auto topo = support::read_model("T200", p.NCOL), pit = support::read_model("T201", p.NCOL);
+    const reserves::ReserveCounts counts{1, 1, 2, 0, kLayers};
+    reserves::TonFileReader ton(30, "CONE.TON", counts, p.NLEV);
+    std::array<double, kLayers + 1> got{}, got_coal{}, want{}, want_coal{};
+    std::vector<double> b(counts.block_values());
+    for (const auto& entry : ton.entries()) {
+        ton.read_block(entry, b);
+        got.at(static_cast<std::size_t>(entry.head.rock)) += b[counts.index(1, 1, 3, 1)];
+        got_coal.at(static_cast<std::size_t>(entry.head.rock)) += b[counts.index(1, 1, 1, 1)];
+    }
+    fortio::channels().close(30);
+    const double area = static_cast<double>(p.col_size) * p.row_size;
+    std::vector<float> upper = layer_top(p, 1);
+    for (int s = 1; s <= kLayers; ++s) {
+        const auto lower = layer_top(p, s + 1);
+        const auto cv = support::read_model(std::string(fortio::rtrim(store::DBNAME(15, 1, 2, s))), p.NCOL);
+        const double density = s % 2 == 0 ? 1.4 : 2.3;
+        for (std::size_t i = 0; i < pit.size(); ++i) {
+            const double part = std::min(upper[i], topo[i]) - std::max(lower[i], pit[i]);
+            if (part <= 0) continue;
+            want[static_cast<std::size_t>(s)] += part * area * density;
+            if (cv[i] != store::kMissing && cv[i] >= 22.0f) want_coal[static_cast<std::size_t>(s)] += part * area * density;
+        }
+        upper = lower;
+    }
+    for (std::size_t s = 1; s <= kLayers; ++s) {
+        EXPECT_NEAR(got[s], want[s], 1e-4 * (1 + want[s])) << "layer " << s;
+        EXPECT_NEAR(got_coal[s], want_coal[s], 1e-4 * (1 + want_coal[s])) << "layer " << s;
+    }
+    figure("shlton_seam.coal_t", got[2] + got[4] + got[6]);
+    figure("shlton_seam.coal_22mj_t", got_coal[2] + got_coal[4] + got_coal[6]);
+    figure("shlton_seam.rock_t", got[1] + got[3] + got[5] + got[7]);
+    EXPECT_GT(got_coal[4], 0);
 }
 
 }  // namespace
