@@ -9,8 +9,11 @@
 // It also writes the answer sets and batch templates of the main job
 // (NBRBL, GAMVR, ESTB; answers.hpp), with the variogram model fitted to the
 // composites (fit.hpp), and those of the grade project's other programs
-// (grade_jobs.hpp); examples/porphyry/run_all runs them all. The deposit
-// is described in deposit.hpp, the drilling in drilling.hpp.
+// (grade_jobs.hpp), and the family's other projects in folders inside it:
+// surface/ (surface.hpp), rock/ (rock.hpp), thickness/ (thickness.hpp),
+// pit/ (pit.hpp) and the coal field's seam/ (seam.hpp);
+// examples/porphyry/run_all runs them all. The deposit is described in
+// deposit.hpp, the drilling in drilling.hpp.
 // --small writes the same deposit at half scale (25 x 25 x 10 blocks).
 #include <cstdio>
 #include <exception>
@@ -209,7 +212,7 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, RELOCT\n");
     std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", example::kSurfaceFolder,
                 example::survey_points(deposit));
-    std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS)\n");
+    std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS), HZVU\n");
     std::printf("  rock          %s/: samples, ROCKLOG.CSV, POLY.RKP, STOCK.SEC/.PRF with SCOORD.ANS, STOCK.TRI;\n",
                 example::kRockFolder);
     std::printf("                RELOCT, HOLITH, LTLIST, NRLITH, CLPLITH, PLLITH, PANLTH, TINLOOP, TINCUT,\n");

@@ -7,10 +7,12 @@
 
 #include "fortio/files.hpp"
 #include "geom/rotation.hpp"
+#include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
 #include "support/answers_builder.hpp"
 #include "support/points2d_builder.hpp"
+#include "support/titblock_builder.hpp"
 #include "templates.hpp"
 #include "trigrid/answers.hpp"
 #include "variogram/gamvr_answers.hpp"
@@ -146,6 +148,33 @@ void gamvrt_files(const Deposit& deposit) {
     support::write_answer_set("GAMVRT.ANS", {rec});
 }
 
+// ------------------------------------------------------------------- HZVU
+
+// The triangulated topography T200 in perspective from the south-south-west,
+// hidden lines removed, pens by 10 m of elevation, with its title block.
+void hzvu_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    hzvu::Answers a;
+    a.ANSNAME = "Porphyry copper example: topography in perspective";
+    a.MODTYPE = 1, a.LEVEL = 1, a.IPROJ = 2;
+    a.AZIM = 30, a.DIP = 30, a.PENINT = 10, a.IHIDE = 1;
+    a.IC1 = 1, a.IC2 = g.ncol, a.IR1 = 1, a.IR2 = g.nrow;
+    a.SRFLABEL = 0;
+    frame::AnswerRecord rec(hzvu::hzvu_answers());
+    hzvu::encode_answers(a, rec);
+    support::write_answer_set("HZVU.ANS", {rec});
+    plot::TitleBlock t = support::sample_titblock();
+    t.item2 = "Porphyry copper example";
+    t.title = "TOPOGRAPHY";
+    t.right_upper = std::string("PORPHYRY COPPER EXAMPLE").append(17, ' ') + "SURFACE";
+    t.right_lower = std::string(120, ' ');
+    t.designer = "GEO";
+    t.figure = "PER";
+    t.project_no = "EX-1";
+    t.date = "08-Jul-12";
+    support::write_titblock({t});
+}
+
 }  // namespace
 
 int survey_points(const Deposit& deposit) { return static_cast<int>(survey(deposit).size()); }
@@ -155,6 +184,7 @@ void write_surface_project(const Deposit& deposit) {
     nbrgd_files(deposit);
     delgrd_files(deposit);
     gamvrt_files(deposit);
+    hzvu_files(deposit);
 }
 
 void write_reloct(const std::string& surface_folder) {
