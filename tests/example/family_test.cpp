@@ -915,8 +915,9 @@ TEST_F(ExampleSeam, SeamTopsFromTheHolesFollowTheTrueTops) {
 // cone works in), no wall steeper than the cone's slope in its direction
 // (45 degrees, 50 to the east, 35 to the west, interpolated between), and
 // worth what FLOATLIM reports: the money of the layers above the pit, a
-// layer's money grid giving the value of one level of it.
-TEST_F(ExampleSeam, FloatingConePitRespectsItsSlopes) {
+// layer's money grid giving the value of one level of it. SHLTON's
+// reserves of the pit are checked here too (one family run per test).
+TEST_F(ExampleSeam, FloatingConePitRespectsItsSlopesAndHoldsItsLayers) {
     expect_completed("seam/floatlim", "CONE.PRN");
     const store::Project p = read_project();
     const auto topo = support::read_model("T200", p.NCOL), pit = support::read_model("T201", p.NCOL);
@@ -951,14 +952,23 @@ TEST_F(ExampleSeam, FloatingConePitRespectsItsSlopes) {
     EXPECT_GT(mined, 0);
     EXPECT_LE(worst, 0.5 + 1e-3);  // one rounding unit
     // The pit's value from the money grids.
+    // The layers above the pit: their money, their tonnage and the tonnage
+    // of coal at or above 22 MJ/kg.
     double value = 0;
+    std::array<double, kLayers + 1> want{}, want_coal{};
+    const double area = static_cast<double>(p.col_size) * p.row_size;
     std::vector<float> upper = layer_top(p, 1);
     for (int s = 1; s <= kLayers; ++s) {
         const auto lower = layer_top(p, s + 1);
         const auto money = support::read_model(std::string(fortio::rtrim(store::DBNAME(15, 1, 1, s))), p.NCOL);
+        const auto cv = support::read_model(std::string(fortio::rtrim(store::DBNAME(15, 1, 2, s))), p.NCOL);
+        const double density = s % 2 == 0 ? 1.4 : 2.3;
         for (std::size_t i = 0; i < pit.size(); ++i) {
             const double part = std::min(upper[i], topo[i]) - std::max(lower[i], pit[i]);
-            if (part > 0) value += money[i] * part / p.lev_size;
+            if (part <= 0) continue;
+            value += money[i] * part / p.lev_size;
+            want[static_cast<std::size_t>(s)] += part * area * density;
+            if (cv[i] != store::kMissing && cv[i] >= 22.0f) want_coal[static_cast<std::size_t>(s)] += part * area * density;
         }
         upper = lower;
     }
@@ -970,19 +980,15 @@ TEST_F(ExampleSeam, FloatingConePitRespectsItsSlopes) {
     figure("floatlim.reported_value", reported);
     EXPECT_GT(value, 0);
     EXPECT_NEAR(reported, value, 0.005 * value);
-}
 
-// SHLTON's seam path: every layer's tonnage between the topography and
-// FLOATLIM's pit is its thickness there times the cell area and its
-// density, and the coal at or above 22 MJ/kg is that of the cells whose
-// CV reaches it.
-TEST_F(ExampleSeam, SeamReservesAreTheLayersAboveThePit) {
+    // SHLTON's seam path on the pit: every layer's tonnage is its thickness
+    // between the topography and the pit times the cell area and its
+    // density, and its coal at or above 22 MJ/kg that of the cells whose CV
+    // reaches it.
     expect_completed("seam/shlton", "KVRABR.PRN");
-    const store::Project p = read_project();
-    const auto topo = support::read_model("T200", p.NCOL), pit = support::read_model("T201", p.NCOL);
     const reserves::ReserveCounts counts{1, 1, 2, 0, kLayers};
     reserves::TonFileReader ton(30, "CONE.TON", counts, p.NLEV);
-    std::array<double, kLayers + 1> got{}, got_coal{}, want{}, want_coal{};
+    std::array<double, kLayers + 1> got{}, got_coal{};
     std::vector<double> b(counts.block_values());
     for (const auto& entry : ton.entries()) {
         ton.read_block(entry, b);
@@ -990,20 +996,6 @@ TEST_F(ExampleSeam, SeamReservesAreTheLayersAboveThePit) {
         got_coal.at(static_cast<std::size_t>(entry.head.rock)) += b[counts.index(1, 1, 1, 1)];
     }
     fortio::channels().close(30);
-    const double area = static_cast<double>(p.col_size) * p.row_size;
-    std::vector<float> upper = layer_top(p, 1);
-    for (int s = 1; s <= kLayers; ++s) {
-        const auto lower = layer_top(p, s + 1);
-        const auto cv = support::read_model(std::string(fortio::rtrim(store::DBNAME(15, 1, 2, s))), p.NCOL);
-        const double density = s % 2 == 0 ? 1.4 : 2.3;
-        for (std::size_t i = 0; i < pit.size(); ++i) {
-            const double part = std::min(upper[i], topo[i]) - std::max(lower[i], pit[i]);
-            if (part <= 0) continue;
-            want[static_cast<std::size_t>(s)] += part * area * density;
-            if (cv[i] != store::kMissing && cv[i] >= 22.0f) want_coal[static_cast<std::size_t>(s)] += part * area * density;
-        }
-        upper = lower;
-    }
     for (std::size_t s = 1; s <= kLayers; ++s) {
         EXPECT_NEAR(got[s], want[s], 1e-4 * (1 + want[s])) << "layer " << s;
         EXPECT_NEAR(got_coal[s], want_coal[s], 1e-4 * (1 + want_coal[s])) << "layer " << s;
