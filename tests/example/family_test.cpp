@@ -125,7 +125,8 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    for (const char* p : {"nbrgd", "delgrd", "gamvr"}) EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
+    for (const char* p : {"nbrgd", "delgrd", "gamvr", "hzvu"})
+        EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
     for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
                           "holmrk", "aramrk"})
         EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
@@ -225,6 +226,29 @@ TEST_F(ExampleFamily, TopographyVariogramsRiseWithTheDistance) {
         figure("gamvr_topography.first_lag_gamma", d.lags[1].gamma);
         figure("gamvr_topography.last_lag_gamma", d.lags.back().gamma);
     }
+}
+
+// HZVU draws the topography in perspective: its plot holds the mesh in the
+// pens of the elevation classes, ends complete, and is drawn into its
+// picture.
+TEST_F(ExampleFamily, TopographyIsDrawnInPerspective) {
+    expect_completed("surface/hzvu", "HZVU.PLT");
+    fs::current_path("surface");
+    EXPECT_TRUE(fs::exists("HZVU.png"));
+    const std::vector<std::string> lines = support::read_lines("HZVU.PLT");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "9");
+    std::size_t draws = 0, class_pens = 0;
+    for (std::size_t k = 0; k + 1 < lines.size() && lines[k] != "40"; ++k) {
+        if (lines[k] == "1" || lines[k] == "2") {
+            ++draws, ++k;
+        } else if (lines[k] == "6" && std::atoi(lines[k + 1].c_str()) >= 21) {
+            ++class_pens, ++k;
+        }
+    }
+    figure("hzvu.segments", static_cast<double>(draws));
+    EXPECT_GT(draws, 2u * static_cast<std::size_t>(read_project().NCOL));
+    EXPECT_GT(class_pens, 0u);
 }
 
 // RELOCT brings the surface project's T200 into the grade project
