@@ -1,0 +1,52 @@
+// The blocks a pit surface exposes along one row of a plan, as the value
+// labels of UNCOVR read them.
+//
+// For each column of the window the exposed block is the one the surface
+// passes through (a surface within 0.0001 above a bench boundary exposes
+// the block below it; one above the model the top block). A column is
+// shown when its surface lies above 0 and, with a mask surface, when the
+// two surfaces snapped to ZSTEP still differ by 0.01 or more. The items of
+// the shown columns are read by level, so that every exposed record of an
+// item is read once per row however many columns it serves.
+//
+//   cellplot::ExposedRow row;
+//   for (int r = f.IR1; r <= f.IR2; ++r) {
+//       row.read(f, r);
+//       for (int col = f.IC1; col <= f.IC2; ++col)
+//           if (row.shown(col)) use(row.surface(col), row.value(2, col));
+//   }
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cellplot/class_fill.hpp"
+
+namespace cellplot {
+
+class ExposedRow {
+public:
+    // Row r of the window of `f`: the pit surface (channel 30, or that of
+    // item ISURF), the mask (channel 35) when f.mask is 0 or more, and the
+    // values of items 1 .. f.items.count but ISURF. A record that cannot
+    // be read stops the run.
+    void read(const UncoverFill& f, int r);
+
+    bool shown(int col) const { return shown_[static_cast<std::size_t>(col)] != 0; }
+    // The pit surface above the origin, snapped to ZSTEP when masked.
+    float surface(int col) const { return topo_[static_cast<std::size_t>(col)]; }
+    // Item k's value in the exposed block of a shown column.
+    float value(int k, int col) const {
+        return values_[static_cast<std::size_t>(k - 1) * ncol_ + static_cast<std::size_t>(col - 1)];
+    }
+    // The level of the exposed block of a column of the window.
+    int level(int col) const { return level_[static_cast<std::size_t>(col)]; }
+
+private:
+    std::size_t ncol_ = 0;
+    std::vector<float> topo_, mask_, record_, values_;
+    std::vector<int> level_, by_level_, level_start_;
+    std::vector<char> shown_;
+};
+
+}  // namespace cellplot
