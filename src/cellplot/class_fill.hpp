@@ -94,6 +94,7 @@ struct SectionFill {
     float FIXTHK = 0;
     std::int32_t seam_code = 0;  // SCODES of the current seam
     int ISEAMITEM = -1;          // the item that holds the seam code; -1 none
+    std::uint32_t seam_code_items = 0;  // further items holding it: bit k-1 for item k
 };
 
 // The plan of UNCOVR.
