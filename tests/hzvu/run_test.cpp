@@ -396,34 +396,32 @@ TEST_F(HzvuRun, RefusedRuns) {
         const char* what;
         std::function<void(HzvuRun&)> change;
         std::string message;  // empty: the file check's own box
-        bool old_outputs_kept;
     } const cases[] = {
         {"grade thickness project", [](HzvuRun& t) { t.make(8); },
-         "ERROR: Itype must be Surface,Rock,Grace, or KVR", true},
-        {"indicator project", [](HzvuRun& t) { t.make(11); }, "ERROR: Itype must be Surface,Rock,Grace, or KVR",
-         true},
-        {"answer set missing", [](HzvuRun&) { fs::remove("HZVU.ANS"); }, "ERROR: The file HZVU.ANS does not exist",
-         false},
+         "ERROR: Itype must be Surface,Rock,Grace, or KVR"},
+        {"indicator project", [](HzvuRun& t) { t.make(11); }, "ERROR: Itype must be Surface,Rock,Grace, or KVR"},
+        {"answer set missing", [](HzvuRun&) { fs::remove("HZVU.ANS"); }, "ERROR: The file HZVU.ANS does not exist"},
         {"answer set shorter than its record", [](HzvuRun&) { fs::resize_file("HZVU.ANS", 200); },
-         "ERROR: Answer record 1 does not exist in HZVU.ANS", false},
+         "ERROR: Answer record 1 does not exist in HZVU.ANS"},
         {"pointer naming no record",
          [](HzvuRun& t) {
              frame::AnswerRecord r(hzvu::hzvu_answers());
              hzvu::encode_answers(t.a_, r);
              support::write_answer_set("HZVU.ANS", {r}, 3);
          },
-         "ERROR: Answer record 3 does not exist in HZVU.ANS", false},
+         "ERROR: Answer record 3 does not exist in HZVU.ANS"},
         {"first column 0", answers([](hzvu::Answers& a) { a.IC1 = 0; }),
-         window + "columns 0 to 12, rows 1 to 10" + grid, false},
+         window + "columns 0 to 12, rows 1 to 10" + grid},
         {"last column beyond the grid", answers([](hzvu::Answers& a) { a.IC2 = 13; }),
-         window + "columns 1 to 13, rows 1 to 10" + grid, false},
+         window + "columns 1 to 13, rows 1 to 10" + grid},
         {"rows the wrong way", answers([](hzvu::Answers& a) { a.IR1 = 6, a.IR2 = 5; }),
-         window + "columns 1 to 12, rows 6 to 5" + grid, false},
-        {"level beyond the file", answers([](hzvu::Answers& a) { a.LEVEL = 2; }), "Error reading file T200", false},
-        {"surface kind 5", answers([](hzvu::Answers& a) { a.MODTYPE = 5; }), "ERROR reading input grid", false},
-        {"grid missing", answers([](hzvu::Answers& a) { a.SRFLABEL = 4; }), "", false},
+         window + "columns 1 to 12, rows 6 to 5" + grid},
+        {"level beyond the file", answers([](hzvu::Answers& a) { a.LEVEL = 2; }), "Error reading file T200"},
+        {"surface kind 5", answers([](hzvu::Answers& a) { a.MODTYPE = 5; }), "ERROR reading input grid"},
+        {"grid missing", answers([](hzvu::Answers& a) { a.SRFLABEL = 4; }), ""},
         {"constant grid", [](HzvuRun& t) { t.surface([](int, int) { return 7.0f; }); },
-         "ERROR: All Grid Values are the same!", false},
+         "ERROR: All Grid Values are the same!"},
+        {"title block missing", [](HzvuRun&) { fs::remove("TITBLOCK.ANS"); }, "Plot Frame Answerfile does not exist"},
     };
     for (const Case& c : cases) {
         make(2);
@@ -437,12 +435,9 @@ TEST_F(HzvuRun, RefusedRuns) {
             EXPECT_EQ(boxes.errors()[0], c.message) << c.what;
         }
         EXPECT_FALSE(fs::exists("HZVU.FLG")) << c.what;
-        if (c.old_outputs_kept) {
-            EXPECT_EQ(slurp("HZVU.PLT"), "old plot\r\n") << c.what;
-            EXPECT_EQ(slurp("HZVU.SCL"), "old scale\r\n") << c.what;
-        } else {
-            EXPECT_EQ(slurp("HZVU.SCL"), "") << c.what;
-        }
+        // Every input is checked before the old plot goes.
+        EXPECT_EQ(slurp("HZVU.PLT"), "old plot\r\n") << c.what;
+        EXPECT_EQ(slurp("HZVU.SCL"), "old scale\r\n") << c.what;
     }
 }
 

@@ -50,6 +50,7 @@ public:
 
     void start();
     void read_grid();
+    void open_outputs();
     void draw();
     void finish();
 
@@ -110,13 +111,17 @@ void HzvuRun::start() {
     if (P_.ITYPE != 2 && P_.ITYPE != 3 && P_.ITYPE != 5 && P_.ITYPE != 6)
         platform::stop_with_error("ERROR: Itype must be Surface,Rock,Grace, or KVR");
     centre_ = perspective::view_centre(P_.NCOL, P_.NROW, P_.col_size, P_.row_size);
+    read_answers();
+    run_.title = A_.ANSNAME;
+}
 
+// The old plot goes only once the answers, the grid and the title block
+// are known to be good.
+void HzvuRun::open_outputs() {
+    plot::require_titblock();
     if (!frame::DELOLD(kPlotFile) || !frame::DELOLD(kScaleFile)) platform::stop_run("cannot overwrite");
     plot_.PLTOPEN(kPlotChannel, kPlotFile);
     fortio::channels().open_text(kScaleChannel, kScaleFile, fortio::Status::Replace);
-
-    read_answers();
-    run_.title = A_.ANSNAME;
 }
 
 void HzvuRun::read_grid() {
@@ -233,6 +238,7 @@ int HZVU(int argc, char** argv, const Options& options) {
         HzvuRun h(run, options);
         h.start();
         h.read_grid();
+        h.open_outputs();
         h.draw();
         h.finish();
     });
