@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drilling.hpp"
+#include "programs/huldxf/huldxf_answers.hpp"
 #include "programs/nbrpts/nbrpts_answers.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/talycd/talycd_answers.hpp"
@@ -198,6 +199,51 @@ void talycd_files(const Deposit& deposit) {
     support::write_answer_set("TALYCD.ANS", {r});
 }
 
+// ----------------------------------------------------------------- HULDXF
+
+// The outer faces of the stock's blocks at or above the cut-off, over the
+// whole grid, as CUSTOCK.DXF (layer CU_STOCK) and the face file CUSTOCK.DAT.
+void huldxf_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    std::vector<std::string> heading = common_heading("HULDXF", "block faces to DXF", "HULDXF.FLG");
+    heading.insert(heading.end(), {"",
+                                   "HULDXF selects the blocks of the porphyry stock (rock 3 in R200) whose",
+                                   "kriged CU (G101) is at least the cut-off and writes every face between",
+                                   "a selected block and another as a 3DFACE entity of CUSTOCK.DXF and, in",
+                                   "local block coordinates, to the face file CUSTOCK.DAT. It writes no",
+                                   "report; its flag file holds one blank line.",
+                                   "Stored in HULDXF.ANS without a line here: ROCKLABEL = 0 (the rock model",
+                                   "R200), which a template cannot set."});
+    const std::vector<Line> lines{
+        txt("ANSNAME", "Porphyry copper example: the stock above the cut-off", "run title"),
+        num("NUMFILES", 1, "output roots"),
+        txt("FILEROOT(1)", "CUSTOCK", "root 1: CUSTOCK.DXF and CUSTOCK.DAT"),
+        txt("ACADLAYER(1)", "CU_STOCK", "DXF layer of root 1"),
+        num("MODEL", 2, "2: rock codes and grade range both"),
+        num("NUMROK", 1, "rock codes accepted"),
+        num("ROCKS(1)", Intrusive, "3: the porphyry stock"),
+        num("UNMINED", 1, "1: positive (unmined) codes count"),
+        num("MINED", 1, "1: negative (mined) codes count"),
+        num("GMOD", 1, "grade file: model type 1 (kriged)"),
+        num("GLAB", 1, "label 1 = CU (G101)"),
+        num("MINVAL(1)", kFacesCutoff, "root 1: CU from the cut-off (%)"),
+        num("MAXVAL(1)", 100, "to 100 % (excluded)"),
+        num("IC1", 1, "window: first column"),
+        num("IC2", g.ncol, "last column"),
+        num("IR1", 1, "first row"),
+        num("IR2", g.nrow, "last row"),
+        num("ISTARTL", 1, "first level"),
+        num("ISTOPL", g.nlev, "last level"),
+        num("WRITEFACEFILE", 1, "1: the face file"),
+        num("WRITEDXFFILE", 1, "1: the DXF file"),
+    };
+    frame::AnswerRecord rec(huldxf::huldxf_answers());
+    rec.set_int("ROCKLABEL", 0);
+    apply(rec, lines);
+    support::write_answer_set("HULDXF.ANS", {rec});
+    write_template("HULDXF.TPL", heading, lines);
+}
+
 // ---------------------------------------------------------- GAMDRW, GAMPRT
 
 // The fitted model in every direction of the main job's variogram run,
@@ -253,6 +299,7 @@ void write_grade_jobs(const Deposit& deposit, const SphericalFit& model) {
     talycd_files(deposit);
     gamdrw_files(model);
     gamprt_files(model);
+    huldxf_files(deposit);
 }
 
 }  // namespace example

@@ -1,9 +1,10 @@
 // The grade project's runs after the main job: the cross-validation
 // presort NBRPTS and XVALD, the confidence codes PRVCOD, the text export
 // TXDUMP and its import back with TXLOD, the rock-code tallies TALYCD and
-// the variogram plot GAMDRW and chart GAMPRT of the main job's variograms.
+// the variogram plot GAMDRW and chart GAMPRT of the main job's variograms,
+// and the block faces HULDXF of the stock above a copper cut-off.
 //
-// NBRPTS, XVALD and TXLOD get a batch template beside their answer set
+// NBRPTS, XVALD, TXLOD and HULDXF get a batch template beside their answer set
 // (templates.hpp); the others have no batch override and get their answer
 // set alone. The values follow the deposit: search radii from the fitted
 // variogram range, confidence classes from the drilling pattern.
@@ -19,13 +20,16 @@ namespace example {
 
 inline constexpr int kConfidenceLabel = 2;
 inline constexpr int kImportLabel = 3;
+// HULDXF's selection: the stock's blocks (rock 3 in R200) whose kriged CU
+// (G101) is at least this (%), drawn as the root CUSTOCK.
+inline constexpr float kFacesCutoff = 0.4f;
 
 // The drilling pattern's spacing in this deposit (m).
 double drill_spacing(const Deposit& deposit);
 
 // Writes NBRPTS.ANS/.TPL, XVALD.ANS/.TPL, PRVCOD.ANS, TXDUMP.ANS,
-// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS and GAMPRT.ANS into the working
-// folder.
+// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS, GAMPRT.ANS and HULDXF.ANS/.TPL
+// into the working folder.
 void write_grade_jobs(const Deposit& deposit, const SphericalFit& model);
 
 }  // namespace example

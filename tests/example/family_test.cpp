@@ -24,6 +24,7 @@
 #include "fortio/format.hpp"
 #include "fortio/text.hpp"
 #include "fortio/channels.hpp"
+#include "fortio/codec.hpp"
 #include "reserves/tonfile.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
@@ -131,7 +132,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
                           "holmrk", "aramrk"})
         EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
-                          "txlod", "gamdrw", "gamprt"})
+                          "txlod", "gamdrw", "gamprt", "huldxf"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
@@ -569,6 +570,100 @@ TEST_F(ExampleFamily, TextExportAndImportGiveTheModelBack) {
     const auto truth = read_true_grades();
     ASSERT_EQ(truth.size(), r200.size());
     for (const auto& b : truth) ASSERT_EQ(r200[block_index(p, b.col, b.row, b.lev)], static_cast<float>(b.rock));
+}
+
+// HULDXF's drawing of the stock above the cut-off (HULDXF.TPL: rock 3 in
+// R200, G101 from 0.4 %): the face file holds each face between a selected
+// block and an unselected one or the grid's edge once, turned away from the
+// selected block, and no other; the DXF file reads back through the strict
+// reader with one 3DFACE on the layer CU_STOCK for each, enclosing the
+// selected blocks' volume.
+TEST_F(ExampleFamily, BlockFacesOutlineTheStockAboveTheCutoff) {
+    expect_completed("grade/huldxf", "CUSTOCK.DXF");
+    const store::Project p = read_project();
+    const auto g101 = support::read_model("G101", p.NCOL), r200 = support::read_model("R200", p.NCOL);
+    auto selected = [&](int c, int r, int l) {
+        if (c < 1 || c > p.NCOL || r < 1 || r > p.NROW || l < 1 || l > p.NLEV) return false;
+        const std::size_t k = block_index(p, c, r, l);
+        return std::fabs(r200[k]) == 3.0f && g101[k] >= 0.4f && g101[k] < 100.0f;
+    };
+    // A face: side (1 x, 2 y, 3 z), boundary index on its axis, the cells
+    // on the other two, and whether the selected block is on the high side.
+    using Face = std::array<int, 5>;
+    std::set<Face> want;
+    long blocks = 0;
+    for (int l = 1; l <= p.NLEV; ++l)
+        for (int r = 1; r <= p.NROW; ++r)
+            for (int c = 1; c <= p.NCOL; ++c) {
+                if (!selected(c, r, l)) continue;
+                ++blocks;
+                if (!selected(c - 1, r, l)) want.insert({1, c - 1, r, l, 1});
+                if (!selected(c + 1, r, l)) want.insert({1, c, r, l, 0});
+                if (!selected(c, r - 1, l)) want.insert({2, r - 1, c, l, 1});
+                if (!selected(c, r + 1, l)) want.insert({2, r, c, l, 0});
+                if (!selected(c, r, l - 1)) want.insert({3, l - 1, c, r, 1});
+                if (!selected(c, r, l + 1)) want.insert({3, l, c, r, 0});
+            }
+    const std::vector<std::byte> dat = fortio::read_all_bytes("CUSTOCK.DAT");
+    ASSERT_GE(dat.size(), 12u);
+    ASSERT_EQ((dat.size() - 12) % 56, 0u);
+    const double size[3] = {p.col_size, p.row_size, p.lev_size};
+    std::set<Face> got;
+    for (std::size_t at = 16; at + 52 <= dat.size(); at += 56) {
+        double q[4][3];
+        for (int k = 0; k < 12; ++k) q[k / 3][k % 3] = fortio::get_f32(dat, at + 4 * static_cast<std::size_t>(k));
+        int axis = 0;
+        for (int a = 0; a < 3; ++a)
+            if (q[0][a] == q[1][a] && q[0][a] == q[2][a] && q[0][a] == q[3][a]) axis = a;
+        const double u[3] = {q[1][0] - q[0][0], q[1][1] - q[0][1], q[1][2] - q[0][2]};
+        const double v[3] = {q[2][0] - q[1][0], q[2][1] - q[1][1], q[2][2] - q[1][2]};
+        const double normal = u[(axis + 1) % 3] * v[(axis + 2) % 3] - u[(axis + 2) % 3] * v[(axis + 1) % 3];
+        Face f{axis + 1, static_cast<int>(std::lround(q[0][axis] / size[axis])), 0, 0, normal < 0 ? 1 : 0};
+        int slot = 2;
+        for (int a = 0; a < 3; ++a)
+            if (a != axis)
+                f[static_cast<std::size_t>(slot++)] = static_cast<int>(
+                    std::lround(std::min({q[0][a], q[1][a], q[2][a], q[3][a]}) / size[a])) + 1;
+        EXPECT_TRUE(got.insert(f).second) << "a face written twice";
+    }
+    figure("huldxf.selected_blocks", static_cast<double>(blocks));
+    figure("huldxf.faces", static_cast<double>(got.size()));
+    EXPECT_GT(blocks, 20);
+    EXPECT_EQ(got.size(), (dat.size() - 12) / 56);
+    EXPECT_TRUE(got == want) << got.size() << " faces written, " << want.size() << " between selected and others";
+
+    const std::string reader = std::string(STRATIVA_SOURCE_DIR) + "/tests/huldxf/readback.py";
+    auto num = [](double x) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.17g", x);
+        return std::string(b);
+    };
+    const auto rb = support::run_process("/usr/bin/python3",
+                                         {"-I", reader, "CUSTOCK.DXF", num(p.origin_east), num(p.origin_north),
+                                          num(p.origin_elev)},
+                                         family_);
+    if (rb.err.find("No module named 'ezdxf'") != std::string::npos) {
+        std::printf("  no ezdxf under /usr/bin/python3: CUSTOCK.DXF not read back\n");
+        return;
+    }
+    ASSERT_EQ(rb.status, 0) << rb.out << rb.err;
+    std::istringstream in(rb.out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "entities " + std::to_string(want.size()));
+    std::size_t faces = 0;
+    double volume = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("face [CU_STOCK] ", 0) == 0)
+            ++faces;
+        else if (line.rfind("volume ", 0) == 0)
+            volume = std::stod(line.substr(7));
+        else
+            ADD_FAILURE() << line;
+    }
+    EXPECT_EQ(faces, want.size());
+    const double block = size[0] * size[1] * size[2];
+    EXPECT_NEAR(volume, static_cast<double>(blocks) * block, 1e-6 * static_cast<double>(blocks) * block);
 }
 
 // TALYCD's counts are those of the rock model.
