@@ -580,6 +580,7 @@ TEST_F(HuldxfProgram, SortToolsThatFailEndTheRoot) {
     };
     for (const Case& c :
          {Case{"a failing sort", "#!/bin/sh\nexit 3\n", "ERROR: Could Not run CMSort on Output"},
+          Case{"a sort that writes nothing", "#!/bin/sh\nexit 0\n", "ERROR: Could Not run CMSort on Output"},
           Case{"a short sorted file", "#!/bin/sh\nhead -n 1 \"$4\" > \"$5\"\n",
                "ERROR: Could Not run CMSort on Output"},
           Case{"a sorted file that cannot be copied back",

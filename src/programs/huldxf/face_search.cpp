@@ -85,8 +85,13 @@ bool sort_work_file(std::string_view keys) {
     frame::RUNSORT(fortio::pad(std::string(keys) + std::string(kWorkFile) + " " + std::string(kSortedFile), 128),
                    0, err);
     if (err != 0) return false;
-    // The tool has exited: its output is complete and closed. An unsorted
-    // work file would make the faces between selected blocks outer faces.
+    // The tool has exited: its output is complete and closed, unless it
+    // wrote none. An unsorted work file would make the faces between
+    // selected blocks outer faces.
+    if (!platform::file_exists(kSortedFile)) {
+        platform::ERRBOX("ERROR: Could Not run CMSort on Output");
+        return false;
+    }
     if (platform::copy_file(kSortedFile, kWorkFile) != platform::kOk) {
         tell("ERROR: Cannot copy File " + std::string(kSortedFile) + " over " + std::string(kWorkFile));
         return false;
