@@ -27,6 +27,7 @@
 #include "programs/holith/holith_run.hpp"
 #include "programs/holmrk/holmrk_run.hpp"
 #include "programs/huldxf/huldxf_answers.hpp"
+#include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/ltlist/ltlist_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
@@ -167,7 +168,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"KVR.ANS", &reserves::pit_design_answers()}, {"SHLTON.ANS", &shlton::shlton_answers()},
         {"STGTAB.ANS", &stgtab::stgtab_answers()}, {"STEPPLAN.ANS", &stepplan::stepplan_answers()},
         {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()},
-        {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}};
+        {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};
