@@ -1,9 +1,9 @@
 #include "cellplot/class_fill.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
+#include "cellplot/exposed_row.hpp"
 #include "plot/cells.hpp"
 #include "store/modelfile.hpp"
 
@@ -141,83 +141,28 @@ void ClassFill::RECTFILL_SV(plot::Plot& p, const SectionFill& f) {
 void ClassFill::RECTFILL_UC(plot::Plot& p, const UncoverFill& f) {
     const Items& it = f.items;
     if (!usable(it, f.NCOL) || f.NLEV < 1) return;
-    forget(f.NCOL);
-    const std::size_t ncol = at(f.NCOL);
-    topo_.resize(ncol + 1);
-    mask_.resize(ncol + 1);
-    trec_.resize(ncol + 1);
-    shown_.resize(ncol + 1);
-    by_level_.resize(ncol);
-    level_start_.resize(at(f.NLEV) + 2);
-    row_values_.resize(at(kMaxItems) * ncol);
-    const int surface = f.ISURF == 0 ? kPitChannel : kPlanItemChannel + f.ISURF;
-    const bool masked = f.mask >= 0;
+    ExposedRow row;
     const int c1 = std::max(f.IC1, 1), c2 = std::min(f.IC2, f.NCOL);
-    const auto value = [&](int k, int col) -> float& { return row_values_[at(k - 1) * ncol + at(col - 1)]; };
     RunWriter runs(p, f.iunit);
     for (int r = std::max(f.IR1, 1); r <= std::min(f.IR2, f.NROW); ++r) {
-        const auto pit = record(surface, r, f.NCOL);
-        std::copy(pit.begin(), pit.end(), topo_.begin() + 1);
-        if (masked) {
-            const auto m = record(kMaskChannel, r, f.NCOL);
-            std::copy(m.begin(), m.end(), mask_.begin() + 1);
-        }
-        // The block just below the surface, and whether it is shown at all.
-        std::fill(level_start_.begin(), level_start_.end(), 0);
-        for (int col = c1; col <= c2; ++col) {
-            float& t = topo_[at(col)];
-            const float q = (t - 0.0001f) / f.ZSIZE;
-            const int level = !(q < static_cast<float>(f.NLEV)) ? f.NLEV : q < 1.0f ? 1 : static_cast<int>(q) + 1;
-            trec_[at(col)] = store::model_record(level, r, f.NROW);
-            bool shown = t > 0.0f;
-            if (shown && masked) {
-                float& m = mask_[at(col)];
-                t = f.ZSTEP * std::round(t / f.ZSTEP);
-                m = f.ZSTEP * std::round(m / f.ZSTEP);
-                shown = !(std::fabs(t - m) < 0.01f);
-            }
-            shown_[at(col)] = shown;
-            if (shown) ++level_start_[at(level) + 1];
-        }
-        // The shown columns by level, so that each item record of the row
-        // is read once.
-        for (int l = 1; l <= f.NLEV + 1; ++l) level_start_[at(l)] += level_start_[at(l - 1)];
-        for (int col = c1; col <= c2; ++col)
-            if (shown_[at(col)]) {
-                const int level = static_cast<int>((trec_[at(col)] - r) / f.NROW) + 1;
-                by_level_[at(level_start_[at(level)]++)] = col;
-            }
-        // level_start_[l] is now where level l + 1 begins.
-        for (int k = 1; k <= it.count; ++k) {
-            if (k == f.ISURF) continue;
-            for (int l = 1, from = 0; l <= f.NLEV; from = level_start_[at(l)], ++l) {
-                if (from == level_start_[at(l)]) continue;
-                const auto vals = record(kPlanItemChannel + k, store::model_record(l, r, f.NROW), f.NCOL);
-                for (int n = from; n < level_start_[at(l)]; ++n) {
-                    const int col = by_level_[at(n)];
-                    value(k, col) = vals[at(col - 1)];
-                }
-            }
-        }
-
+        row.read(f, r);
         const float y0 = static_cast<float>(r - f.IR1) * f.YSIZE;
         runs.begin(y0, y0 + f.YSIZE);
         for (int col = c1; col <= c2; ++col) {
             int pen = 0;
-            if (shown_[at(col)]) {
-                const float t = topo_[at(col)];
-                const double elev = static_cast<double>(t) + f.ZORIG;
+            if (row.shown(col)) {
+                const double elev = static_cast<double>(row.surface(col)) + f.ZORIG;
                 bool inside = true;
                 for (int k = 1; k <= it.count && inside; ++k) {
                     const float lo = it.COGLOW[at(k - 1)], up = it.COGUP[at(k - 1)];
                     if (k == f.ISURF) {
                         inside = static_cast<double>(lo) < elev && elev < static_cast<double>(up);
                     } else {
-                        const float v = value(k, col);
+                        const float v = row.value(k, col);
                         inside = lo < v && v < up;
                     }
                 }
-                if (inside) pen = p.COLORIDX(it.fill == f.ISURF ? static_cast<float>(elev) : value(it.fill, col));
+                if (inside) pen = p.COLORIDX(it.fill == f.ISURF ? static_cast<float>(elev) : row.value(it.fill, col));
             }
             if (pen == 0)
                 runs.gap();

@@ -20,8 +20,9 @@
 //                where it departs from a mask surface (channel 35). Item k
 //                is read from channel 19 + k.
 //
-// Each model record is read once per call (per row of the plan), however
-// many cells it serves. A record that cannot be read stops the run.
+// Each model record is read once per call (per row of a section; a plan
+// reads its rows through cellplot::ExposedRow), however many cells it
+// serves. A record that cannot be read stops the run.
 #pragma once
 
 #include <array>
@@ -131,13 +132,6 @@ private:
     };
     std::vector<Slot> slots_;
     std::array<float, kMaxItems> values_{};
-    // Plan rows: surfaces, exposed records, the order of the columns by
-    // level, and the item values of the row.
-    std::vector<float> topo_, mask_;
-    std::vector<std::int64_t> trec_;
-    std::vector<char> shown_;
-    std::vector<int> by_level_, level_start_;
-    std::vector<float> row_values_;  // kMaxItems x NCOL
 };
 
 }  // namespace cellplot

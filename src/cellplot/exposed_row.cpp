@@ -12,7 +12,23 @@ namespace {
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
+constexpr std::size_t kBlockBytes = 1 << 16;
+
 }  // namespace
+
+const float* ExposedRow::item_row(const UncoverFill& f, int k, int level, int r) {
+    Block& b = blocks_[at(k - 1) * at(f.NLEV) + at(level - 1)];
+    if (r < b.first_row || r >= b.first_row + b.count) {
+        b.count = 0;  // a failed read leaves nothing to reuse
+        b.rows.resize(at(block_rows_) * ncol_);
+        const int count = std::min(block_rows_, f.NROW - r + 1);
+        for (int i = 0; i < count; ++i)
+            store::MODRREC(kPlanItemChannel + k, std::span(b.rows).subspan(at(i) * ncol_, ncol_),
+                           static_cast<int>(ncol_), store::model_record(level, r + i, f.NROW), 1);
+        b.first_row = r, b.count = count;
+    }
+    return b.rows.data() + at(r - b.first_row) * ncol_;
+}
 
 void ExposedRow::read(const UncoverFill& f, int r) {
     const int ncol = std::max(f.NCOL, 1), nlev = std::max(f.NLEV, 1);
@@ -25,6 +41,8 @@ void ExposedRow::read(const UncoverFill& f, int r) {
     by_level_.resize(ncol_);
     level_start_.assign(at(nlev) + 2, 0);
     values_.resize(at(kMaxItems) * ncol_);
+    block_rows_ = std::max(1, static_cast<int>(kBlockBytes / (ncol_ * sizeof(float))));
+    blocks_.resize(at(kMaxItems) * at(nlev));
 
     const int surface = f.ISURF == 0 ? kPitChannel : kPlanItemChannel + f.ISURF;
     const bool masked = f.mask >= 0;
@@ -65,10 +83,10 @@ void ExposedRow::read(const UncoverFill& f, int r) {
         float* out = values_.data() + at(k - 1) * ncol_;
         for (int l = 1, from = 0; l <= nlev; from = level_start_[at(l)], ++l) {
             if (from == level_start_[at(l)]) continue;
-            store::MODRREC(kPlanItemChannel + k, record_, ncol, store::model_record(l, r, f.NROW), 1);
+            const float* vals = item_row(f, k, l, r);
             for (int n = from; n < level_start_[at(l)]; ++n) {
                 const int col = by_level_[at(n)];
-                out[col - 1] = record_[at(col - 1)];
+                out[col - 1] = vals[col - 1];
             }
         }
     }

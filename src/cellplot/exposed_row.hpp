@@ -1,5 +1,5 @@
-// The blocks a pit surface exposes along one row of a plan, as the value
-// labels of UNCOVR read them.
+// The blocks a pit surface exposes along one row of a plan, as UNCOVR's
+// class fill (RECTFILL_UC) and its value labels read them.
 //
 // For each column of the window the exposed block is the one the surface
 // passes through (a surface within 0.0001 above a bench boundary exposes
@@ -7,7 +7,9 @@
 // shown when its surface lies above 0 and, with a mask surface, when the
 // two surfaces snapped to ZSTEP still differ by 0.01 or more. The items of
 // the shown columns are read by level, so that every exposed record of an
-// item is read once per row however many columns it serves.
+// item is read once however many columns it serves: a level's records are
+// read a block of rows at a time (about 64 KiB) and kept while the rows
+// that follow use them.
 //
 //   cellplot::ExposedRow row;
 //   for (int r = f.IR1; r <= f.IR2; ++r) {
@@ -29,7 +31,8 @@ public:
     // Row r of the window of `f`: the pit surface (channel 30, or that of
     // item ISURF), the mask (channel 35) when f.mask is 0 or more, and the
     // values of items 1 .. f.items.count but ISURF. A record that cannot
-    // be read stops the run.
+    // be read stops the run. The blocks kept belong to the files open on
+    // the item channels: forget() when those change.
     void read(const UncoverFill& f, int r);
 
     bool shown(int col) const { return shown_[static_cast<std::size_t>(col)] != 0; }
@@ -42,7 +45,19 @@ public:
     // The level of the exposed block of a column of the window.
     int level(int col) const { return level_[static_cast<std::size_t>(col)]; }
 
+    void forget() { blocks_.clear(); }
+
 private:
+    // Rows first_row .. first_row + count - 1 of one level of one item.
+    struct Block {
+        int first_row = 0, count = 0;
+        std::vector<float> rows;
+    };
+    // Record (level, r) of item k from its block, read when not held.
+    const float* item_row(const UncoverFill& f, int k, int level, int r);
+
+    std::vector<Block> blocks_;  // item k, level l at (k - 1) x NLEV + l - 1
+    int block_rows_ = 1;
     std::size_t ncol_ = 0;
     std::vector<float> topo_, mask_, record_, values_;
     std::vector<int> level_, by_level_, level_start_;
