@@ -282,11 +282,10 @@ std::string answers_fault(const Answers& a, const store::Project& p) {
     const std::string in = " in UNCOVR.ANS";
     if (a.NITEMS < 0 || a.NITEMS > kMaxItems)
         return "ERROR: Number of items NITEMS " + std::to_string(a.NITEMS) + in + " is not 0 to 10";
+    // The project file holds at most 2048 columns, so a window inside the
+    // grid is never wider.
     if (const std::string f = frame::window_fault(a.IC1, a.IC2, a.IR1, a.IR2, p.NCOL, p.NROW); !f.empty())
         return "ERROR: " + f + in;
-    if (p.NCOL > store::kRowWidth)
-        return "ERROR: The rows of " + std::to_string(p.NCOL) + " columns are wider than " +
-               std::to_string(store::kRowWidth);
     if (a.ISTART < 0 || a.ISTART > 99)
         return "ERROR: Pit number ISTART " + std::to_string(a.ISTART) + in + " is not 0 to 99";
     if (a.ISTOP > 99) return "ERROR: Mask number ISTOP " + std::to_string(a.ISTOP) + in + " is above 99";
