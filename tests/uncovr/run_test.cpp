@@ -462,6 +462,19 @@ TEST_F(UncovrRun, WithoutItemsOnlyTitleAndFrame) {
     EXPECT_EQ(support::only_code(c, 39).size(), 1u);
 }
 
+// The setter takes a window the wrong way round; the run then draws the
+// title and frame of no cells.
+TEST_F(UncovrRun, AWindowTheWrongWayRoundDrawsNoCells) {
+    Plan t = bowl_plan();
+    t.a.IC1 = 6, t.a.IC2 = 3;
+    make(t);
+    ASSERT_EQ(run(), 0);
+    const std::vector<support::PlotCommand> c = commands();
+    EXPECT_TRUE(support::only_code(c, 15).empty());
+    EXPECT_TRUE(written_labels(c).empty());
+    EXPECT_EQ(support::read_lines("UNCOVR.PLT").back(), "9");
+}
+
 TEST_F(UncovrRun, SurfacesSnapToTheStepOfTheModelsHeight) {
     // 50 levels of 10: a step of 0.1, so 123.44 and 123.46 show as 123.40
     // and 123.50; 123.43 lies on a mask of 123.38 once both are snapped.

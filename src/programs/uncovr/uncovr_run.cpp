@@ -231,9 +231,9 @@ void UncovrRun::label_row(int r) {
     const float XSIZE = P_.col_size, YSIZE = P_.row_size;
     const float w = H_ * plot::CHRRAT;
     const bool even = r % 2 == 0;
-    const int first = even ? A_.IC1 : A_.IC2, last = even ? A_.IC2 : A_.IC1, step = even ? 1 : -1;
     std::array<float, kMaxItems> grid{};
-    for (int j = first; j != last + step; j += step) {
+    for (int n = 0; n <= A_.IC2 - A_.IC1; ++n) {
+        const int j = even ? A_.IC1 + n : A_.IC2 - n;
         if (!row_.shown(j)) continue;
         bool inside = true;
         for (int i = 1; i <= NITEMS_ && inside; ++i) {
