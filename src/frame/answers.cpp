@@ -34,7 +34,7 @@ std::string trimmed(std::string_view s) { return std::string(fortio::rtrim(s)); 
 std::string element_name(const AnswerField& f, int element) {
     std::string n(f.name);
     if (f.dim1 <= 0) return n;
-    const int i = element % f.dim1 + 1;
+    const int i = element % f.dim1 + f.first;
     if (f.dim2 <= 0) return n + "(" + std::to_string(i) + ")";
     const int j = element / f.dim1 + 1;
     return n + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
@@ -99,6 +99,7 @@ AnswerTable::AnswerTable(std::string_view program, std::size_t record_length, st
         if (f.exact && f.kind != AnswerKind::Real8) programming_error("exact value of a field not an 8-byte real: " + base);
         if (f.kind == AnswerKind::Text && f.length == 0) programming_error("empty text answer: " + base);
         if (f.dim1 < 0 || f.dim2 < 0 || (f.dim2 > 0 && f.dim1 <= 0)) programming_error("bad dimensions: " + base);
+        if (f.first != 1 && (f.first != 0 || f.dim1 <= 0)) programming_error("first subscript not 0 or 1: " + base);
         if (f.settable() > f.elements()) programming_error("more batch names than elements: " + base);
         const std::size_t end = f.offset + static_cast<std::size_t>(f.elements() - 1) * f.element_step() + f.length;
         if (end > record_length_) programming_error("answer beyond the record: " + base);
@@ -128,10 +129,11 @@ const AnswerField* AnswerTable::batch_name(std::string_view name, int& element) 
 
 std::size_t AnswerTable::offset_of(const AnswerField& f, int i, int j) const {
     const int n1 = f.dim1 > 0 ? f.dim1 : 1, n2 = f.dim2 > 0 ? f.dim2 : 1;
-    if (i < 1 || i > n1 || j < 1 || j > n2)
+    const int base = f.dim1 > 0 ? f.first : 1;
+    if (i < base || i > base + n1 - 1 || j < 1 || j > n2)
         programming_error("subscript out of range: " + std::string(f.name) + "(" + std::to_string(i) + "," +
                           std::to_string(j) + ")");
-    const auto e = static_cast<std::size_t>((i - 1) + (j - 1) * n1);
+    const auto e = static_cast<std::size_t>((i - base) + (j - 1) * n1);
     return f.offset + e * f.element_step();
 }
 

@@ -39,7 +39,9 @@
 //     template is applied), ans::NONE (the default; checked against
 //     +-99,999,999 for integers and +-1.0E8 for reals).
 //   - .array(n) gives the batch names NAME(1)..NAME(n); .array(n, m) gives
-//     NAME(i,j), first subscript fastest. .stride(bytes) when elements are
+//     NAME(i,j), first subscript fastest. .first_index(0) numbers the
+//     first subscript from 0 instead (NAME(0)..NAME(n-1)), in batch names
+//     and in the accessors alike. .stride(bytes) when elements are
 //     not packed. .batch(k): only the first k elements (storage order) have
 //     batch names; .no_batch(): none (logicals never have one).
 //   - Every field named in the table is accessible by its base name; bytes
@@ -66,7 +68,7 @@
 //
 //     rec.get_text("ANSNAME")          // 64 characters, blanks kept
 //     rec.get_int("NLEVS")
-//     rec.get_real("AX", 2, 1)         // subscripts 1-based, as in templates
+//     rec.get_real("AX", 2, 1)         // subscripts as in templates (1-based unless first_index)
 //     rec.get_int("JCODE", 3)
 //     rec.get_bool("MATCH", i, j)      // true when the lowest bit is set
 //     rec.set_int("IC2", 40); rec.set_bool("IMATCH", true);   // true stored as -1
@@ -112,6 +114,7 @@ struct AnswerField {
     int batch_count = -1;    // elements with batch names; -1 all
     AnswerBound min{}, max{};
     bool exact = false;      // 8-byte reals: a template's value kept in 8-byte precision
+    int first = 1;           // the first subscript of NAME(i): 1, or 0 for a table numbered from 0
 
     constexpr AnswerField array(int n, int m = 0) const {
         AnswerField f = *this;
@@ -133,6 +136,11 @@ struct AnswerField {
     constexpr AnswerField keep_exact() const {
         AnswerField f = *this;
         f.exact = true;
+        return f;
+    }
+    constexpr AnswerField first_index(int i) const {
+        AnswerField f = *this;
+        f.first = i;
         return f;
     }
 

@@ -87,7 +87,7 @@ std::string template_of(const frame::AnswerTable& t) {
         for (int e = 0; e < f.settable(); ++e) {
             std::string name(f.name);
             if (f.dim1 > 0) {
-                name += "(" + std::to_string(e % f.dim1 + 1);
+                name += "(" + std::to_string(e % f.dim1 + f.first);
                 if (f.dim2 > 0) name += "," + std::to_string(e / f.dim1 + 1);
                 name += ")";
             }
