@@ -154,8 +154,10 @@ public:
     void TBTEXT(std::string& line) const;
 
     // --- section frame ---
+    // The title is right-aligned under the top edge of the box.
     void SECFRAME(double& x1, double& y1, double& x2, double& y2, float h, float w, int igrid, float gridint,
-                  int iplan, int iunit, int ptitle, int pplan, int pline, int pcoord, int pgrid, int pframe);
+                  int iplan, int iunit, int ptitle, int pplan, int pline, int pcoord, int pgrid, int pframe,
+                  std::string_view title = "CROSS-SECTION");
     void SECLBL(double x1, double y1, double x2, double y2, float zint, float h, float w, int iunit);
     void SECGRID(int iunit, int ic1, int ic2, int ir1, int ir2, float xsize, float ysize, double xorig,
                  double yorig, float rot, float gridint, float tsize);
@@ -216,6 +218,13 @@ inline bool ORDSEGE(float& xa, float& ya, float& za, float& xb, float& yb, float
                     int k) {
     return ORDSEG(xa, ya, za, xb, yb, zb, lo, hi, k);
 }
+// Clips A-B to LO <= coordinate K (1 x, 2 y, 3 z) <= HI in place, moving
+// an end that lies outside to the limit and its other coordinates along the
+// segment; the ends keep their order. INSIDE is -1 when some of the segment
+// lies within the limits, 0 when none does (the segment is then left as it
+// was).
+void SFRAME3(float& xa, float& ya, float& za, float& xb, float& yb, float& zb, float lo, float hi, int& inside,
+             int k);
 // Clips a segment given by its clipped coordinate V and two others A, B.
 void CLIPSEGF(float lo, float hi, float& v1, float& v2, int& flag, float& a1, float& a2, float& b1, float& b2);
 void CLIPSEG(float lo, float hi, float& v1, float& v2, float& a1, float& a2, float& b1, float& b2);

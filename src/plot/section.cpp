@@ -75,6 +75,20 @@ bool ORDSEG(float& xa, float& ya, float& za, float& xb, float& yb, float& zb, fl
     return true;
 }
 
+void SFRAME3(float& xa, float& ya, float& za, float& xb, float& yb, float& zb, float lo, float hi, int& inside,
+             int k) {
+    inside = -1;
+    if (k < 1 || k > 3) return;
+    float* a[3] = {&xa, &ya, &za};
+    float* b[3] = {&xb, &yb, &zb};
+    const int i = k - 1, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+    if ((*a[i] < lo && *b[i] < lo) || (*a[i] > hi && *b[i] > hi)) {
+        inside = 0;
+        return;
+    }
+    clip_ends(lo, hi, *a[i], *b[i], *a[j1], *b[j1], *a[j2], *b[j2]);
+}
+
 void CLIPSEGF(float lo, float hi, float& v1, float& v2, int& flag, float& a1, float& a2, float& b1, float& b2) {
     if ((v1 < lo && v2 < lo) || (v1 > hi && v2 > hi)) {
         flag = -1;
@@ -136,7 +150,8 @@ void Plot::AXLABEL(int iunit, float& xa, float& ya, float& xb, float& yb, double
 }
 
 void Plot::SECFRAME(double& x1, double& y1, double& x2, double& y2, float h, float w, int igrid, float gridint,
-                    int iplan, int iunit, int ptitle, int pplan, int pline, int pcoord, int pgrid, int pframe) {
+                    int iplan, int iunit, int ptitle, int pplan, int pline, int pcoord, int pgrid, int pframe,
+                    std::string_view title) {
     const float dx = static_cast<float>(x2 - x1), dy = static_cast<float>(y2 - y1);
     const float l = std::sqrt(dx * dx + dy * dy);
     const float y0 = 8.0f * h + w;
@@ -162,7 +177,8 @@ void Plot::SECFRAME(double& x1, double& y1, double& x2, double& y2, float h, flo
     // Titles.
     PLTPEN(iunit, ptitle);
     PLTSIZE(iunit, h);
-    pltsym(iunit, l - 14.0f * cw * h, y1t - 1.5f * h, 90, 13, "CROSS-SECTION");
+    const int nt = static_cast<int>(title.size());
+    pltsym(iunit, l - static_cast<float>(nt + 1) * cw * h, y1t - 1.5f * h, 90, nt, title);
     if (iplan == 1) {
         PLTPEN(iunit, pplan);
         pltsym(iunit, l - 10.0f * cw * h, w - 1.5f * h, 90, 9, "PLAN VIEW");

@@ -246,6 +246,36 @@ TEST(Clipping, Ordseg) {
     }
 }
 
+TEST(Clipping, Sframe3KeepsTheOrderOfTheEnds) {
+    struct Case {
+        float a[3], b[3];
+        float lo, hi;
+        int k;
+        int inside;
+        float ra[3], rb[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {10, 10, 10}, 2, 8, 1, -1, {2, 2, 2}, {8, 8, 8}},
+        {{10, 10, 10}, {0, 0, 0}, 2, 8, 1, -1, {8, 8, 8}, {2, 2, 2}},
+        {{10, 0, 20}, {0, 0, 0}, 5, 100, 1, -1, {10, 0, 20}, {5, 0, 10}},
+        {{0, 0, 0}, {10, 10, 10}, -5, 50, 3, -1, {0, 0, 0}, {10, 10, 10}},
+        {{0, -5, 0}, {4, -1, 2}, 0, 10, 2, 0, {0, -5, 0}, {4, -1, 2}},  // wholly below: unchanged
+        {{4, 12, 2}, {0, 11, 0}, 0, 10, 2, 0, {4, 12, 2}, {0, 11, 0}},  // wholly above: not exchanged
+        {{3, 5, 1}, {3, 5, 9}, 0, 10, 1, -1, {3, 5, 1}, {3, 5, 9}},     // no extent along the axis
+        {{0, 0, 0}, {10, 0, 20}, 10, 12, 1, -1, {10, 0, 20}, {10, 0, 20}},  // touches the limit
+    };
+    for (const auto& c : cases) {
+        float a[3] = {c.a[0], c.a[1], c.a[2]}, b[3] = {c.b[0], c.b[1], c.b[2]};
+        int inside = 7;
+        plot::SFRAME3(a[0], a[1], a[2], b[0], b[1], b[2], c.lo, c.hi, inside, c.k);
+        EXPECT_EQ(inside, c.inside);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_FLOAT_EQ(a[j], c.ra[j]) << j;
+            EXPECT_FLOAT_EQ(b[j], c.rb[j]) << j;
+        }
+    }
+}
+
 TEST(Clipping, Clipseg) {
     struct Case {
         float v1, v2, a1, a2, b1, b2;
