@@ -363,24 +363,39 @@ void TOPOZ(float& elev, float x, float y, int& no_value, int& error, int ncol, i
     topoz_sample(elev, x, y, no_value, error, ncol, nrow, col_size, row_size, offset, corners);
 }
 
-void SurfaceGrid::load(int unit, int ncol, int nrow) {
+void SurfaceGrid::load(int unit, int ncol, int nrow) { load_rows(unit, ncol, nrow, 1, nrow); }
+
+void SurfaceGrid::load_rows(int unit, int ncol, int nrow, int first, int last) {
     ncol_ = std::clamp(ncol, 0, kRowWidth);
     nrow_ = std::max(nrow, 0);
-    cells_.assign(static_cast<std::size_t>(ncol_) * static_cast<std::size_t>(nrow_), 0.0f);
-    readable_.assign(static_cast<std::size_t>(nrow_), 0);
+    first_ = std::max(first, 1);
+    loaded_ = std::max(std::min(last, nrow_) - first_ + 1, 0);
+    const auto n = static_cast<std::size_t>(ncol_);
+    cells_.resize(n * static_cast<std::size_t>(loaded_));
+    readable_.assign(static_cast<std::size_t>(loaded_), 0);
     fortio::DirectFile* f = fortio::channels().direct_if(unit);
     if (!f || ncol_ < 1) return;
-    for (int r = 1; r <= nrow_; ++r) {
-        auto part = std::span<float>(cells_).subspan(static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(ncol_),
-                                                     static_cast<std::size_t>(ncol_));
-        readable_[static_cast<std::size_t>(r - 1)] = f->read(r, std::as_writable_bytes(part)) ? 1 : 0;
+    for (int k = 0; k < loaded_; ++k) {
+        auto part = std::span<float>(cells_).subspan(static_cast<std::size_t>(k) * n, n);
+        readable_[static_cast<std::size_t>(k)] = f->read(first_ + k, std::as_writable_bytes(part)) ? 1 : 0;
     }
 }
 
 std::span<const float> SurfaceGrid::row(int r) const {
-    if (r < 1 || r > nrow_ || !readable_[static_cast<std::size_t>(r - 1)]) return {};
-    return std::span<const float>(cells_).subspan(static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(ncol_),
+    const int k = r - first_;
+    if (k < 0 || k >= loaded_ || !readable_[static_cast<std::size_t>(k)]) return {};
+    return std::span<const float>(cells_).subspan(static_cast<std::size_t>(k) * static_cast<std::size_t>(ncol_),
                                                   static_cast<std::size_t>(ncol_));
+}
+
+void topoz_rows(float y_lo, float y_hi, float row_size, int nrow, int& first, int& last) {
+    first = 1, last = 0;
+    const float top = static_cast<float>(nrow) * row_size;
+    if (nrow < 1 || !(row_size > 0.0f) || !(y_lo <= y_hi) || y_hi < 0.0f || y_lo > top) return;
+    // The row arithmetic of TOPOZ at the two ends; it grows with y.
+    const float lo = std::max(y_lo, 0.0f), hi = std::min(y_hi, top);
+    first = std::max(static_cast<int>((lo + 0.5f * row_size) / row_size), 1);
+    last = std::min(static_cast<int>((hi + 0.5f * row_size) / row_size) + 1, nrow);
 }
 
 void TOPOZ(float& elev, float x, float y, int& no_value, int& error, const SurfaceGrid& grid, float col_size,

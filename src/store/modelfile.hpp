@@ -107,6 +107,11 @@ class SurfaceGrid {
 public:
     // Reads the `nrow` records of `ncol` reals of the grid open on `unit`.
     void load(int unit, int ncol, int nrow);
+    // Reads only the records `first` .. `last` (held to 1 .. nrow) of a grid
+    // of `nrow` rows: enough for the look-ups along a line whose rows
+    // topoz_rows gives. A row outside them counts as unreadable. The cells
+    // of an earlier load are reused.
+    void load_rows(int unit, int ncol, int nrow, int first, int last);
     int ncol() const { return ncol_; }
     int nrow() const { return nrow_; }
     // Row r (1-based), or an empty span when it could not be read.
@@ -114,9 +119,13 @@ public:
 
 private:
     int ncol_ = 0, nrow_ = 0;
+    int first_ = 1, loaded_ = 0;  // rows first_ .. first_ + loaded_ - 1 are held
     std::vector<float> cells_;
     std::vector<char> readable_;
 };
+// The rows TOPOZ reads for the points whose y lies from `y_lo` to `y_hi`:
+// `first` .. `last`, or first > last when it reads none.
+void topoz_rows(float y_lo, float y_hi, float row_size, int nrow, int& first, int& last);
 // TOPOZ over a grid in memory: the same samples as the file form.
 void TOPOZ(float& elev, float x, float y, int& no_value, int& error, const SurfaceGrid& grid, float col_size,
            float row_size, double offset);

@@ -410,6 +410,47 @@ TEST_F(Topoz, UnreadableGridIsAnErrorNotAStop) {
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Error reading topo grid"});
 }
 
+TEST_F(Topoz, RowsOfALineGiveTheSamplesOfTheWholeGrid) {
+    // Along lines between y_lo and y_hi the grid held as the rows
+    // topoz_rows names samples as the file does; one row fewer would not.
+    struct Case {
+        float y_lo, y_hi;
+        int first, last;
+    } const cases[] = {
+        {0, 30, 1, 3}, {5, 5, 1, 2}, {15, 15, 2, 3}, {14.9f, 15.1f, 1, 3}, {25, 30, 3, 3},
+        {-4, 3, 1, 1}, {12, 40, 1, 3}, {31, 40, 1, 0}, {-9, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        int first = 0, last = 0;
+        store::topoz_rows(c.y_lo, c.y_hi, kSize, kRows, first, last);
+        EXPECT_EQ(first, c.first) << c.y_lo << ".." << c.y_hi;
+        EXPECT_EQ(last, c.last) << c.y_lo << ".." << c.y_hi;
+        store::SurfaceGrid band;
+        band.load_rows(7, kCols, kRows, first, last);
+        for (int i = 0; i <= 64; ++i) {
+            const float y = c.y_lo + (c.y_hi - c.y_lo) * static_cast<float>(i) / 64.0f;
+            for (float x : {0.0f, 7.5f, 21.0f, 40.0f}) {
+                Result want = at(x, y);
+                Result got{12345.0f, -7, -7};
+                store::TOPOZ(got.elev, x, y, got.no_value, got.error, band, kSize, kSize, 0.0);
+                EXPECT_EQ(got.elev, want.elev) << x << "," << y;
+                EXPECT_EQ(got.no_value, want.no_value) << x << "," << y;
+                EXPECT_EQ(got.error, 0) << x << "," << y;
+            }
+        }
+    }
+    // A row outside the band held counts as unreadable.
+    store::SurfaceGrid band;
+    band.load_rows(7, kCols, kRows, 3, 3);
+    EXPECT_TRUE(band.row(2).empty());
+    EXPECT_EQ(band.row(3).size(), static_cast<std::size_t>(kCols));
+    float z = 0;
+    int no_value = 0, error = 0;
+    store::TOPOZ(z, 5, 5, no_value, error, band, kSize, kSize, 0.0);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Error reading topo grid"});
+}
+
 // ------------------------------------------------------------------ RECL4
 
 TEST_F(ModelFiles, Recl4RoundsUpToFour) {
