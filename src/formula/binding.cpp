@@ -126,7 +126,9 @@ void Binding::MAKEPARSER(int slot, int& status) {
 
 std::int16_t Binding::PARSEFORM(int slot, std::string_view formula, std::span<const std::string> names) {
     if (!has_parser(slot)) return -2;
-    return slots_[static_cast<std::size_t>(slot)]->parse(fortio::rtrim(formula), names);
+    // Every parser reads the binding's one value array, which EVALFORM
+    // fills in place.
+    return slots_[static_cast<std::size_t>(slot)]->parse(fortio::rtrim(formula), names, values_);
 }
 
 void Binding::PARSEERR(std::string_view formula, int code) {

@@ -77,12 +77,15 @@ public:
     // keep their place, so value k always belongs to name k). Every name
     // must be unique regardless of case and made of letters, digits and
     // "_", not starting with a digit. The formula is checked at once:
-    // constant parts are computed, so "1/0" is rejected here.
-    std::int16_t parse(std::string_view formula, std::span<const std::string> names);
+    // constant parts are computed, so "1/0" is rejected here. The names are
+    // bound to an array of the parser's own or, when `shared` is given, to
+    // its first entries (several parsers may share one array).
+    std::int16_t parse(std::string_view formula, std::span<const std::string> names, std::span<double> shared = {});
 
     // Evaluates the parsed formula with one value per name given to
     // parse(). 0 and the value in `result`, or a failure status (result
-    // unspecified). Allocates nothing. A non-finite result that no status
+    // unspecified). Allocates nothing; values that are the bound array
+    // itself are not copied. A non-finite result that no status
     // covers (an overflow, a negative number to a fractional power) comes
     // back with status 0: the caller decides what it stands for.
     std::int32_t evaluate(std::span<const double> values, double& result);
