@@ -99,10 +99,11 @@ void ClassFill::RECTFILL_SV(plot::Plot& p, const SectionFill& f) {
             }
             const float x = f.XFIRST + static_cast<float>(j - 1) * f.CELLW;
             const std::int64_t rec = store::model_record(i, row, f.NROW);
+            const std::size_t read = (at(i - f.values_level) * at(ncut) + at(j - 1)) * at(kMaxItems);
             for (int k = 1; k <= it.count; ++k)
-                values_[at(k - 1)] = k == f.ISEAMITEM || ((f.seam_code_items >> (k - 1)) & 1u) != 0
-                                         ? static_cast<float>(f.seam_code)
-                                         : record(kSectionItemChannel + k, rec, f.NCOL)[at(col - 1)];
+                values_[at(k - 1)] = k == f.ISEAMITEM    ? static_cast<float>(f.seam_code)
+                                     : !f.values.empty() ? f.values[read + at(k - 1)]
+                                                         : record(kSectionItemChannel + k, rec, f.NCOL)[at(col - 1)];
             float y1 = y0, y2 = y0 + f.level_height;
             bool drawn = true;
             if (f.seam) {

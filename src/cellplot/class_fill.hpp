@@ -95,7 +95,12 @@ struct SectionFill {
     float FIXTHK = 0;
     std::int32_t seam_code = 0;  // SCODES of the current seam
     int ISEAMITEM = -1;          // the item that holds the seam code; -1 none
-    std::uint32_t seam_code_items = 0;  // further items holding it: bit k-1 for item k
+    // The item values of the cut cells when the caller has read them
+    // already, level `values_level` first: item k of cell j on level i at
+    // ((i - values_level) x NCUT + j - 1) x kMaxItems + k - 1, for every
+    // level of the model that is drawn. Empty: the item files are read.
+    std::span<const float> values;
+    int values_level = 1;
 };
 
 // The plan of UNCOVR.
