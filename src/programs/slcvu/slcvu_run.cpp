@@ -11,6 +11,8 @@
 #include "cellplot/legend.hpp"
 #include "cellplot/section_axes.hpp"
 #include "fortio/channels.hpp"
+#include "fortio/codec.hpp"
+#include "fortio/files.hpp"
 #include "fortio/format.hpp"
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
@@ -48,25 +50,24 @@ struct FileId {
     int type = 0, digit = 0, label = 0, number = 0;
 };
 
-// Reads rows of one file a level at a time: the record of a row is read
-// when it is not the one read last.
-class RowReader {
+// The value of one cell of a model or grid file: from the record of its
+// row, of which only that value is taken. A record that cannot be read
+// stops the run as a row read does.
+class CellReader {
 public:
-    void reset(int ncol) {
-        rec_ = 0;
-        row_.resize(at(ncol));
-    }
-    const std::vector<float>& row(int channel, std::int64_t rec, int ncol) {
-        if (rec != rec_) {
-            rec_ = 0;
-            store::MODRREC(channel, row_, ncol, rec, 1);
-            rec_ = rec;
+    void reset(int ncol) { row_.resize(at(ncol)); }
+    float value(int channel, std::int64_t rec, int col) {
+        std::array<std::byte, 4> b{};
+        fortio::DirectFile* f = fortio::channels().direct_if(channel);
+        try {
+            if (f && f->read_part(rec, at(col - 1) * 4, b)) return fortio::get_f32(b, 0);
+        } catch (const fortio::FileError&) {
         }
-        return row_;
+        store::MODRREC(channel, row_, static_cast<int>(row_.size()), rec, 1);
+        return row_[at(col - 1)];
     }
 
 private:
-    std::int64_t rec_ = 0;
     std::vector<float> row_;
 };
 
@@ -90,6 +91,7 @@ private:
     void open_file(int channel, const FileId& f) const;
     void draw_section(int n, const sections::SectionLine& s);
     void draw_pass(int k);
+    void read_items(int k);
     void draw_level(int k, int L);
     void draw_cell(int j, int L);
 
@@ -111,7 +113,11 @@ private:
     float SECLEN_ = 0;
     std::array<float, kMaxItems> YCHAR_{};
     std::array<bool, kMaxItems> seam_code_item_{};  // items of label 0 in a seam project
-    std::array<RowReader, kGridItems> rows_{};
+    CellReader cells_;
+    // Levels of the model drawn in this pass, and the item values of their
+    // cut cells, read once for the fill and the values.
+    int first_level_ = 1, last_level_ = 0;
+    std::vector<float> items_;  // ((L - first_level_) x NCUT + j - 1) x kMaxItems + i - 1
     std::vector<std::array<float, kGridItems>> grid_;  // GRID(j, i)
     std::vector<char> shown_;                          // IUN
 };
@@ -286,6 +292,11 @@ void SlcvuRun::draw_pass(int k) {
     corners();
     sections::SETINDX(P_.NCOL, P_.col_size, P_.NROW, P_.row_size, x1, y1, x2, y2, cut_);
     if (cut_.NCUT == 0) platform::stop_with_error("ERROR: Section misses model.  Check endpoints!");
+    // Levels outside the model stay empty; a window reaching far below or
+    // above the model does not walk its empty levels one by one.
+    first_level_ = seam ? A_.ISTART : std::max(A_.ISTART, 1);
+    last_level_ = seam ? A_.ISTOP : std::min(A_.ISTOP, P_.NLEV);
+    read_items(k);
 
     const float level_height = A_.VSCALE * P_.lev_size;
     const float wbot = A_.ZBOT - static_cast<float>(P_.origin_elev);
@@ -308,8 +319,7 @@ void SlcvuRun::draw_pass(int k) {
         f.window_bottom = wbot, f.window_top = wtop;
         f.VSCALE = A_.VSCALE, f.IFIXTHK = A_.IFIXTHK, f.FIXTHK = A_.FIXTHK;
         f.seam_code = seam ? seams_.codes[at(k - 1)] : 0;
-        for (int i = 1; i <= A_.NITEMS; ++i)
-            if (seam_code_item_[at(i - 1)]) f.seam_code_items |= 1u << (i - 1);
+        f.values = items_, f.values_level = first_level_;
         fill_.RECTFILL_SV(plot_, f);
         plot_.STRTMAIN(kPlotChannel, 0, 0, 0, 3);
         break;
@@ -369,17 +379,33 @@ void SlcvuRun::draw_pass(int k) {
         kit.put_string(platform::kStatusText, "Plotting Values");
         kit.put_range(platform::kStatusBar, A_.ISTART, A_.ISTOP);
     }
-    for (auto& r : rows_) r.reset(P_.NCOL);
     grid_.resize(at(cut_.NCUT));
     shown_.resize(at(cut_.NCUT));
-    // Levels outside the model stay empty; a window reaching far below or
-    // above the model does not walk its empty levels one by one.
-    const int first = seam ? A_.ISTART : std::max(A_.ISTART, 1);
-    const int last_level = seam ? A_.ISTOP : std::min(A_.ISTOP, P_.NLEV);
-    for (int L = first; L <= last_level; ++L) draw_level(k, L);
+    for (int L = first_level_; L <= last_level_; ++L) draw_level(k, L);
     for (int i = 1; i <= A_.NITEMS; ++i) fortio::channels().close(kItemChannel + i);
     fortio::channels().close(kSeamTop);
     fortio::channels().close(kSeamBottom);
+}
+
+// The values of every item in every cut cell of the levels drawn: of each
+// record only the values of the cells in its row.
+void SlcvuRun::read_items(int k) {
+    const int ncut = cut_.NCUT;
+    const int levels = std::max(last_level_ - first_level_ + 1, 0);
+    items_.resize(at(levels) * at(ncut) * at(kMaxItems));
+    cells_.reset(P_.NCOL);
+    const float code = static_cast<float>(seam_mode() ? seams_.codes[at(k - 1)] : 0);
+    for (int L = first_level_; L <= last_level_; ++L) {
+        float* level = items_.data() + at(L - first_level_) * at(ncut) * at(kMaxItems);
+        for (int i = 1; i <= A_.NITEMS; ++i) {
+            const bool coded = seam_code_item_[at(i - 1)];
+            for (int j = 1; j <= ncut; ++j) {
+                const std::int64_t rec = store::model_record(seam_mode() ? 1 : L, cut_.INDEXROW[at(j - 1)], P_.NROW);
+                level[at(j - 1) * at(kMaxItems) + at(i - 1)] =
+                    coded ? code : cells_.value(kItemChannel + i, rec, cut_.INDEXCOL[at(j - 1)]);
+            }
+        }
+    }
 }
 
 void SlcvuRun::draw_level(int k, int L) {
@@ -390,14 +416,11 @@ void SlcvuRun::draw_level(int k, int L) {
     const int ncut = cut_.NCUT;
     std::fill(shown_.begin(), shown_.end(), 1);
     const auto record = [&](int row) { return store::model_record(seam ? 1 : L, row, P_.NROW); };
+    const float* level = items_.data() + at(L - first_level_) * at(ncut) * at(kMaxItems);
     for (int i = 1; i <= nitems_; ++i) {
         const float low = A_.COGLOW[at(i - 1)], up = A_.COGUP[at(i - 1)];
-        const float code = static_cast<float>(seam ? seams_.codes[at(k - 1)] : 0);
         for (int j = 1; j <= ncut; ++j) {
-            const float v = seam_code_item_[at(i - 1)]
-                                ? code
-                                : rows_[at(i - 1)].row(kItemChannel + i, record(cut_.INDEXROW[at(j - 1)]),
-                                                       P_.NCOL)[at(cut_.INDEXCOL[at(j - 1)] - 1)];
+            const float v = level[at(j - 1) * at(kMaxItems) + at(i - 1)];
             grid_[at(j - 1)][at(i - 1)] = v;
             if (!(v > low) || !(v < up)) shown_[at(j - 1)] = 0;
         }
@@ -406,10 +429,9 @@ void SlcvuRun::draw_level(int k, int L) {
         const bool bottom = k < seams_.count;
         for (int j = 1; j <= ncut; ++j) {
             const std::int64_t rec = record(cut_.INDEXROW[at(j - 1)]);
-            const std::size_t col = at(cut_.INDEXCOL[at(j - 1)] - 1);
-            grid_[at(j - 1)][kMaxItems] = rows_[kMaxItems].row(kSeamTop, rec, P_.NCOL)[col];
-            grid_[at(j - 1)][kMaxItems + 1] =
-                bottom ? rows_[kMaxItems + 1].row(kSeamBottom, rec, P_.NCOL)[col] : 0.0f;
+            const int col = cut_.INDEXCOL[at(j - 1)];
+            grid_[at(j - 1)][kMaxItems] = cells_.value(kSeamTop, rec, col);
+            grid_[at(j - 1)][kMaxItems + 1] = bottom ? cells_.value(kSeamBottom, rec, col) : 0.0f;
         }
     }
     for (int j = 1; j <= ncut; ++j)

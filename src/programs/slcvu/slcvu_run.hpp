@@ -9,7 +9,7 @@
 //
 // Every file the answers name is checked before the old plot goes. A level
 // outside the model is drawn empty. A level reads, per item, only the
-// records of the rows its cut cells lie in, each once.
+// values of its cut cells, from the records of their rows.
 #pragma once
 
 namespace slcvu {
