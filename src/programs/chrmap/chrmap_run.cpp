@@ -1,7 +1,6 @@
 #include "programs/chrmap/chrmap_run.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -24,17 +23,28 @@
 
 namespace chrmap {
 
-int Classes::index(float v) const {
-    if (v == store::kMissing || std::isnan(v)) return kBlank;
-    if (v < low) return kBelow;
-    if (v > high) return kAbove;
-    if (v == high) return count;
-    if (v == low) return 1;
-    // Rounding may carry a value just below the high end one class past the
-    // last; it stays in the last.
-    const float k = std::trunc((v - low) / width + 1.0f);
-    return k >= static_cast<float>(count) ? count : std::max(static_cast<int>(k), 1);
+namespace {
+
+// The class of one value. Inside the range it comes from the value's place:
+// rounding may carry a value just below the high end one class past the
+// last, and it stays in the last. Otherwise, each later rule overriding
+// the earlier: the low end, the high end, above, below, missing (and not a
+// number).
+inline int class_of(const Classes& k, float v) {
+    if (v > k.low && v < k.high && v != store::kMissing) {
+        // Positive and below count + 2: the conversion truncates.
+        const int t = static_cast<int>((v - k.low) / k.width + 1.0f);
+        return t < k.count ? t : k.count;
+    }
+    if (v == store::kMissing || v != v) return kBlank;
+    if (v < k.low) return kBelow;
+    if (v > k.high) return kAbove;
+    return v == k.high ? k.count : 1;
 }
+
+}  // namespace
+
+int Classes::index(float v) const { return class_of(*this, v); }
 
 char heading_digit(std::int32_t column, int power) {
     static constexpr std::int32_t kTens[] = {1, 10, 100};
@@ -210,10 +220,11 @@ void ChrmapRun::class_range() {
             for (std::int32_t r = A_.IROW1; r <= A_.IROW2; ++r) {
                 const float* row = GRID_.data() + static_cast<std::size_t>(r - 1) * store::kRowWidth;
                 for (std::int32_t c = A_.ICOL1 - 1; c < A_.ICOL2; ++c) {
+                    // A missing value, and one that is not a number, changes neither.
                     const float v = row[c];
-                    if (v == store::kMissing) continue;
-                    low = std::min(low, v);  // a value that is not a number changes neither
-                    high = std::max(high, v);
+                    const bool value = v != store::kMissing;
+                    low = value && v < low ? v : low;
+                    high = value && v > high ? v : high;
                 }
             }
             if (L == last_) break;
@@ -270,7 +281,8 @@ void ChrmapRun::grid_lines() {
         line_.resize(at + n);
         const float* row = GRID_.data() + static_cast<std::size_t>(r - 1) * store::kRowWidth + first;
         char* cells = line_.data() + at;
-        for (std::size_t c = 0; c < n; ++c) cells[c] = k.mark(row[c]);
+        for (std::size_t c = 0; c < n; ++c)
+            cells[c] = kClassCharacters[static_cast<std::size_t>(class_of(k, row[c]) - 1)];
         out(line_);
     }
 }
