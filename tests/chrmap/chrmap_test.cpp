@@ -330,7 +330,7 @@ TEST_F(ChrmapRun, RefusedRunsLeaveAnOlderReport) {
     struct Case {
         const char* what;
         std::function<void(ChrmapRun&)> change;
-        std::string message;  // empty: the file check's own box
+        std::string message;  // empty: the file check's own box on G101
         bool copied;          // the old report copied to the run title's name
     } const cases[] = {
         {"grade thickness project", project(8), "ERROR: ITYPE must be Surface,Rock,Grade, or KVR", false},
@@ -349,6 +349,13 @@ TEST_F(ChrmapRun, RefusedRunsLeaveAnOlderReport) {
         {"levels beyond the model", answers([](chrmap::Answers& a) { a.LEV1 = 4; }),
          "ERROR: Levels 4 to 3 are not within 1 to 3", true},
         {"model missing", answers([](chrmap::Answers& a) { a.LABEL = 1; }), "", true},
+        {"model of another size",
+         [](ChrmapRun& t) {
+             support::write_bytes(store::DBNAME(5, 1, 1, 0), kCols * kRows * 4);
+             t.a_.LABEL = 1;
+             t.write_answers();
+         },
+         "", true},
         {"seam grids without seams",
          [](ChrmapRun& t) {
              store::Project p = support::grid_project(kCols, kRows, 1);
@@ -394,6 +401,9 @@ TEST_F(ChrmapRun, RefusedRunsLeaveAnOlderReport) {
             EXPECT_FALSE(fs::exists("CHRMAP.FLG")) << c.what;
         } else {
             support::expect_refused(rc, boxes, "CHRMAP.FLG", c.message, c.what);
+            if (c.message.empty() && !boxes.errors().empty()) {
+                EXPECT_EQ(boxes.errors()[0].rfind(" ERROR: The file size for G101 is zero, or not", 0), 0u) << c.what;
+            }
         }
         if (fs::is_directory("CHRMAP.PRN")) {
             fs::remove("CHRMAP.PRN");
