@@ -57,7 +57,7 @@ bool between(int x, int y) { return std::min(0, y) <= x && x <= std::max(0, y); 
 
 }  // namespace
 
-OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTemplate& cone) {
+OptimalPit optimal_pit(const Blocks& m, const pitlimits::ConeTemplate& cone) {
     const int reach = std::min(pitlimits::kConeRadius, std::max(m.ncol, m.nrow));
     // Direct requirements by level offset, less those a path through a
     // lower one already brings in: d, k levels up, is implied when some arc
@@ -66,7 +66,7 @@ OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTempla
     // two (a within the rows and columns from 0 to d), so it is in the grid
     // whenever they are. Same-level arcs (a bottom radius) are all kept.
     std::vector<Required> D;
-    for (int k = 0; k < m.nlev; ++k) D.emplace_back(cone, k, m.size, reach);
+    for (int k = 0; k < m.nlev; ++k) D.emplace_back(cone, k, m.rise, reach);
     std::vector<std::vector<Offset>> arcs(static_cast<std::size_t>(m.nlev));
     for (int k = 0; k < m.nlev; ++k)
         for (const Offset& d : D[static_cast<std::size_t>(k)].list()) {
@@ -83,20 +83,22 @@ OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTempla
 
     // Nodes: the blocks, then source and sink. A block of positive value
     // hangs from the source, one of negative value from the sink; every
-    // requirement is an arc of unbounded capacity. Air is worth nothing, as
-    // in the project FLOATLIM works on, but keeps its requirements, which
-    // are those of the cones through it.
+    // requirement is an arc of unbounded capacity, and so is the arc that
+    // holds a fixed block to the sink. Air is worth nothing but keeps its
+    // requirements, which are those of the cones through it.
     const int blocks = m.ncol * m.nrow * m.nlev;
     const Vertex s = static_cast<Vertex>(blocks), t = s + 1;
     constexpr double kScale = 100.0;
     auto node = [&](int c, int r, int l) { return static_cast<Vertex>(((l - 1) * m.nrow + (r - 1)) * m.ncol + (c - 1)); };
     auto weight = [&](int c, int r, int l) {
-        return static_cast<std::int64_t>(std::llround(static_cast<double>(m.money(c, r, l)) * kScale));
+        return static_cast<std::int64_t>(std::llround(m.money[node(c, r, l)] * kScale));
     };
+    auto fixed = [&](Vertex b) { return !m.fixed.empty() && m.fixed[b]; };
     std::int64_t positive = 0;
     for (int l = 1; l <= m.nlev; ++l)
         for (int r = 1; r <= m.nrow; ++r)
-            for (int c = 1; c <= m.ncol; ++c) positive += std::max<std::int64_t>(0, weight(c, r, l));
+            for (int c = 1; c <= m.ncol; ++c)
+                if (!fixed(node(c, r, l))) positive += std::max<std::int64_t>(0, weight(c, r, l));
     const std::int64_t unbounded = positive + 1;  // more than any cut
     auto each_arc = [&](auto&& arc) {
         for (int l = 1; l <= m.nlev; ++l)
@@ -104,8 +106,9 @@ OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTempla
                 for (int c = 1; c <= m.ncol; ++c) {
                     const Vertex b = node(c, r, l);
                     const std::int64_t w = weight(c, r, l);
-                    if (w > 0) arc(s, b, w);
-                    if (w < 0) arc(b, t, -w);
+                    if (fixed(b)) arc(b, t, unbounded);
+                    else if (w > 0) arc(s, b, w);
+                    else if (w < 0) arc(b, t, -w);
                     for (int k = 0; k < m.nlev - l + 1; ++k)
                         for (const Offset& d : arcs[static_cast<std::size_t>(k)]) {
                             const int rr = r + d.first, cc = c + d.second;
@@ -170,13 +173,24 @@ OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTempla
     }
     OptimalPit pit;
     pit.mined.assign(static_cast<std::size_t>(blocks), 0);
-    for (int b = 0; b < blocks; ++b)
-        if (side[static_cast<std::size_t>(b)]) {
-            pit.mined[static_cast<std::size_t>(b)] = 1;
-            const int c = b % m.ncol + 1, r = b / m.ncol % m.nrow + 1, l = b / (m.ncol * m.nrow) + 1;
-            pit.value += static_cast<double>(m.money(c, r, l));
-            if (!m.air(c, r)) ++pit.blocks;  // air columns hold no blocks
+    for (std::size_t b = 0; b < static_cast<std::size_t>(blocks); ++b)
+        if (side[b]) {
+            pit.mined[b] = 1;
+            pit.value += m.money[b];
         }
+    return pit;
+}
+
+OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTemplate& cone) {
+    Blocks b{m.ncol, m.nrow, m.nlev, m.size, std::vector<double>(m.value.size()), {}};
+    for (int l = 1; l <= m.nlev; ++l)
+        for (int r = 1; r <= m.nrow; ++r)
+            for (int c = 1; c <= m.ncol; ++c) b.money[m.index(c, r, l)] = static_cast<double>(m.money(c, r, l));
+    OptimalPit pit = optimal_pit(b, cone);
+    for (int l = 1; l <= m.nlev; ++l)
+        for (int r = 1; r <= m.nrow; ++r)
+            for (int c = 1; c <= m.ncol; ++c)
+                if (pit.mined[m.index(c, r, l)] && !m.air(c, r)) ++pit.blocks;  // air columns hold no blocks
     return pit;
 }
 

@@ -1,6 +1,5 @@
-// The optimal pit of a block model under a cone template: the maximum
-// closure of the blocks (as weight the money FLOATLIM's project holds for
-// the block, air 0) over the precedence that every block requires the
+// The optimal pit under a cone template: the maximum closure of the blocks
+// (as weight their money) over the precedence that every block requires the
 // blocks whose centre lies on or above the cone from its own centre, solved
 // as a minimum cut by Boost Graph's push-relabel maximum flow.
 #pragma once
@@ -13,12 +12,24 @@
 
 namespace floatlim_bench {
 
-struct OptimalPit {
-    double value = 0;
-    long blocks = 0;                  // outside the air border
-    std::vector<std::uint8_t> mined;  // by block, BlockModel order
+// Columns of blocks stacked in levels of `rise` template units; a fixed
+// block may not be mined (nor anything that requires it).
+struct Blocks {
+    int ncol = 0, nrow = 0, nlev = 0;
+    float rise = 1;
+    std::vector<double> money;        // (level - 1) * nrow * ncol + (row - 1) * ncol + col - 1
+    std::vector<std::uint8_t> fixed;  // the same order; empty when none is
 };
 
+struct OptimalPit {
+    double value = 0;
+    long blocks = 0;                  // of a block model: outside the air border
+    std::vector<std::uint8_t> mined;  // by block, in the order of the money
+};
+
+OptimalPit optimal_pit(const Blocks& m, const pitlimits::ConeTemplate& cone);
+// A block model of cubes of its block size (the template in those units):
+// the money FLOATLIM's project holds for each block, air 0.
 OptimalPit optimal_pit(const support::BlockModel& m, const pitlimits::ConeTemplate& cone);
 
 }  // namespace floatlim_bench

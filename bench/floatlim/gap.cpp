@@ -7,16 +7,34 @@
 //   floatlim_gap --section            the hand-checked sections (exit 1 if the
 //                                     solver misses a known optimum)
 //   floatlim_gap NCOL NROW NLEV SEED  a generated deposit
+//   floatlim_gap --project DIR        the seam project FLOATLIM ran in
+//
+// In a project the blocks are slices of one rounding unit of each column,
+// FLOATLIM's own height step: its cones stand on whole units, so every pit
+// it can mine is a closure of them. Their money is FLOATLIM's valuation of
+// the slice through the seam layers of its packed model, below the starting
+// pit surface; its border rows and columns, its excluded cells and the
+// slices below its lowest level to mine from are fixed, as its cones leave
+// them (an apex limit polygon and the minimum profit are not rules of a
+// closure and are left out).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "closure.hpp"
+#include "fortio/channels.hpp"
+#include "frame/run.hpp"
+#include "pitlimits/levels.hpp"
+#include "pitlimits/packed_model.hpp"
+#include "pitlimits/poison.hpp"
 #include "programs/floatlim/floatlim_run.hpp"
 #include "platform/backends.hpp"
 #include "platform/kit.hpp"
+#include "platform/stop.hpp"
 #include "deposit.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
@@ -160,12 +178,116 @@ int sections() {
     return failed ? 1 : 0;
 }
 
+// The report lines of the readers go to a scratch file, deleted on close.
+constexpr const char* kScratchReport = "GAP_Temporary_Report.TMP";
+
+// FLOATLIM's pit in the project folder `dir` against the optimum of the
+// same slices.
+int project(const std::string& dir) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::filesystem::current_path(dir);
+    platform::kit().set_backend(platform::make_unattended_backend());
+    auto& ch = fortio::channels();
+    pitlimits::ConeParams p;
+    pitlimits::ConeReport report;
+    report.channel = floatlim::kReportChannel;
+    pitlimits::ExcludedCells excluded;
+    pitlimits::PackedModel model;
+    pitlimits::Surface start, pit;
+    store::PitEntry entry;
+    try {
+        ch.open_text(report.channel, kScratchReport, fortio::Status::Scratch);
+        frame::Run run;
+        run.interactive = false;
+        floatlim::READANSX(run, p, report);
+        excluded.POISONSETX(report);
+        p.MAXMEM = p.NSEAM > 0 ? pitlimits::memory_slots(p.NSEAM) : 0;
+        pitlimits::ConeParams ending = p;
+        ending.IPITST = p.IPITEN;
+        if (!model.READMODELX(p, report) || !pitlimits::READTOPOX(p, report, start) ||
+            !pitlimits::READTOPOX(ending, report, pit) || !pitlimits::READSEAM(p, model))
+            platform::stop_run("the project does not load");
+        store::CONEGET(p.IPITEN, entry, kPitListChannel);
+    } catch (const platform::ProgramStop& stop) {
+        std::fprintf(stderr, "floatlim_gap: %s: %s\n", dir.c_str(), stop.reason.c_str());
+        return 2;
+    }
+    ch.close(kPitListChannel);
+    ch.close(pitlimits::kDataChannel);
+    ch.close(report.channel);
+
+    // Slice k (from 0) of a column spans the heights k .. k + 1.
+    const int ncol = p.NCOL, nrow = p.NROW;
+    const int nlev = std::max(1, *std::max_element(start.height.begin(), start.height.end()));
+    floatlim_bench::Blocks b{ncol, nrow, nlev, 1.0f, std::vector<double>(static_cast<std::size_t>(ncol) * nrow * nlev),
+                             std::vector<std::uint8_t>(static_cast<std::size_t>(ncol) * nrow * nlev, 0)};
+    const float fact = 1.0f / static_cast<float>(p.IZBLK);
+    const int lowest = p.IZBLK * (p.LOWLEV - 1);
+    double cone_value = 0;
+    long cone_slices = 0, fixed_mined = 0;
+    for (int r = 1; r <= nrow; ++r)
+        for (int c = 1; c <= ncol; ++c) {
+            const int S = std::abs(model.MINDEXX(r, c));
+            const int T = start(r, c), P = pit(r, c);
+            const bool edge = r == 1 || c == 1 || r == nrow || c == ncol || excluded.POISONX(c, r);
+            for (int k = 0; k < T; ++k) {
+                const auto at = static_cast<std::size_t>((k * nrow + (r - 1)) * ncol + (c - 1));
+                const pitlimits::LayerValue v = model.GETMOD(k + 1, k, S, fact, c, r);
+                b.money[at] = static_cast<double>(v.POSVAL + v.NEGVAL) * p.MONSCL;
+                b.fixed[at] = edge || k < lowest;
+                if (k >= P) {
+                    cone_value += b.money[at];
+                    ++cone_slices;
+                    fixed_mined += b.fixed[at];
+                }
+            }
+        }
+    const pitlimits::ConeTemplate cone(p.XBLK, p.YBLK, p.BOTRDR, p.slopes);
+    // Cells of FLOATLIM's pit left above the cone of a mined cell: none
+    // when its pit is one of the closures.
+    const int reach = std::min(pitlimits::kConeRadius, std::max(ncol, nrow));
+    long above = 0;
+    for (int r = 1; r <= nrow; ++r)
+        for (int c = 1; c <= ncol; ++c) {
+            if (pit(r, c) >= start(r, c)) continue;
+            for (int i = std::max(1, r - reach); i <= std::min(nrow, r + reach); ++i)
+                for (int j = std::max(1, c - reach); j <= std::min(ncol, c + reach); ++j) {
+                    const int h = pit(r, c) + cone(i - r, j - c);
+                    if (h < start(i, j) && pit(i, j) > h) ++above;
+                }
+        }
+    const auto t1 = std::chrono::steady_clock::now();
+    const auto best = floatlim_bench::optimal_pit(b, cone);
+    const auto t2 = std::chrono::steady_clock::now();
+    long best_slices = 0;
+    for (int k = 0; k < nlev; ++k)
+        for (int r = 1; r <= nrow; ++r)
+            for (int c = 1; c <= ncol; ++c)
+                if (k < start(r, c) && best.mined[static_cast<std::size_t>((k * nrow + (r - 1)) * ncol + (c - 1))])
+                    ++best_slices;
+    const double reported = static_cast<double>(entry.avg_profit) * entry.ore_blocks;
+    const double gap = best.value - cone_value;
+    std::printf("project %s: pit %d from pit %d, %d x %d columns, %d slices of %g\n", dir.c_str(), p.IPITEN, p.IPITST,
+                ncol, nrow, nlev, static_cast<double>(p.TOPRND));
+    std::printf("  floating cone pit value  %16.2f   (%ld slices)\n", cone_value, cone_slices);
+    std::printf("  reported by FLOATLIM     %16.2f\n", reported);
+    std::printf("  optimal pit value        %16.2f   (%ld slices)\n", best.value, best_slices);
+    std::printf("  gap                      %16.2f   (%.3f %% of the optimum)\n", gap,
+                best.value != 0 ? 100.0 * gap / best.value : 0.0);
+    std::printf("  cells above a mined cone %16ld\n", above);
+    std::printf("  fixed slices mined       %16ld\n", fixed_mined);
+    std::printf("  time                     %16.2f s   (maximum closure %.2f s)\n",
+                std::chrono::duration<double>(t2 - t0).count(), std::chrono::duration<double>(t2 - t1).count());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--section") return sections();
+    if (argc == 3 && std::string(argv[1]) == "--project") return project(argv[2]);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: floatlim_gap --section | floatlim_gap NCOL NROW NLEV SEED\n");
+        std::fprintf(stderr, "usage: floatlim_gap --section | floatlim_gap NCOL NROW NLEV SEED | floatlim_gap --project DIR\n");
         return 2;
     }
     const int ncol = std::atoi(argv[1]), nrow = std::atoi(argv[2]), nlev = std::atoi(argv[3]);

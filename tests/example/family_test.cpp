@@ -25,9 +25,13 @@
 #include "fortio/text.hpp"
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
+#include "frame/answers.hpp"
+#include "programs/calcst/calcst_answers.hpp"
 #include "reserves/tonfile.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
+#include "store/polygon_file.hpp"
+#include "support/answers_builder.hpp"
 #include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
@@ -126,13 +130,13 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    for (const char* p : {"nbrgd", "delgrd", "gamvr", "hzvu"})
+    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu"})
         EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
     for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
                           "holmrk", "aramrk"})
         EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
-                          "txlod", "gamdrw", "gamprt", "huldxf"})
+                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
@@ -250,6 +254,80 @@ TEST_F(ExampleFamily, TopographyIsDrawnInPerspective) {
     figure("hzvu.segments", static_cast<double>(draws));
     EXPECT_GT(draws, 2u * static_cast<std::size_t>(read_project().NCOL));
     EXPECT_GT(class_pens, 0u);
+}
+
+// ISOWR's contours of T200 every 5 m (TOPO.CNT) read back whole: every
+// line lies on a multiple of the interval inside the surface's range, every
+// such level has a line, and every point of a line lies at its level on the
+// surface as the tracing sees it (each cell four triangles meeting at the
+// mean of its corners), within the file's millimetre rounding.
+TEST_F(ExampleFamily, TopographyContoursLieOnTheSurfaceAtTheirLevels) {
+    expect_completed("surface/isowr", "TOPO.CNT");
+    fs::current_path("surface");
+    const store::Project p = read_project();
+    const auto t200 = support::read_model("T200", p.NCOL);
+    std::vector<float> z(t200.size());
+    for (std::size_t i = 0; i < z.size(); ++i) z[i] = static_cast<float>(t200[i] + p.origin_elev);
+    const auto [low, high] = std::minmax_element(z.begin(), z.end());
+    const double step = 5;
+    std::set<long> want;
+    for (long k = static_cast<long>(std::ceil((*low - p.origin_elev) / step)); (k * step + p.origin_elev) < *high; ++k)
+        if (k * step + p.origin_elev > *low) want.insert(k);
+    ASSERT_FALSE(want.empty()) << *low << " to " << *high;
+
+    fortio::TextFile file("TOPO.CNT", fortio::Status::Old);
+    store::PolylineSet set;
+    const store::PolylineLoad got = store::read_polylines(file, "TOPO.CNT", set);
+    ASSERT_EQ(got.end, store::PolylineEnd::End) << got.where();
+    ASSERT_GT(set.size(), 0u);
+
+    // The surface at local (x, y): the cell of the nodes around it, and the
+    // triangle of that cell that holds the point.
+    const double w = p.col_size, h = p.row_size;
+    const auto node = [&](int c, int r) {
+        return static_cast<double>(z[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(p.NCOL) +
+                                     static_cast<std::size_t>(c - 1)]);
+    };
+    const auto surface = [&](double x, double y) {
+        const int i = std::clamp(static_cast<int>(std::floor(x / w - 0.5)) + 1, 1, p.NCOL - 1);
+        const int j = std::clamp(static_cast<int>(std::floor(y / h - 0.5)) + 1, 1, p.NROW - 1);
+        const double u = x / w - 0.5 - (i - 1), v = y / h - 0.5 - (j - 1);
+        const double c1 = node(i, j), c2 = node(i, j + 1), c3 = node(i + 1, j + 1), c4 = node(i + 1, j);
+        const double mid = 0.25 * (c1 + c2 + c3 + c4);
+        // Below, right of, above or left of both diagonals.
+        if (v <= u && v <= 1 - u) return c1 + (c4 - c1) * u + (2 * mid - c1 - c4) * v;
+        if (v >= u && v >= 1 - u) return c2 + (c3 - c2) * u + (2 * mid - c2 - c3) * (1 - v);
+        if (u >= v) return c4 + (c3 - c4) * v + (2 * mid - c3 - c4) * (1 - u);
+        return c1 + (c2 - c1) * v + (2 * mid - c1 - c2) * u;
+    };
+
+    std::set<long> levels;
+    double worst = 0;
+    std::size_t points = 0;
+    for (std::size_t l = 0; l < set.size(); ++l) {
+        const store::PolygonHeader& head = set.headers[l];
+        const long k = std::lround((head.first - p.origin_elev) / step);
+        ASSERT_EQ(head.first, static_cast<float>(k * step + p.origin_elev)) << "line " << l + 1;
+        EXPECT_TRUE(want.count(k)) << head.first;
+        EXPECT_EQ(head.second, 0);
+        EXPECT_EQ(head.code, 0);
+        EXPECT_GE(set.count(l), 2u) << "line " << l + 1;
+        levels.insert(k);
+        for (std::size_t n = 0; n < set.count(l); ++n) {
+            const double x = set.xs(l)[n] - p.origin_east, y = set.ys(l)[n] - p.origin_north;
+            ASSERT_GE(x, 0.5 * w - 1e-3);
+            ASSERT_LE(x, (p.NCOL - 0.5) * w + 1e-3);
+            ASSERT_GE(y, 0.5 * h - 1e-3);
+            ASSERT_LE(y, (p.NROW - 0.5) * h + 1e-3);
+            worst = std::max(worst, std::fabs(surface(x, y) - head.first));
+            ++points;
+        }
+    }
+    EXPECT_EQ(levels, want);
+    figure("isowr.lines", static_cast<double>(set.size()));
+    figure("isowr.points", static_cast<double>(points));
+    figure("isowr.worst_elevation_error", worst);
+    EXPECT_LT(worst, 0.01);
 }
 
 // RELOCT brings the surface project's T200 into the grade project
@@ -709,6 +787,24 @@ TEST_F(ExampleFamily, VariogramPlotAndChartShowEveryDirectionWithTheModel) {
     EXPECT_EQ(pages, 3);
 }
 
+// CALCST, run so far up to its page head, completes on the grade project
+// with its answer set CALCSTG.ANS: the report holds the head with the
+// project's and the template's titles, and the set written back after the
+// template still holds test mode and the test grades, which no template
+// sets.
+TEST_F(ExampleFamily, FormulaRunHeadsItsReportAndKeepsItsTestValues) {
+    expect_completed("grade/calcst", "CALCST.PRN");
+    const std::string prn = fortio::read_all_text("CALCST.PRN");
+    EXPECT_NE(prn.find("*** STRATIVA ***"), std::string::npos) << prn;
+    EXPECT_NE(prn.find("PROJECT TITLE : Porphyry copper example (small)"), std::string::npos) << prn;
+    EXPECT_NE(prn.find("RUNTIME TITLE : Porphyry copper example: copper per tonne"), std::string::npos) << prn;
+    const frame::AnswerRecord rec = support::read_answer_record("CALCSTG.ANS", calcst::calcst_answers(), 1);
+    EXPECT_EQ(fortio::rtrim(rec.get_text("MAINFORMULA")), "CUKG*2.20462");
+    EXPECT_EQ(rec.get_int("TESTMODE"), 1);
+    const float grades[3] = {0.25f, 0.6f, 1.2f};
+    for (int t = 1; t <= 3; ++t) EXPECT_EQ(rec.get_real("TESTVAL", t, 1), grades[t - 1]) << t;
+}
+
 // ---------------------------------------------------------- thickness project
 
 // TRUEGT.CSV: the true grade-thickness of every cell, row-major.
@@ -1099,6 +1195,34 @@ TEST_F(ExampleSeam, FloatingConePitRespectsItsSlopesAndHoldsItsLayers) {
     figure("floatlim.reported_value", reported);
     EXPECT_GT(value, 0);
     EXPECT_NEAR(reported, value, 0.005 * value);
+    // The exact optimum beside it (floatlim_gap, built with the benchmarks;
+    // about 0.2 s here): the pit valued as FLOATLIM values it (its slices of
+    // one rounding unit, layer boundaries rounded to it: within 1 % of the
+    // value above), never above the optimum of the same slices, and its gap
+    // under 3 % of the optimum (2.15 % measured).
+#ifdef STRATIVA_FLOATLIM_GAP
+    {
+        const auto g = support::run_process(support::bin("floatlim_gap"), {"--project", "."}, fs::current_path());
+        std::printf("%s", g.out.c_str());
+        ASSERT_EQ(g.status, 0) << g.err;
+        const auto number = [&](const std::string& label) {
+            const std::string line = "\n  " + label;
+            const auto at = g.out.find(line);
+            return at == std::string::npos ? std::nan("") : std::atof(g.out.c_str() + at + line.size());
+        };
+        const double cone = number("floating cone pit value"), optimum = number("optimal pit value");
+        const double gap = number("gap");
+        figure("floatlim_gap.pit_value", cone);
+        figure("floatlim_gap.optimum", optimum);
+        figure("floatlim_gap.gap", gap);
+        EXPECT_NEAR(cone, value, 0.01 * value);
+        EXPECT_GE(optimum, cone);
+        EXPECT_NEAR(gap, optimum - cone, 1.0);
+        EXPECT_LT(gap, 0.03 * optimum);
+    }
+#else
+    std::printf("  floatlim_gap is not built (benchmarks off): no optimum\n");
+#endif
 
     // SHLTON's seam path on the pit: every layer's tonnage is its thickness
     // between the topography and the pit times the cell area and its
