@@ -66,9 +66,11 @@ PolylineLoad read_polylines(fortio::TextFile& file, std::string_view name, Polyl
         const std::size_t kept = set.x.size();
         for (std::int32_t i = 0; i < h.points; ++i) {
             double px = 0, py = 0;
-            if (read_polygon_values(file, {&px, &py}) != PolygonRead::Read) {
+            const PolygonRead pr = read_polygon_values(file, {&px, &py});
+            if (pr != PolygonRead::Read) {
                 set.x.resize(kept);
                 set.y.resize(kept);
+                got.cut_short = pr == PolygonRead::End;
                 return failed(PolylineEnd::Points);
             }
             set.x.push_back(px);

@@ -81,6 +81,7 @@ struct PolylineLoad {
     PolylineEnd end = PolylineEnd::End;
     std::string file;        // the name the caller gave
     std::int64_t line = 0;   // the line the failed read stopped on (the last line at the end of the file)
+    bool cut_short = false;  // Points: the file ended before the next point began
     // "POLY.PIT, line 12"
     std::string where() const;
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fortio/channels.hpp"
@@ -78,6 +79,8 @@ TEST(PolylineFile, WholeFile) {
         const store::PolylineLoad got = store::read_polylines(file, "C.PIT", set);
         fortio::channels().close_quietly(7);
         EXPECT_EQ(got.end, k.end) << k.what;
+        // Only a file that ends where the next point should begin is cut short.
+        EXPECT_EQ(got.cut_short, std::string_view(k.what) == "short last polyline") << k.what;
         if (k.end != store::PolylineEnd::End) {
             EXPECT_EQ(got.where(), "C.PIT, line " + std::to_string(k.line)) << k.what;
         }
