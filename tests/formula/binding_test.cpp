@@ -266,6 +266,20 @@ TEST(FormulaBinding, NonFiniteValuesBecomeMissingAndAreCounted) {
         }
     }
 
+    // 8-byte positions that overflow the product, read by a later formula.
+    {
+        Record r({"A     "}, 1, {"X     ", "Y     "});
+        r.formula(formula::intermediate_slot(1), "X*Y");
+        r.formula(kFinalSlot, "I1 = MISS ? A : 0");
+        float v[] = {3, kMissing};
+        const double pos[] = {1e300, 1e300};
+        EXPECT_EQ(r.b.EVALFORM(v, pos), 3.0f);
+        EXPECT_FALSE(r.b.error());
+        EXPECT_EQ(r.b.nonfinite_count(), 1);
+        EXPECT_EQ(r.b.EVALFORM(v, pos), 3.0f);
+        EXPECT_EQ(r.b.nonfinite_count(), 2);  // counted for the run, record by record
+    }
+
     // The largest 4-byte value and just beyond it.
     Record r({"A     "});
     r.formula(kFinalSlot, "A * 3.4028234663852886E38");
