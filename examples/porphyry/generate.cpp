@@ -209,10 +209,10 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  variogram     nugget %g + spherical sill %g, range %g m (fitted to the composites)\n",
                 model.nugget, model.sill, model.range);
     std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
-    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, HULDXF, RELOCT\n");
+    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, HULDXF, CALCST, RELOCT\n");
     std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", example::kSurfaceFolder,
                 example::survey_points(deposit));
-    std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS), HZVU\n");
+    std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS), ISOWR, HZVU\n");
     std::printf("  rock          %s/: samples, ROCKLOG.CSV, POLY.RKP, STOCK.SEC/.PRF with SCOORD.ANS, STOCK.TRI;\n",
                 example::kRockFolder);
     std::printf("                RELOCT, HOLITH, LTLIST, NRLITH, CLPLITH, PLLITH, PANLTH, TINLOOP, TINCUT,\n");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drilling.hpp"
+#include "programs/calcst/calcst_answers.hpp"
 #include "programs/huldxf/huldxf_answers.hpp"
 #include "programs/nbrpts/nbrpts_answers.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
@@ -244,6 +245,45 @@ void huldxf_files(const Deposit& deposit) {
     write_template("HULDXF.TPL", heading, lines);
 }
 
+// ----------------------------------------------------------------- CALCST
+
+// Pounds of copper per tonne from the kriged CU, in test mode: the formulas
+// are evaluated on three typed-in grades and no model is changed.
+void calcst_files() {
+    std::vector<std::string> heading = common_heading("CALCST", "formula evaluation", "CALCST.FLG");
+    // CALCST keeps one answer set per project type: the grade project's.
+    heading[2] = "Every NAME = value line sets one answer of the current set of " + calcst::answer_set_name(5);
+    heading.insert(heading.end(), {"",
+                                   "CALCST computes a label from up to eight inputs by formulas. Here it",
+                                   "turns the kriged CU (%) into kilograms and then pounds of copper per",
+                                   "tonne. Stored in CALCSTG.ANS without batch names: TESTMODE 1 (the three",
+                                   "test grades 0.25, 0.6 and 1.2 % are evaluated, no model is changed)."});
+    const std::vector<Line> lines{
+        txt("ANSNAME", "Porphyry copper example: copper per tonne", "run title of the report"),
+        num("NUMVARS", 1, "inputs: one"),
+        num("LAB(1)", 1, "input 1: grade label 1 = CU"),
+        num("ICODE(1)", 1, "of the kriged model (G101)"),
+        txt("VARNAME(1)", "CU", "its name in the formulas"),
+        num("CALCMISSING(1)", 0, "0: a missing CU gives a missing result"),
+        num("NUMINTVARS", 1, "intermediate variables: one"),
+        txt("INTVARNAME(1)", "CUKG", "kilograms of copper per tonne"),
+        txt("INTFORMULA(1)", "CU*10", "from the grade in %"),
+        txt("MAINFORMULA", "CUKG*2.20462", "pounds of copper per tonne"),
+        txt("NAMEMISSING", "MISS", "the missing value -999.99 in the formulas"),
+        num("OUTLAB", kImportLabel, "label of the result outside test mode (CUTXT)"),
+        num("OUTICODE", 1, "its model type"),
+        num("USEOUTMISS", 0, "0: a missing result stays -999.99"),
+        num("INIT", 0, "0: the output keeps the values outside the limits"),
+    };
+    frame::AnswerRecord rec(calcst::calcst_answers());
+    rec.set_int("TESTMODE", 1);
+    const float grades[3] = {0.25f, 0.6f, 1.2f};
+    for (int t = 1; t <= 3; ++t) rec.set_real("TESTVAL", grades[t - 1], t, 1);
+    apply(rec, lines);
+    support::write_answer_set(calcst::answer_set_name(5), {rec});
+    write_template("CALCST.TPL", heading, lines);
+}
+
 // ---------------------------------------------------------- GAMDRW, GAMPRT
 
 // The fitted model in every direction of the main job's variogram run,
@@ -300,6 +340,7 @@ void write_grade_jobs(const Deposit& deposit, const SphericalFit& model) {
     gamdrw_files(model);
     gamprt_files(model);
     huldxf_files(deposit);
+    calcst_files();
 }
 
 }  // namespace example

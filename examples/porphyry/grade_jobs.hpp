@@ -1,13 +1,14 @@
 // The grade project's runs after the main job: the cross-validation
 // presort NBRPTS and XVALD, the confidence codes PRVCOD, the text export
-// TXDUMP and its import back with TXLOD, the rock-code tallies TALYCD and
+// TXDUMP and its import back with TXLOD, the rock-code tallies TALYCD,
 // the variogram plot GAMDRW and chart GAMPRT of the main job's variograms,
-// and the block faces HULDXF of the stock above a copper cut-off.
+// the block faces HULDXF of the stock above a copper cut-off and the
+// formula program CALCST in test mode.
 //
-// NBRPTS, XVALD, TXLOD and HULDXF get a batch template beside their answer set
-// (templates.hpp); the others have no batch override and get their answer
-// set alone. The values follow the deposit: search radii from the fitted
-// variogram range, confidence classes from the drilling pattern.
+// NBRPTS, XVALD, TXLOD, HULDXF and CALCST get a batch template beside their
+// answer set (templates.hpp); the others have no batch override and get
+// their answer set alone. The values follow the deposit: search radii from
+// the fitted variogram range, confidence classes from the drilling pattern.
 //
 // Grade labels of the project: 1 CU, 2 CONF (confidence code, G102), 3
 // CUTXT (CU imported from the text export, G103).
@@ -28,8 +29,8 @@ inline constexpr float kFacesCutoff = 0.4f;
 double drill_spacing(const Deposit& deposit);
 
 // Writes NBRPTS.ANS/.TPL, XVALD.ANS/.TPL, PRVCOD.ANS, TXDUMP.ANS,
-// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS, GAMPRT.ANS and HULDXF.ANS/.TPL
-// into the working folder.
+// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS, GAMPRT.ANS, HULDXF.ANS/.TPL and
+// CALCSTG.ANS with CALCST.TPL into the working folder.
 void write_grade_jobs(const Deposit& deposit, const SphericalFit& model);
 
 }  // namespace example

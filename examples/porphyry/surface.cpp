@@ -8,6 +8,7 @@
 #include "fortio/files.hpp"
 #include "geom/rotation.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
+#include "programs/isowr/isowr_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
 #include "support/answers_builder.hpp"
@@ -148,6 +149,37 @@ void gamvrt_files(const Deposit& deposit) {
     support::write_answer_set("GAMVRT.ANS", {rec});
 }
 
+// ------------------------------------------------------------------ ISOWR
+
+// Contours of the triangulated topography T200 every kContourInterval m
+// over the whole grid, as the polyline file TOPO.CNT.
+void isowr_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    std::vector<std::string> heading = common_heading("ISOWR", "contours of the topography", "ISOWR.FLG");
+    heading.insert(heading.end(), {"",
+                                   "ISOWR traces the contour lines of the topography grid T200 over the",
+                                   "window at every multiple of the interval and writes them, thinned, in",
+                                   "world coordinates to the polyline file TOPO.CNT. It writes no report.",
+                                   "Stored in ISOWR.ANS without a line here: NCONT = 0 (interval contours)",
+                                   "and ILEV = 0 (the topography), which a template cannot set."});
+    const std::vector<Line> lines{
+        txt("ANSNAME", "Porphyry copper example: contours of the topography", "run title"),
+        num("CONTINT", kContourInterval, "contour interval (m)"),
+        num("ZOFF", 0, "levels on the multiples of the interval"),
+        num("IC1", 1, "grid window: first column"),
+        num("IC2", g.ncol, "last column"),
+        num("IR1", 1, "first row"),
+        num("IR2", g.nrow, "last row"),
+        txt("DIGFILE", kContourFile, "the polyline file"),
+    };
+    frame::AnswerRecord rec(isowr::isowr_answers());
+    rec.set_int("NCONT", 0);
+    rec.set_int("ILEV", 0);
+    apply(rec, lines);
+    support::write_answer_set("ISOWR.ANS", {rec});
+    write_template("ISOWR.TPL", heading, lines);
+}
+
 // ------------------------------------------------------------------- HZVU
 
 // The triangulated topography T200 in perspective from the south-south-west,
@@ -184,6 +216,7 @@ void write_surface_project(const Deposit& deposit) {
     nbrgd_files(deposit);
     delgrd_files(deposit);
     gamvrt_files(deposit);
+    isowr_files(deposit);
     hzvu_files(deposit);
 }
 

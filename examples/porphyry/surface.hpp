@@ -11,8 +11,10 @@
 // goes to TRUETOPO.CSV ("COL,ROW,ELEV", world elevations).
 //
 // Runs: the presort NBRGD (NBRGD.ANS, NBRGD.TPL), the triangulation of the
-// topography into T200 by DELGRD (DELGRD.ANS, DELGRD.TPL) and the
-// topography variograms of GAMVR (GAMVRT.ANS, set 1: VARVALT.001).
+// topography into T200 by DELGRD (DELGRD.ANS, DELGRD.TPL), the
+// topography variograms of GAMVR (GAMVRT.ANS, set 1: VARVALT.001), its
+// contours by ISOWR (ISOWR.ANS, ISOWR.TPL: TOPO.CNT) and its perspective
+// view by HZVU (HZVU.ANS with the title block TITBLOCK.ANS).
 // RELOCT.ANS, which copies T200 into another project, is written there by
 // write_reloct.
 #pragma once
@@ -27,6 +29,11 @@ namespace example {
 // project's folder.
 inline constexpr const char* kSurfaceFolder = "surface";
 inline constexpr const char* kRockFolder = "rock";
+
+// ISOWR's contours of the topography: every kContourInterval m into the
+// polyline file kContourFile.
+inline constexpr float kContourInterval = 5;
+inline constexpr const char* kContourFile = "TOPO.CNT";
 
 // Writes the survey, the truth and the answer sets into the working folder
 // (its project file is written by the caller).

@@ -21,6 +21,7 @@
 #include "platform/resources.hpp"
 #include "programs/accumh/accumh_run.hpp"
 #include "programs/aramrk/aramrk_run.hpp"
+#include "programs/calcst/calcst_answers.hpp"
 #include "programs/envlop/envlop_run.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/floatlim/floatlim_answers.hpp"
@@ -28,6 +29,7 @@
 #include "programs/holmrk/holmrk_run.hpp"
 #include "programs/huldxf/huldxf_answers.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
+#include "programs/isowr/isowr_answers.hpp"
 #include "programs/ltlist/ltlist_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
@@ -168,7 +170,8 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"KVR.ANS", &reserves::pit_design_answers()}, {"SHLTON.ANS", &shlton::shlton_answers()},
         {"STGTAB.ANS", &stgtab::stgtab_answers()}, {"STEPPLAN.ANS", &stepplan::stepplan_answers()},
         {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()},
-        {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()}};
+        {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()},
+        {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};
