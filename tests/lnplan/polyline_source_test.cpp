@@ -105,7 +105,8 @@ TEST_F(OutlineCut, ABoxSpanningLevelsTwoToFourGivesOneClosedOutlineOnEach) {
 }
 
 TEST_F(OutlineCut, CopiesTheInputFirstWithOneDecimalHeadersAndStopsAtItsFaults) {
-    support::write_triangles("ORE.TRI", support::box_solid(3, {kEast + 20, kNorth + 20, 1000}, {kEast + 60, kNorth + 60, 1010}));
+    support::write_triangles("ORE.TRI",
+                             support::box_solid(3, {kEast + 20, kNorth + 20, 1000}, {kEast + 60, kNorth + 60, 1010}));
     files[4] = "ORE.TRI", shown[4] = 1;
     struct Case {
         const char* what;
@@ -155,7 +156,8 @@ TEST_F(OutlineCut, CopiesTheInputFirstWithOneDecimalHeadersAndStopsAtItsFaults) 
 }
 
 TEST_F(OutlineCut, FaultsOfTheInputAndOfTheTriangleFiles) {
-    support::write_triangles("ORE.TRI", support::box_solid(3, {kEast + 20, kNorth + 20, 1000}, {kEast + 60, kNorth + 60, 1010}));
+    support::write_triangles("ORE.TRI",
+                             support::box_solid(3, {kEast + 20, kNorth + 20, 1000}, {kEast + 60, kNorth + 60, 1010}));
     files[0] = "ORE.TRI", shown[0] = 1;
     support::PolygonText().polygon(1, 2, 3, 2).point(1, 2).line("1 x").write("POLY.RKP");
     fortio::channels().open_text(kInputChannel, "POLY.RKP", fortio::Status::Old);
@@ -228,7 +230,8 @@ TEST(LevelMiddle, IsTheFourByteProductAddedInEightBytes) {
         p.origin_elev = 1000.1, p.lev_size = 12.5f, p.NLEV = 400;
         return p;
     }());
-    support::write_triangles("ORE.TRI", support::box_solid(1, {kEast + 20, kNorth + 20, 900}, {kEast + 60, kNorth + 60, 6000}));
+    support::write_triangles("ORE.TRI",
+                             support::box_solid(1, {kEast + 20, kNorth + 20, 900}, {kEast + 60, kNorth + 60, 6000}));
     lnplan::Answers a;
     a.SHOWOUTLINES[0] = 1, a.TRIFILE[0] = fortio::pad("ORE.TRI", 200);
     lnplan::MAKEANRKP(kInputChannel, "", lnplan::outline_cut(a, store::project(), 355, 356), kWorkChannel, 0);
@@ -378,7 +381,8 @@ TEST_F(Source, FaultsOfAPolylineFile) {
 }
 
 TEST_F(Source, RockProjectWithOutlinesDrawsTheWorkFile) {
-    support::write_triangles("ORE.TRI", support::box_solid(3, {kEast + 20, kNorth + 20, 1000}, {kEast + 60, kNorth + 60, 1030}));
+    support::write_triangles("ORE.TRI",
+                             support::box_solid(3, {kEast + 20, kNorth + 20, 1000}, {kEast + 60, kNorth + 60, 1030}));
     answers.SHOWOUTLINES[1] = 1, answers.TRIFILE[1] = fortio::pad("ORE.TRI", 200);
     support::PolygonText().polygon(1012.34, 1020, 4, 1).point(5, 6).line("not a header").write("POLY.RKP");
     lnplan::PolylineSource src = load(2, 3);
@@ -390,6 +394,10 @@ TEST_F(Source, RockProjectWithOutlinesDrawsTheWorkFile) {
     EXPECT_EQ(src.lines.headers[2].code, 3);
     EXPECT_FALSE(fortio::channels().is_open(kInputChannel));
     EXPECT_FALSE(fortio::channels().is_open(kWorkChannel));
+    for (int unit : {kInputChannel, kWorkChannel})
+        EXPECT_FALSE(fs::exists(fs::temp_directory_path() / ("strativa-lnplan-" + std::to_string(::getpid()) + "-" +
+                                                             std::to_string(unit) + ".tmp")))
+            << "no scratch file left on " << unit;
 
     // Outlines alone: PLOTDIG 0 opens no polyline file.
     answers.PLOTDIG = 0;

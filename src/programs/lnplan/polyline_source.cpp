@@ -28,10 +28,9 @@ constexpr int kHeaderField = 10;
 
 // A scratch file of channel `channel`, deleted when the channel closes.
 fortio::TextFile& open_scratch(int channel) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("strativa-lnplan-" + std::to_string(::getpid()) + "-" + std::to_string(channel) + ".tmp"))
-                                 .string();
-    return fortio::channels().open_text(channel, path, fortio::Status::Scratch);
+    const std::string file = "strativa-lnplan-" + std::to_string(::getpid()) + "-" + std::to_string(channel) + ".tmp";
+    return fortio::channels().open_text(channel, (std::filesystem::temp_directory_path() / file).string(),
+                                        fortio::Status::Scratch);
 }
 
 // An 8-byte real in its shortest text that reads back as the same value.
