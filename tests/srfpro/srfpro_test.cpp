@@ -297,6 +297,25 @@ TEST_F(Srfpro, ProfileStartsAtTheClippedStartAndKeepsToTheWindow) {
     EXPECT_TRUE(std::all_of(c.by_sample.begin(), c.by_sample.end(), [](float h) { return std::isnan(h); }));
 }
 
+TEST_F(Srfpro, AnUnreadableRowEndsTheSampling) {
+    // Told of seven rows where the grid holds five: going north, the
+    // samples past the centre of row 5 need a row that cannot be read.
+    store::PROJLOAD();
+    store::Project p = store::project();
+    p.NROW = 7;
+    support::BoxRecorder boxes;
+    srfpro::HeightTable heights;
+    srfpro::ProfileSampler sampler;
+    srfpro::SurfaceProfile prof;
+    EXPECT_EQ(sampler.PTOPO_SRFPRO({1025, 1995, 1025, 2075}, p, 26, {1000, 1050, 2}, 11, 1, 0, false, prof,
+                                   heights.clear(1)),
+              1);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Error reading topo grid"});
+    ASSERT_GT(prof.NTP, 0);
+    EXPECT_LE(prof.TPX[static_cast<std::size_t>(prof.NTP - 1)], 50.0f + 1e-3f);  // y = 45 from y = -5
+    EXPECT_FALSE(fortio::channels().is_open(11));
+}
+
 TEST_F(Srfpro, HeightsAgreeWithABilinearEvaluation) {
     store::Project p = pit_project();
     p.rotation = 30;

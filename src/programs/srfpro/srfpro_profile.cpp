@@ -111,7 +111,8 @@ void HeightTable::hide(int s, const SurfaceProfile& prof, const std::array<std::
     const int n = prof.NTP;
     use.assign(at(std::max(n, 1)), 1);
     if (s == 0 || n < 2) return;
-    for (int r = 0; r < s; ++r) {
+    int visible = n - 1;
+    for (int r = 0; r < s && visible > 0; ++r) {
         if (ITOPO[at(r)] <= 0) continue;
         const std::span<const float> earlier = surface(r);
         // A missing sample of the earlier surface compares false.
@@ -121,7 +122,7 @@ void HeightTable::hide(int s, const SurfaceProfile& prof, const std::array<std::
         bool last_near = near(0);
         for (int l = 0; l + 1 < n; ++l) {
             const bool next_near = near(l + 1);
-            if (last_near && next_near) use[at(l)] = 0;
+            if (last_near && next_near && use[at(l)]) use[at(l)] = 0, --visible;
             last_near = next_near;
         }
     }
