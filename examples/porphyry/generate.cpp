@@ -9,7 +9,7 @@
 // It also writes the answer sets and batch templates of the main job
 // (NBRBL, GAMVR, ESTB; answers.hpp), with the variogram model fitted to the
 // composites (fit.hpp), and those of the grade project's other programs
-// (grade_jobs.hpp), and the family's other projects in folders inside it:
+// (grade_jobs.hpp, block_sections.hpp), and the family's other projects in folders inside it:
 // surface/ (surface.hpp), rock/ (rock.hpp), thickness/ (thickness.hpp),
 // pit/ (pit.hpp) and the coal field's seam/ (seam.hpp);
 // examples/porphyry/run_all runs them all. The deposit is described in
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "answers.hpp"
+#include "block_sections.hpp"
 #include "deposit.hpp"
 #include "drilling.hpp"
 #include "fit.hpp"
@@ -154,6 +155,7 @@ int generate(bool small, const std::filesystem::path& folder) {
         example::fit_spherical(drilling.composite_points, 10, 1.5 * range, 0.5 * range, 1.5 * range, 5);
     example::write_run_files(deposit, model);
     example::write_grade_jobs(deposit, model);
+    example::write_block_sections(deposit);
     example::write_reloct(std::string(example::kSurfaceFolder) + "/");
 
     // The surface project in its folder inside the grade project's.
@@ -209,7 +211,8 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  variogram     nugget %g + spherical sill %g, range %g m (fitted to the composites)\n",
                 model.nugget, model.sill, model.range);
     std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
-    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, HULDXF, CALCST, RELOCT\n");
+    std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, HULDXF, CALCST, SLCVU,\n");
+    std::printf("                RELOCT\n");
     std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", example::kSurfaceFolder,
                 example::survey_points(deposit));
     std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS), ISOWR, HZVU\n");

@@ -34,6 +34,7 @@
 #include "support/answers_builder.hpp"
 #include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
+#include "support/plot_commands.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
 #include "support/scratch_dir.hpp"
@@ -136,7 +137,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
                           "holmrk", "aramrk"})
         EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
-                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst"})
+                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst", "slcvu"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
@@ -803,6 +804,33 @@ TEST_F(ExampleFamily, FormulaRunHeadsItsReportAndKeepsItsTestValues) {
     EXPECT_EQ(rec.get_int("TESTMODE"), 1);
     const float grades[3] = {0.25f, 0.6f, 1.2f};
     for (int t = 1; t <= 3; ++t) EXPECT_EQ(rec.get_real("TESTVAL", t, 1), grades[t - 1]) << t;
+}
+
+// SLCVU's west-east section through the kriged CU: the plot reads back
+// (and became a picture), and its fill draws the cells in the pens of
+// their copper classes, the classes of G101 in the section's row.
+TEST_F(ExampleFamily, BlockSectionDrawsTheCopperClasses) {
+    expect_completed("grade/slcvu", "SLCVU.PLT");
+    EXPECT_TRUE(fs::exists("SLCVU.png"));
+    const store::Project p = read_project();
+    const std::vector<support::PlotCommand> cmds = support::plot_commands(support::read_lines("SLCVU.PLT"));
+    std::set<int> drawn;
+    for (std::size_t k = 0; k + 1 < cmds.size(); ++k)
+        if (cmds[k].code == 6 && cmds[k + 1].code == 15) drawn.insert(std::stoi(cmds[k].ops[0]));
+    // The answers' classes: pens 2 to 6 below 0.2, 0.4, 0.6, 0.8 % and above.
+    const float cuts[] = {0.2f, 0.4f, 0.6f, 0.8f};
+    std::set<int> classes;
+    const int row = p.NROW / 2 + 1;
+    for (int lev = 1; lev <= p.NLEV; ++lev)
+        for (int col = 1; col <= p.NCOL; ++col) {
+            const float v = support::model_value("G101", p.NCOL, p.NROW, col, row, lev);
+            if (!(v > 0.0f) || !(v < 100.0f)) continue;
+            classes.insert(2 + static_cast<int>(std::upper_bound(std::begin(cuts), std::end(cuts), v) - std::begin(cuts)));
+        }
+    EXPECT_GE(drawn.size(), 2u);
+    for (int pen : drawn) EXPECT_TRUE(classes.count(pen)) << "pen " << pen;
+    figure("slcvu.class_pens", static_cast<double>(drawn.size()));
+    figure("slcvu.rectangles", static_cast<double>(support::only_code(cmds, 15).size()));
 }
 
 // ---------------------------------------------------------- thickness project
