@@ -1,6 +1,7 @@
 // The whole program (unattended, TF=NONE) drawing 100 slanting sections of
 // SCOORD.ANS through a 1,000 x 1,000 x 50 grade model with 5 items (about
-// 1 GB of model files, written under the working directory once):
+// 1 GB of model files, written under the working directory once and
+// removed at the end):
 //   BM_SlcvuLimits  the items only tested against their limits (no values,
 //                   no fill): what the program reads for the cells;
 //   BM_SlcvuDrawn   item 1 fills by class and item 2 writes its values in
@@ -59,6 +60,10 @@ struct BigModel {
         }
         support::write_defs(store::defs::kSectionFile, secs);
         support::write_titblock({support::sample_titblock()});
+    }
+    ~BigModel() {
+        std::filesystem::current_path(dir.parent_path());
+        std::filesystem::remove_all(dir);
     }
     void answers(bool drawn) const {
         frame::AnswerRecord a(slcvu::slcvu_answers());
