@@ -85,15 +85,22 @@ void RPTHEAD(const store::Project& given, std::string_view run_title, int channe
     out.write_line(" ROTATION ANGLE FROM NORTH CLOCKWISE TO THE LEFT BOUNDARY IS : " + fmt_f(p.rotation, 7, 2));
     out.write_line("");
     out.write_line("");
-    const std::string unit = pad(p.unit, 6);
-    out.write_line(" NUMBER OF COLUMNS  : " + fmt_i(p.NCOL, 4) + blanks(44) + " COLUMN DIMENSION   : " +
-                   fmt_f(p.col_size, 8, 2) + blanks(2) + unit);
-    out.write_line(" NUMBER OF ROWS     : " + fmt_i(p.NROW, 4) + blanks(44) + " ROW DIMENSION      : " +
-                   fmt_f(p.row_size, 8, 2) + blanks(2) + unit);
-    out.write_line(" NUMBER OF LEVELS   : " + fmt_i(p.NLEV, 4) + blanks(44) + " LEVEL DIMENSION    : " +
-                   fmt_f(p.lev_size, 8, 2) + blanks(2) + unit);
+    out.write_line(grid_axis_line("COLUMN", p.NCOL, p.col_size, p.unit));
+    out.write_line(grid_axis_line("ROW", p.NROW, p.row_size, p.unit));
+    out.write_line(grid_axis_line("LEVEL", p.NLEV, p.lev_size, p.unit));
     out.write_line("");
     out.write_line("");
+    write_count_lines(channel, p);
+}
+
+std::string grid_axis_line(std::string_view axis, std::int32_t count, float size, std::string_view unit) {
+    const std::string a(axis);
+    return " NUMBER OF " + pad(a + "S", 9) + ": " + fmt_i(count, 4) + blanks(44) + " " + pad(a + " DIMENSION", 19) +
+           ": " + fmt_f(size, 8, 2) + blanks(2) + pad(unit, 6);
+}
+
+void write_count_lines(int channel, const store::Project& p) {
+    auto& out = fortio::channels().text(channel);
     out.write_line(" NUMBER OF SAMPLE DRILLHOLES CURRENTLY ENTERED    : " + fmt_i(p.sample_holes, 9) + blanks(9) +
                    " NUMBER OF COMPOSITE DRILLHOLES CURRENTLY ENTERED : " + fmt_i(p.composite_holes, 9));
     out.write_line(" NUMBER OF SAMPLE ASSAY VALUES                    : " + fmt_i(p.sample_assays, 9) + blanks(9) +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ inline constexpr const char* kNoPrintHeadFile = "QX_NoPrintHeadFlagFile.FLG";
 // the project file), seam line, origin, rotation, grid and counts. The
 // grid, labels and counts come from `p` (as a rule project()).
 void RPTHEAD(const store::Project& p, std::string_view run_title, int channel);
+
+// Lines that every form of the first-page heading shares: the grid line of
+// one axis ("ROW", "COLUMN", "LEVEL": its count, its block size and the
+// length unit) and the two lines of drill-hole and assay counts.
+std::string grid_axis_line(std::string_view axis, std::int32_t count, float size, std::string_view unit);
+void write_count_lines(int channel, const store::Project& p);
 
 // Label number j of a heading's label lists in two characters: tens digit
 // (blank below 10) and units digit; a hundredth label has no two-digit

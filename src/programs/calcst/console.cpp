@@ -107,19 +107,13 @@ void RPTHEAD(const store::Project& p, std::string_view run_title, int channel) {
     out.write_line(" ROTATION ANGLE FROM NORTH CLOCKWISE TO THE LEFT BOUNDARY IS : " + fmt_f(p.rotation, 7, 2));
     out.write_line("");
     out.write_line("");
-    const std::string unit = pad(p.unit, 6);
-    out.write_line(" NUMBER OF ROWS     : " + fmt_i(p.NROW, 4) + blanks(44) + " ROW DIMENSION      : " +
-                   fmt_f(p.row_size, 8, 2) + blanks(2) + unit);
-    out.write_line(" NUMBER OF COLUMNS  : " + fmt_i(p.NCOL, 4) + blanks(44) + " COLUMN DIMENSION   : " +
-                   fmt_f(p.col_size, 8, 2) + blanks(2) + unit);
-    out.write_line(" NUMBER OF LEVELS   : " + fmt_i(p.NLEV, 4) + blanks(44) + " LEVEL DIMENSION    : " +
-                   fmt_f(p.lev_size, 8, 2) + blanks(2) + unit);
+    // Rows before columns, as this heading has always printed them.
+    out.write_line(frame::grid_axis_line("ROW", p.NROW, p.row_size, p.unit));
+    out.write_line(frame::grid_axis_line("COLUMN", p.NCOL, p.col_size, p.unit));
+    out.write_line(frame::grid_axis_line("LEVEL", p.NLEV, p.lev_size, p.unit));
     out.write_line("");
     out.write_line("");
-    out.write_line(" NUMBER OF SAMPLE DRILLHOLES CURRENTLY ENTERED    : " + fmt_i(p.sample_holes, 9) + blanks(9) +
-                   " NUMBER OF COMPOSITE DRILLHOLES CURRENTLY ENTERED : " + fmt_i(p.composite_holes, 9));
-    out.write_line(" NUMBER OF SAMPLE ASSAY VALUES                    : " + fmt_i(p.sample_assays, 9) + blanks(9) +
-                   " NUMBER OF COMPOSITE ASSAY VALUES                 : " + fmt_i(p.composite_assays, 9));
+    frame::write_count_lines(channel, p);
 }
 
 void COPYOUT(std::string_view, std::string_view) {}
