@@ -18,6 +18,7 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
+#include "platform/boxes.hpp"
 #include "plot/titblock.hpp"
 #include "programs/srfpro/srfpro_answers.hpp"
 #include "programs/srfpro/srfpro_profile.hpp"
@@ -35,6 +36,7 @@
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
+#include "support/status_dialog.hpp"
 #include "support/text_file_builder.hpp"
 #include "support/titblock_builder.hpp"
 
@@ -540,6 +542,33 @@ TEST_F(Srfpro, AnOldPlotThatCannotGo) {
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{"ERROR: Cannot overwrite File SRFPRO.PLT"});
     EXPECT_FALSE(flagged());
     fs::remove("SRFPRO.PLT");
+}
+
+TEST_F(Srfpro, AbortAtASurfaceOrASample) {
+    // Peeks: 1 the section's check, 2 the topography's, then one a sample.
+    struct Case {
+        int after_peeks;
+        const char* where;
+    } const cases[] = {{1, "at the topography"}, {100, "at a sample of the topography"}};
+    for (const Case& c : cases) {
+        SetUp();
+        support::BoxRecorder boxes;
+        support::StatusDialog seen;
+        boxes.script().press(platform::kCancel, c.after_peeks);
+        boxes.script().answer([&](platform::Dialog&) {
+            seen = support::status_dialog();
+            return platform::kYes;
+        });
+        EXPECT_EQ(run(), 1) << c.where;
+        EXPECT_FALSE(flagged()) << c.where;
+        EXPECT_EQ(seen.phase, "Process Section   1 of    1") << c.where;
+        EXPECT_EQ(seen.text, "Plotting Profiles") << c.where;
+        EXPECT_EQ(seen.counter, "Process Surface    0") << c.where;
+        EXPECT_EQ(seen.lo, 0);
+        EXPECT_EQ(seen.hi, 1);
+        EXPECT_EQ(seen.pos, 1);
+        EXPECT_NE(support::read_lines("SRFPRO.PLT").back(), "9") << c.where;
+    }
 }
 
 TEST_F(Srfpro, UnattendedProcessAndPicture) {
