@@ -22,6 +22,7 @@
 #include "programs/accumh/accumh_run.hpp"
 #include "programs/aramrk/aramrk_run.hpp"
 #include "programs/calcst/calcst_answers.hpp"
+#include "programs/chrmap/chrmap_answers.hpp"
 #include "programs/envlop/envlop_run.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/floatlim/floatlim_answers.hpp"
@@ -94,6 +95,9 @@ protected:
         std::filesystem::current_path(project);
     }
     static void TearDownTestSuite() {
+        // Back in the scratch folder itself, which hands the working
+        // directory back as it goes.
+        std::filesystem::current_path(dir_->path());
         delete dir_;
         dir_ = nullptr;
     }
@@ -173,7 +177,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()},
         {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()},
         {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()},
-        {"SLCVU.ANS", &slcvu::slcvu_answers()}};
+        {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};
