@@ -162,7 +162,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     auto& k = platform::kit();
     k.reset();
 
-    GETOPTS(r.IX, r.IY, r.FL, r.TF, r.BO);
+    GETOPTS(r.IX, r.IY, r.FL, r.TF, r.BO, info.flag_length);
     r.interactive = !info.batch_template || fortio::len_trim(r.TF) < 1;
     if (!k.backend_installed()) {
         std::unique_ptr<platform::Backend> window;

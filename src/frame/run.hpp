@@ -62,6 +62,8 @@ struct ProgramInfo {
     // A program without a batch override takes TF= and ignores it: the run
     // stays interactive (status dialog, abort question) as without it.
     bool batch_template = true;
+    // Characters of the flag-file name (FL=) the program takes.
+    std::size_t flag_length = 12;
     // A program without a log takes BO= and ignores it: no log file is
     // opened and the main window keeps its interactive size.
     bool log_file = true;
@@ -72,7 +74,8 @@ struct ProgramInfo {
 
 struct Run {
     std::string program;
-    // Command-line options (GETOPTS), blank-padded: FL 12, TF and BO 128.
+    // Command-line options (GETOPTS), blank-padded: FL 12 (or the program's
+    // ProgramInfo::flag_length), TF and BO 128.
     int IX = 0, IY = 0;
     std::string FL, TF, BO;
     bool interactive = true;  // no batch template named

@@ -132,10 +132,10 @@ void DECINT(int& value, std::string& text, int& error) {
     text = std::string(64, ' ');
 }
 
-void GETOPTS(int& IX, int& IY, std::string& FL, std::string& TF, std::string& BO) {
+void GETOPTS(int& IX, int& IY, std::string& FL, std::string& TF, std::string& BO, std::size_t fl_length) {
     IX = 0;
     IY = 0;
-    FL = std::string(12, ' ');
+    FL = std::string(fl_length, ' ');
     TF = std::string(128, ' ');
     BO = std::string(128, ' ');
     for (const std::string& arg : platform::arguments()) {
@@ -149,7 +149,7 @@ void GETOPTS(int& IX, int& IY, std::string& FL, std::string& TF, std::string& BO
             std::string t = field.substr(3, 64);
             DECINT(IY, t, err);
         } else if (key == "FL=") {
-            FL = option_text(field, 12);
+            FL = option_text(field, fl_length);
         } else if (key == "TF=") {
             TF = option_text(field, 128);
         } else if (key == "BO=") {

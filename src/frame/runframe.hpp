@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +17,9 @@ namespace frame {
 
 // Reads the process's command line (platform::arguments()): IX=, IY=,
 // FL=, TF=, BO= (exact case; later duplicates win; anything else ignored).
-void GETOPTS(int& IX, int& IY, std::string& FL, std::string& TF, std::string& BO);
+// FL is cut to `fl_length` characters (12 unless a program takes longer
+// flag-file names).
+void GETOPTS(int& IX, int& IY, std::string& FL, std::string& TF, std::string& BO, std::size_t fl_length = 12);
 // -1 when some argument is MINIMIZED, else 0.
 int ISMINIM();
 // Decodes a left-adjusted signed integer from a 64-character field; blanks

@@ -73,6 +73,20 @@ TEST(Getopts, TextOptions) {
     EXPECT_EQ(o.TF, std::string(128, ' '));
 }
 
+TEST(Getopts, LongFlagNames) {
+    // A program that takes 128 characters keeps what the default cuts.
+    const std::string name = std::string(100, 'F') + ".FLG";
+    platform::set_arguments({"FL=" + name});
+    int ix = 0, iy = 0;
+    std::string fl, tf, bo;
+    frame::GETOPTS(ix, iy, fl, tf, bo, 128);
+    EXPECT_EQ(fl, fortio::pad(name, 128));
+    platform::set_arguments({"FL=" + std::string(200, 'G')});
+    frame::GETOPTS(ix, iy, fl, tf, bo, 128);
+    EXPECT_EQ(fl, std::string(128, 'G'));
+    EXPECT_EQ(getopts({"FL=" + name}).FL, std::string(12, 'F'));
+}
+
 TEST(Getopts, Minimized) {
     struct Case {
         std::vector<std::string> args;
