@@ -6,6 +6,7 @@
 
 #include "drilling.hpp"
 #include "programs/calcst/calcst_answers.hpp"
+#include "programs/chrmap/chrmap_answers.hpp"
 #include "programs/huldxf/huldxf_answers.hpp"
 #include "programs/nbrpts/nbrpts_answers.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
@@ -284,6 +285,25 @@ void calcst_files() {
     write_template("CALCST.TPL", heading, lines);
 }
 
+// ----------------------------------------------------------------- CHRMAP
+
+// The kriged CU (G101) of the level through the middle of the stock as a
+// character map, in classes of 0.1 % from 0 to 1.5 % (values above print
+// ">").
+void chrmap_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    chrmap::Answers a;
+    a.ANSNAME = "Porphyry copper example: kriged CU of one level";
+    a.RPTTITLE = "Kriged copper (%) in classes of 0.1";
+    a.IRANGE = 1, a.RLOW = 0.0f, a.RHIGH = 1.5f, a.NCLASS = 15;
+    a.LEV1 = a.LEV2 = (g.nlev + 1) / 2;
+    a.ICOL1 = 1, a.ICOL2 = g.ncol, a.IROW1 = 1, a.IROW2 = g.nrow;
+    a.KIND = 1, a.LABEL = 1;
+    frame::AnswerRecord r(chrmap::chrmap_answers());
+    chrmap::encode_answers(a, r);
+    support::write_answer_set("CHRMAP.ANS", {r});
+}
+
 // ---------------------------------------------------------- GAMDRW, GAMPRT
 
 // The fitted model in every direction of the main job's variogram run,
@@ -341,6 +361,7 @@ void write_grade_jobs(const Deposit& deposit, const SphericalFit& model) {
     gamprt_files(model);
     huldxf_files(deposit);
     calcst_files();
+    chrmap_files(deposit);
 }
 
 }  // namespace example

@@ -2,8 +2,9 @@
 // presort NBRPTS and XVALD, the confidence codes PRVCOD, the text export
 // TXDUMP and its import back with TXLOD, the rock-code tallies TALYCD,
 // the variogram plot GAMDRW and chart GAMPRT of the main job's variograms,
-// the block faces HULDXF of the stock above a copper cut-off and the
-// formula program CALCST in test mode.
+// the block faces HULDXF of the stock above a copper cut-off, the
+// formula program CALCST in test mode and the character map CHRMAP of a
+// level of the kriged copper.
 //
 // NBRPTS, XVALD, TXLOD, HULDXF and CALCST get a batch template beside their
 // answer set (templates.hpp); the others have no batch override and get
@@ -29,8 +30,8 @@ inline constexpr float kFacesCutoff = 0.4f;
 double drill_spacing(const Deposit& deposit);
 
 // Writes NBRPTS.ANS/.TPL, XVALD.ANS/.TPL, PRVCOD.ANS, TXDUMP.ANS,
-// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS, GAMPRT.ANS, HULDXF.ANS/.TPL and
-// CALCSTG.ANS with CALCST.TPL into the working folder.
+// TXLOD.ANS/.TPL, TALYCD.ANS, GAMDRW.ANS, GAMPRT.ANS, HULDXF.ANS/.TPL,
+// CALCSTG.ANS with CALCST.TPL and CHRMAP.ANS into the working folder.
 void write_grade_jobs(const Deposit& deposit, const SphericalFit& model);
 
 }  // namespace example

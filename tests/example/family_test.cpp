@@ -27,6 +27,7 @@
 #include "fortio/codec.hpp"
 #include "frame/answers.hpp"
 #include "programs/calcst/calcst_answers.hpp"
+#include "programs/chrmap/chrmap_answers.hpp"
 #include "reserves/tonfile.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
@@ -137,7 +138,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
                           "holmrk", "aramrk"})
         EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
-                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst", "slcvu"})
+                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst", "slcvu", "chrmap"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
@@ -831,6 +832,50 @@ TEST_F(ExampleFamily, BlockSectionDrawsTheCopperClasses) {
     for (int pen : drawn) EXPECT_TRUE(classes.count(pen)) << "pen " << pen;
     figure("slcvu.class_pens", static_cast<double>(drawn.size()));
     figure("slcvu.rectangles", static_cast<double>(support::only_code(cmds, 15).size()));
+}
+
+// CHRMAP's map of a level of the kriged CU: every printed character is the
+// class of G101's value there (classes of 0.1 % from 0 to 1.5 %), except
+// values within a 4-byte step of a class boundary.
+TEST_F(ExampleFamily, CharacterMapShowsTheCopperClassesOfTheModel) {
+    expect_completed("grade/chrmap", "CHRMAP.PRN");
+    const store::Project p = read_project();
+    const chrmap::Answers a =
+        chrmap::decode_answers(support::read_answer_record("CHRMAP.ANS", chrmap::chrmap_answers(), 1));
+    const std::vector<std::string> lines = support::read_lines("CHRMAP.PRN");
+    const auto ff = std::find(lines.begin(), lines.end(), "\f");
+    ASSERT_NE(ff, lines.end());
+    // The level and label blocks and the three heading lines, then the rows
+    // from the top down.
+    const std::size_t first = static_cast<std::size_t>(ff - lines.begin()) + 1 + 8 + 3;
+    ASSERT_GE(lines.size(), first + static_cast<std::size_t>(p.NROW));
+    EXPECT_EQ(lines[first - 9], "  LEVEL " + fortio::fmt_i(a.LEV1, 4) + " (" +
+                                    fortio::fmt_f((a.LEV1 - 1) * p.lev_size + p.origin_elev, 6, 0) + ")");
+    const double width = (a.RHIGH - a.RLOW) / a.NCLASS;
+    std::set<char> shown;
+    int cells = 0;
+    for (int row = p.NROW; row >= 1; --row) {
+        const std::string& l = lines[first + static_cast<std::size_t>(p.NROW - row)];
+        ASSERT_EQ(l.size(), 6u + static_cast<std::size_t>(p.NCOL)) << l;
+        EXPECT_EQ(l.substr(0, 6), " " + fortio::fmt_i(row, 4) + " ");
+        for (int col = 1; col <= p.NCOL; ++col) {
+            const double v = support::model_value("G101", p.NCOL, p.NROW, col, row, a.LEV1);
+            const double t = (v - a.RLOW) / width;
+            char want = ' ';
+            if (v == double(store::kMissing)) want = ' ';
+            else if (v < a.RLOW) want = '<';
+            else if (v > a.RHIGH) want = '>';
+            else if (std::abs(t - std::round(t)) * width < 1e-6) continue;
+            else want = "A+B:C-D!E=F@G#H"[std::min(static_cast<int>(t), a.NCLASS - 1)];
+            const char got = l[static_cast<std::size_t>(5 + col)];
+            EXPECT_EQ(got, want) << "column " << col << " row " << row << " CU " << v;
+            shown.insert(got);
+            ++cells;
+        }
+    }
+    EXPECT_GE(shown.size(), 4u);
+    figure("chrmap.characters", static_cast<double>(shown.size()));
+    figure("chrmap.cells", static_cast<double>(cells));
 }
 
 // ---------------------------------------------------------- thickness project
