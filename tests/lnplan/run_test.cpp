@@ -525,7 +525,8 @@ TEST_F(Lnplan, ACancelAtAPolylineLeavesNoFlagFile) {
     write_contours({1015, 1025, 1035});
     write_answers();
     support::BoxRecorder boxes;
-    boxes.script().press(2, 4);  // found at the fifth look: plot 2, its second polyline
+    boxes.script().press(2, 4);  // the fifth look: plot 1 looks at its three polylines and its end,
+                                 // plot 2 at its first polyline
     boxes.script().answer([](platform::Dialog&) { return 6; });
     EXPECT_EQ(run_as_is(), 1);
     EXPECT_TRUE(boxes.script().contains("Abort Run?"));

@@ -157,10 +157,9 @@ void LnplanRun::draw_level(std::int32_t L) {
                                                       fortio::fmt_i(last_ - first_ + 1, 4));
         draw_polyline(i, M);
     }
-    if (src_.bad_header) {
-        if (frame::user_aborted()) platform::stop_run("aborted");
-        platform::ERRBOX("ERROR reading digitized input file. Check file type?");
-    }
+    // The look at the end of the polylines, or at the header that ends them.
+    if (frame::user_aborted()) platform::stop_run("aborted");
+    if (src_.bad_header) platform::ERRBOX("ERROR reading digitized input file. Check file type?");
 
     if (!by_level_) plot_.PLTLEVEL(ZORIG, ch);
     plot_.STRTMAIN(ch, 0, 0, 0, 3);
