@@ -15,13 +15,14 @@ public:
     }
     void dialog_changed(const platform::Dialog& d, int control) override {
         platform::ScriptedBackend::dialog_changed(d, control);
-        if (control != kCounterControl) return;
+        if (control != kCounterControl && control != kPhaseControl) return;
         for (const auto& c : d.controls)
-            if (c.id == control) counters.push_back(c.text);
+            if (c.id == control) (control == kPhaseControl ? phases : counters).push_back(c.text);
     }
     static constexpr int kCounterControl = 1002;  // the status dialog's message field
+    static constexpr int kPhaseControl = 1001;    // its stage field
     std::vector<ShownBox> shown;
-    std::vector<std::string> counters;
+    std::vector<std::string> counters, phases;
 };
 
 BoxRecorder::BoxRecorder() {
@@ -45,10 +46,12 @@ std::vector<std::string> BoxRecorder::errors() const { return texts_of(backend_-
 std::vector<std::string> BoxRecorder::infos() const { return texts_of(backend_->shown, platform::kDlgInfo); }
 
 const std::vector<std::string>& BoxRecorder::counter_texts() const { return backend_->counters; }
+const std::vector<std::string>& BoxRecorder::phase_texts() const { return backend_->phases; }
 
 void BoxRecorder::clear() {
     backend_->shown.clear();
     backend_->counters.clear();
+    backend_->phases.clear();
     backend_->clear();
 }
 

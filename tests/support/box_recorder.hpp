@@ -34,6 +34,8 @@ public:
     // Every text written to a dialog's message field (control 1002, the
     // status dialog's counter), in order.
     const std::vector<std::string>& counter_texts() const;
+    // The same for the stage field (control 1001).
+    const std::vector<std::string>& phase_texts() const;
     void clear();
     platform::ScriptedBackend& script();
 
