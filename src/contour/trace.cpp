@@ -158,6 +158,7 @@ void follow_line(const Follower& how, float level, int i, int j, int side, Grid&
     int missing = FIRSTPTX(i, j, side, close_i, close_j, close_side, level, CORN, grid, col_width, row_height, pen,
                            error, sink);
     if (how.start_error_returns && error != 0) return;
+    if (missing <= 0 && how.tell_ends) sink.point_missed();
     int e = start_side(side), previous = 0, exit = 0;
     // (a side the level does not cross is no start and is not marked)
     if (CONTCROSS(CORN[static_cast<std::size_t>(e - 1)], CORN[static_cast<std::size_t>(e % 4)], level))
@@ -175,8 +176,10 @@ void follow_line(const Follower& how, float level, int i, int j, int side, Grid&
         edge_point(exit, CORN, level, x, y);
         if (missing > 0)
             sink.point(i, j, col_width, row_height, x, y, pen, level, error);
-        else
+        else {
             pen = 3;
+            if (how.tell_ends) sink.point_missed();
+        }
         if (exit >= 5) {
             previous = e, e = exit;
             continue;

@@ -47,6 +47,9 @@ public:
     // only by followers whose program asks for it (Follower::tell_ends).
     virtual void line_end() {}
     virtual void line_stopped() {}
+    // A point of the line lay in a cell with a missing corner and was not
+    // handed over (told as line_end is).
+    virtual void point_missed() {}
 
 protected:
     ~PointSink() = default;

@@ -1,0 +1,3 @@
+#include "programs/isopl/isopl_run.hpp"
+
+int main(int argc, char** argv) { return isopl::ISOPL(argc, argv); }
