@@ -156,12 +156,10 @@ std::vector<std::array<double, 2>> section_outline(const Deposit& d, double y) {
 }
 
 void write_sections(const Deposit& d) {
-    const Grid& g = d.grid();
     const World w = world(d);
     const auto norths = section_norths(d);
     const double spacing = norths[1] - norths[0];
     support::PolygonText sec, prf;
-    std::vector<store::defs::SectionRec> defs;
     for (double y : norths) {
         const auto ring = section_outline(d, y);
         const long n = static_cast<long>(ring.size());
@@ -172,20 +170,10 @@ void write_sections(const Deposit& d) {
             sec.point(e, w.north(y), z);
             prf.point(e, w.north(y), z);
         }
-        store::defs::SectionRec r;
-        r.name = fortio::pad("Section " + std::to_string(static_cast<long>(w.north(y))) + " N", 64);
-        r.start_north = r.end_north = w.north(y);
-        r.start_east = w.east(0);
-        r.end_east = w.east(g.width());
-        r.z_low = w.elev(0);
-        r.z_high = w.elev(g.height());
-        r.strip_half = spacing / 2;
-        r.group[0] = 1;
-        defs.push_back(r);
     }
     sec.write("STOCK.SEC");
     prf.write("STOCK.PRF");
-    support::write_defs(store::defs::kSectionFile, defs);
+    support::write_defs(store::defs::kSectionFile, section_records(d));
 }
 
 // The stock as a closed surface: rings of its outline at every level
@@ -361,6 +349,27 @@ void plot_answers(const Deposit& d) {
 }
 
 }  // namespace
+
+std::vector<store::defs::SectionRec> section_records(const Deposit& d) {
+    const Grid& g = d.grid();
+    const World w = world(d);
+    const auto norths = section_norths(d);
+    const double spacing = norths[1] - norths[0];
+    std::vector<store::defs::SectionRec> defs;
+    for (double y : norths) {
+        store::defs::SectionRec r;
+        r.name = fortio::pad("Section " + std::to_string(static_cast<long>(w.north(y))) + " N", 64);
+        r.start_north = r.end_north = w.north(y);
+        r.start_east = w.east(0);
+        r.end_east = w.east(g.width());
+        r.z_low = w.elev(0);
+        r.z_high = w.elev(g.height());
+        r.strip_half = spacing / 2;
+        r.group[0] = 1;
+        defs.push_back(r);
+    }
+    return defs;
+}
 
 void write_rock_project(const Deposit& deposit, const Drilling& drilling, store::Project& p) {
     const support::DhDatabase samples = rock_samples(drilling);

@@ -27,8 +27,11 @@
 // ARAMRK. CLPLITH needs none.
 #pragma once
 
+#include <vector>
+
 #include "deposit.hpp"
 #include "drilling.hpp"
+#include "store/defs_layout.hpp"
 #include "store/project.hpp"
 
 namespace example {
@@ -39,5 +42,9 @@ inline constexpr int kSectionModelLabel = 2;
 // Writes the project file (from `p`, which holds the grid), the files and
 // the answer sets into the working folder.
 void write_rock_project(const Deposit& deposit, const Drilling& drilling, store::Project& p);
+
+// The three east-west sections of SCOORD.ANS (include set 1), which the
+// surface project profiles too.
+std::vector<store::defs::SectionRec> section_records(const Deposit& deposit);
 
 }  // namespace example

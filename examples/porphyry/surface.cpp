@@ -11,7 +11,11 @@
 #include "programs/isowr/isowr_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
+#include "programs/srfpro/srfpro_answers.hpp"
+#include "rock.hpp"
+#include "store/defs_layout.hpp"
 #include "support/answers_builder.hpp"
+#include "support/defs_builder.hpp"
 #include "support/points2d_builder.hpp"
 #include "support/titblock_builder.hpp"
 #include "templates.hpp"
@@ -207,6 +211,30 @@ void hzvu_files(const Deposit& deposit) {
     support::write_titblock({t});
 }
 
+// ----------------------------------------------------------------- SRFPRO
+
+// The topography T200 profiled on the rock project's three east-west
+// sections (SCOORD.ANS, include set 1), with elevation lines every 10 m and
+// the plan strip with its world grid every 100 m: SEAMPRO.ANS, the name a
+// surface project gives SRFPRO's answer set. Its plot frames take the title
+// block of HZVU.
+void srfpro_files(const Deposit& deposit) {
+    support::write_defs(store::defs::kSectionFile, section_records(deposit));
+    frame::AnswerRecord rec(srfpro::srfpro_answers());
+    rec.set_text("ANSNAME", "Porphyry copper example: topography on the sections");
+    rec.set_real("CHRSIZ", 0.5f);
+    rec.set_int("IPLNGRD", 1), rec.set_real("PLNGRD", 100);
+    rec.set_int("IELEV", 1), rec.set_real("ELEVINT", 10);
+    rec.set_int("IPLAN", 1);
+    rec.set_int("ITOPO", 1, 0);
+    rec.set_real("VEXAG", 1);
+    rec.set_int("PENTOPO", 3), rec.set_int("PENELEV", 2), rec.set_int("PENCOORD", 1), rec.set_int("PENTITLE", 1);
+    rec.set_int("PENSECL", 1), rec.set_int("PENGRID", 2), rec.set_int("PENFRAME", 1);
+    rec.set_real("OVERTOL", 0.01f);
+    rec.set_int("ISECMODE", 4), rec.set_int("INCSET", 1);
+    support::write_answer_set("SEAMPRO.ANS", {rec});
+}
+
 }  // namespace
 
 int survey_points(const Deposit& deposit) { return static_cast<int>(survey(deposit).size()); }
@@ -218,6 +246,7 @@ void write_surface_project(const Deposit& deposit) {
     gamvrt_files(deposit);
     isowr_files(deposit);
     hzvu_files(deposit);
+    srfpro_files(deposit);
 }
 
 void write_reloct(const std::string& surface_folder) {

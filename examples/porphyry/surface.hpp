@@ -14,7 +14,8 @@
 // topography into T200 by DELGRD (DELGRD.ANS, DELGRD.TPL), the
 // topography variograms of GAMVR (GAMVRT.ANS, set 1: VARVALT.001), its
 // contours by ISOWR (ISOWR.ANS, ISOWR.TPL: TOPO.CNT) and its perspective
-// view by HZVU (HZVU.ANS with the title block TITBLOCK.ANS).
+// view by HZVU (HZVU.ANS with the title block TITBLOCK.ANS), its profiles
+// on the rock project's three sections by SRFPRO (SEAMPRO.ANS, SCOORD.ANS).
 // RELOCT.ANS, which copies T200 into another project, is written there by
 // write_reloct.
 #pragma once

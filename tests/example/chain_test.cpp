@@ -42,6 +42,7 @@
 #include "programs/reloct/reloct_run.hpp"
 #include "programs/shlton/shlton_answers.hpp"
 #include "programs/slcvu/slcvu_answers.hpp"
+#include "programs/srfpro/srfpro_answers.hpp"
 #include "programs/stepplan/stepplan_answers.hpp"
 #include "programs/stgmap/stgmap_answers.hpp"
 #include "programs/stgtab/stgtab_answers.hpp"
@@ -177,7 +178,8 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"STGMAP.ANS", &stgmap::stgmap_answers()}, {"ENVLOP.ANS", &envlop::envlop_answers()},
         {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()},
         {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()},
-        {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()}};
+        {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
+        {"SEAMPRO.ANS", &srfpro::srfpro_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

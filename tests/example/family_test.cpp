@@ -132,7 +132,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu"})
+    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro"})
         EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
     for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
                           "holmrk", "aramrk"})
@@ -256,6 +256,58 @@ TEST_F(ExampleFamily, TopographyIsDrawnInPerspective) {
     figure("hzvu.segments", static_cast<double>(draws));
     EXPECT_GT(draws, 2u * static_cast<std::size_t>(read_project().NCOL));
     EXPECT_GT(class_pens, 0u);
+}
+
+// SRFPRO profiles T200 on the three east-west sections (a surface project
+// names its outputs SEAMPRO): three plots, and every point of each profile
+// lies on the grid's bilinear surface at its place on the section line, held
+// to the section's window, within the plot file's number rounding.
+TEST_F(ExampleFamily, TopographyIsProfiledOnTheThreeSections) {
+    expect_completed("surface/srfpro", "SEAMPRO.PLT");
+    fs::current_path("surface");
+    EXPECT_TRUE(fs::exists("SEAMPRO.png"));
+    const store::Project p = read_project();
+    const std::vector<float> t200 = support::read_model("T200", p.NCOL);
+    const auto cell = [&](int c, int r) {
+        c = std::clamp(c, 1, p.NCOL), r = std::clamp(r, 1, p.NROW);
+        return static_cast<double>(t200[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(p.NCOL) +
+                                        static_cast<std::size_t>(c - 1)]);
+    };
+    const double cw = p.col_size, rh = p.row_size;
+    const auto cmds = support::plot_commands(support::read_lines("SEAMPRO.PLT"));
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back().code, 9);
+    EXPECT_EQ(support::only_code(cmds, 7).size(), 2u);
+    int sections = 0;
+    std::size_t points = 0;
+    double worst = 0, north = 0, zbot = 0, ztop = 0, base = 0;
+    bool topo = false;
+    for (const support::PlotCommand& c : cmds) {
+        if (c.code == 39) {
+            ++sections;
+            double e1, z1, e2, n2;
+            ASSERT_EQ(std::sscanf(c.ops[0].c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &e1, &north, &z1, &e2, &n2, &ztop), 6);
+            zbot = p.origin_elev;  // the sections' window starts at the model's base
+            base = zbot - z1;
+        }
+        if (c.code == 6) topo = c.ops[0] == "3";
+        if (c.code == 40) topo = false;
+        if (!topo || (c.code != 1 && c.code != 3)) continue;
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(c.ops[0].c_str(), "%lf,%lf", &x, &y), 2);
+        const double ly = north - p.origin_north;
+        const int col = static_cast<int>(std::floor(x / cw + 0.5)), row = static_cast<int>(std::floor(ly / rh + 0.5));
+        const double tx = std::clamp(x / cw + 0.5 - col, 0.0, 1.0), ty = std::clamp(ly / rh + 0.5 - row, 0.0, 1.0);
+        const double lo = cell(col, row) + (cell(col + 1, row) - cell(col, row)) * tx;
+        const double hi = cell(col, row + 1) + (cell(col + 1, row + 1) - cell(col, row + 1)) * tx;
+        const double z = std::clamp(p.origin_elev + lo + (hi - lo) * ty, zbot, ztop);
+        worst = std::max(worst, std::fabs(zbot + (y - base) - z));
+        ++points;
+    }
+    figure("srfpro.worst_height_difference", worst);
+    EXPECT_EQ(sections, 3);
+    EXPECT_GT(points, 3u * 10000u);
+    EXPECT_LT(worst, 0.01);
 }
 
 // ISOWR's contours of T200 every 5 m (TOPO.CNT) read back whole: every
