@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +24,12 @@
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
 #include "support/plot_commands.hpp"
+#include "support/process.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/status_dialog.hpp"
+#include "support/text_file_builder.hpp"
 #include "support/titblock_builder.hpp"
 
 namespace {
@@ -212,6 +219,183 @@ TEST(IsoplLevels, IndexContoursAndPens) {
             EXPECT_EQ(pen, c.pens[m]) << c.PENMODE << " " << c.LABEVERY << " level " << m + 1;
         }
     }
+}
+
+
+// ---- whole runs ---------------------------------------------------------------
+
+// A 20 x 20 grade-thickness project of 10 m blocks; GT20 is the distance
+// from the plan's centre in tens of metres, so every level is a circle.
+constexpr int NC = 20, NR = 20;
+float cone(int c, int r) {
+    const float dx = (static_cast<float>(c) - 0.5f) * 10.0f - 100.0f, dy = (static_cast<float>(r) - 0.5f) * 10.0f - 100.0f;
+    return std::sqrt(dx * dx + dy * dy) / 10.0f;
+}
+
+class IsoplRun : public ::testing::Test {
+public:  // the failure table's steps change the project and the answers
+    void SetUp() override { make(8); }
+    void make(int type) {
+        folder_.reset();
+        store::Project p = support::grid_project(NC, NR, 1, 10, 10, 5);
+        p.ITYPE = type;
+        folder_ = std::make_unique<support::ProjectFolder>(p);
+        support::write_surface("GT20", NC, NR, cone);
+        support::write_titblock({support::sample_titblock()});
+        a_ = frame::AnswerRecord(isopl::isopl_answers());
+        a_.set_text("ANSNAME", "Grade thickness");
+        a_.set_real("CONTINT", 2), a_.set_real("TEXTHT", 0.5f);
+        a_.set_int("LABDENS", 4), a_.set_int("NDEC", 1);
+        a_.set_int("IC1", 1), a_.set_int("IC2", NC), a_.set_int("IR1", 1), a_.set_int("IR2", NR);
+        a_.set_int("PENMODE", 2), a_.set_int("CPEN", 3, 1), a_.set_int("CPEN", 4, 2), a_.set_int("LABEVERY", 1);
+        for (int k = 1; k <= 5; ++k) a_.set_int("FRPEN", k, k);
+    }
+    int run(bool write = true) {
+        if (write) support::write_answer_set("ISOPL.ANS", {a_});
+        return support::run_main("isopl", {"FL=P.FLG"}, [](int argc, char** argv) { return isopl::ISOPL(argc, argv); });
+    }
+    // The label texts of the plot, in order.
+    static std::vector<std::string> labels() {
+        std::vector<std::string> out;
+        for (const support::PlotCommand& c : support::only_code(support::plot_commands(support::read_lines("ISOPL.PLT")), 4))
+            out.push_back(c.ops.back());
+        return out;
+    }
+    std::unique_ptr<support::ProjectFolder> folder_;
+    frame::AnswerRecord a_{isopl::isopl_answers()};
+    support::BoxRecorder boxes_;
+};
+
+TEST_F(IsoplRun, UserLevelsInTheirOrderWithTitleAndFrame) {
+    a_.set_int("NCONT", 3);
+    a_.set_real("USERC", 8, 1), a_.set_real("USERC", 3, 2), a_.set_real("USERC", 5.5f, 3);
+    ASSERT_EQ(run(), 0) << testing::PrintToString(boxes_.errors());
+    std::vector<std::string> seen;  // each level's value once, in order of appearance
+    for (const std::string& l : labels())
+        if (std::find(seen.begin(), seen.end(), l) == seen.end()) seen.push_back(l);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Plot Of Grade Thickness", "8.0", "3.0", "5.5"}));
+    const std::vector<std::string> lines = support::read_lines("ISOPL.PLT");
+    EXPECT_EQ(lines.back(), "9");
+    EXPECT_FALSE(slurp("ISOPL.SCL").empty());
+    EXPECT_EQ(slurp("P.FLG"), " ISOPL.PLT\r\n");
+    const auto& t = boxes_.script().transcript();
+    EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& l) {
+        return l.find("\"Contour Grade Thickness\"") != std::string::npos;
+    })) << testing::PrintToString(t);
+}
+
+TEST_F(IsoplRun, RoundedLevelIsContouredAndLabelled) {
+    a_.set_int("NDEC", 0), a_.set_int("NCONT", 1);
+    a_.set_real("USERC", 2.4f, 1);
+    ASSERT_EQ(run(), 0);
+    const std::string rounded = slurp("ISOPL.PLT");
+    EXPECT_EQ(labels().back(), "2.");
+    a_.set_real("USERC", 2, 1);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(slurp("ISOPL.PLT"), rounded);
+}
+
+TEST_F(IsoplRun, IntervalLevelsAndAOneRowWindow) {
+    a_.set_real("CONTINT", 4), a_.set_real("ZOFF", 1);
+    ASSERT_EQ(run(), 0);
+    // Values 0.7..13.4: levels 5, 9, 13, and 1 (which the offset alone
+    // would leave out): the radii of the drawn points, in tens of metres.
+    std::vector<int> radii;
+    for (const support::PlotCommand& c : support::plot_commands(support::read_lines("ISOPL.PLT"))) {
+        if (c.code != 1 && c.code != 2) continue;
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(c.ops[0].c_str(), "%f,%f", &x, &y), 2);
+        const float r = std::hypot(x - 100.0f, y - 100.0f) / 10.0f;
+        if (std::fabs(r - std::round(r)) < 0.1f && x > 0 && x < 200 && y > 0 && y < 200)
+            if (std::find(radii.begin(), radii.end(), static_cast<int>(std::round(r))) == radii.end())
+                radii.push_back(static_cast<int>(std::round(r)));
+    }
+    std::sort(radii.begin(), radii.end());
+    EXPECT_EQ(radii, (std::vector<int>{1, 5, 9, 13}));
+
+    a_.set_int("IR1", 4), a_.set_int("IR2", 4);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(labels(), std::vector<std::string>{"Plot Of Grade Thickness"});
+    const std::vector<support::PlotCommand> cmds = support::plot_commands(support::read_lines("ISOPL.PLT"));
+    auto corner = std::find_if(cmds.begin(), cmds.end(), [](const auto& c) { return c.code == 39; });
+    auto end = std::find_if(cmds.begin(), cmds.end(), [](const auto& c) { return c.code == 40; });
+    ASSERT_NE(corner, cmds.end());
+    EXPECT_TRUE(std::none_of(corner, end, [](const auto& c) { return c.code >= 1 && c.code <= 3; }));
+}
+
+TEST_F(IsoplRun, FailuresEndWithoutFlagFile) {
+    struct Case {
+        const char* what;
+        std::function<void(IsoplRun&)> set;
+        std::vector<std::string> errors;
+        const char* plot;  // the plot file afterwards ("old": the older one kept)
+    } cases[] = {
+        {"not a grade-thickness project",
+         [](IsoplRun& t) {
+             t.make(5);
+             support::write_answer_set("ISOPL.ANS", {t.a_});
+         }, {"ERROR: Itype must be Grade Thickness"},
+         "old"},
+        {"no answer set", [](IsoplRun&) { fs::remove("ISOPL.ANS"); }, {" The file ISOPL.ANS does not exist..."}, ""},
+        {"GT20 of the wrong size",
+         [](IsoplRun&) { std::ofstream("GT20", std::ios::binary | std::ios::app) << "1234"; },
+         {" ERROR: Bad file size for GT20", "ERROR: Error reading contour grid - RGRID"}, ""},
+        {"no GT20", [](IsoplRun&) { fs::remove("GT20"); }, {"Error reading file GT20"}, ""},
+        {"every value missing",
+         [](IsoplRun&) { support::write_surface("GT20", NC, NR, [](int, int) { return -999.99f; }); },
+         {"ERROR: All Grid Values are Missing.  Cannot Contour"}, ""},
+        {"no interval", [](IsoplRun& t) { t.a_.set_real("CONTINT", 0); },
+         {"ERROR: Contour interval CONTINT must be above 0 in ISOPL.ANS"}, ""},
+        {"too many user levels", [](IsoplRun& t) { t.a_.set_int("NCONT", 101); },
+         {"ERROR: Number of user levels NCONT 101 is above 100 in ISOPL.ANS"}, ""},
+        {"window outside the grid", [](IsoplRun& t) { t.a_.set_int("IC2", NC + 1); },
+         {"ERROR: Columns 1 to 21 are not within 1 to 20 in ISOPL.ANS"}, ""},
+    };
+    for (const Case& c : cases) {
+        make(8);
+        support::write_answer_set("ISOPL.ANS", {a_});
+        c.set(*this);
+        support::write_lines("ISOPL.PLT", {"old"});
+        if (fs::exists("ISOPL.ANS")) support::write_answer_set("ISOPL.ANS", {a_});
+        boxes_.clear();
+        EXPECT_EQ(run(false), 1) << c.what;
+        EXPECT_EQ(boxes_.errors(), c.errors) << c.what;
+        EXPECT_FALSE(fs::exists("P.FLG")) << c.what;
+        if (std::string(c.plot) == "old") {
+            EXPECT_EQ(slurp("ISOPL.PLT"), "old\n") << c.what;
+        } else {
+            EXPECT_NE(slurp("ISOPL.PLT").substr(0, 3), "old") << c.what;
+        }
+        if (std::string(c.what) == "no answer set") {
+            EXPECT_EQ(slurp("ISOPL.PLT"), "");
+        }
+        if (std::string(c.what) == "no GT20") {
+            EXPECT_FALSE(fs::exists("GT20"));
+        }
+    }
+}
+
+TEST_F(IsoplRun, CancelAtTheSecondLevel) {
+    support::StatusDialog seen;
+    boxes_.script().press(2, 1);
+    boxes_.script().answer([&](platform::Dialog&) {
+        seen = support::status_dialog();
+        return platform::kYes;
+    });
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(seen.text, "Plotting Contours");
+    EXPECT_EQ(seen.pos, 2);
+    EXPECT_NE(support::read_lines("ISOPL.PLT").back(), "9");
+    EXPECT_FALSE(fs::exists("P.FLG"));
+}
+
+TEST_F(IsoplRun, TemplateIsIgnoredWithoutATerminal) {
+    support::write_answer_set("ISOPL.ANS", {a_});
+    support::write_lines("X.TPL", {"CONTINT = 0"});
+    const auto r = support::run_process(support::bin("isopl"), {"TF=X.TPL", "FL=P.FLG"}, folder_->path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp("P.FLG"), " ISOPL.PLT\r\n");
+    EXPECT_EQ(support::read_lines("ISOPL.PLT").back(), "9");
 }
 
 }  // namespace
