@@ -15,13 +15,16 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "frame/answers.hpp"
+#include "platform/clock.hpp"
 #include "plot/plot.hpp"
 #include "programs/isopl/isopl_answers.hpp"
 #include "programs/isopl/isopl_run.hpp"
 #include "programs/isopl/label_sink.hpp"
+#include "render.hpp"
 #include "store/project.hpp"
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
+#include "support/golden.hpp"
 #include "support/model_builder.hpp"
 #include "support/plot_commands.hpp"
 #include "support/process.hpp"
@@ -396,6 +399,52 @@ TEST_F(IsoplRun, TemplateIsIgnoredWithoutATerminal) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp("P.FLG"), " ISOPL.PLT\r\n");
     EXPECT_EQ(support::read_lines("ISOPL.PLT").back(), "9");
+}
+
+
+// Reviewed plots: pen modes, index contours every level, every fifth level
+// or none, listed levels, and a rotated project with a window; each also
+// rendered (STRATIVA_KEEP_PNG=<folder> keeps the pictures).
+TEST_F(IsoplRun, PlotsAgainstGoldenFiles) {
+    platform::ScopedClock clock(std::make_unique<platform::FakeClock>());
+    struct Case {
+        const char* name;
+        float rotation;
+        std::function<void(frame::AnswerRecord&)> set;
+    } cases[] = {
+        {"ISOPL_one_pen", 0, [](frame::AnswerRecord& a) { a.set_int("PENMODE", 1), a.set_int("LABEVERY", 0); }},
+        {"ISOPL_every5", 0, [](frame::AnswerRecord& a) { a.set_real("CONTINT", 1), a.set_int("LABEVERY", 5); }},
+        {"ISOPL_user_rotated", 30,
+         [](frame::AnswerRecord& a) {
+             a.set_int("PENMODE", 3), a.set_int("NCONT", 3);
+             a.set_real("USERC", 8, 1), a.set_real("USERC", 3, 2), a.set_real("USERC", 5.5f, 3);
+             a.set_int("IC1", 3), a.set_int("IC2", 18), a.set_int("IR1", 2), a.set_int("IR2", 19);
+         }},
+    };
+    for (const Case& c : cases) {
+        make(8);
+        store::Project p = store::project();
+        p.rotation = c.rotation;
+        p.origin_east = 5000, p.origin_north = 8000;
+        support::write_project(p, ".");
+        c.set(a_);
+        ASSERT_EQ(run(), 0) << c.name << testing::PrintToString(boxes_.errors());
+        support::expect_golden("ISOPL.PLT", "isopl", std::string(c.name) + ".PLT");
+        support::expect_golden("ISOPL.SCL", "isopl", std::string(c.name) + ".SCL");
+
+        plt2png::ScaleFile scl;
+        std::string error;
+        ASSERT_TRUE(plt2png::parse_scale(slurp("ISOPL.SCL"), scl, error)) << error;
+        plt2png::Options opt;
+        opt.dpi = 100;
+        std::vector<plt2png::Image> pics;
+        ASSERT_TRUE(plt2png::render(slurp("ISOPL.PLT"), plt2png::geometry(scl, opt), opt, pics, error)) << error;
+        ASSERT_EQ(pics.size(), 1u) << c.name;
+        const std::string png = std::string(c.name) + ".png";
+        ASSERT_TRUE(plt2png::write_png(png, pics[0], error)) << error;
+        if (const char* keep = std::getenv("STRATIVA_KEEP_PNG"))
+            fs::copy_file(png, std::string(keep) + "/" + png, fs::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace
