@@ -484,6 +484,20 @@ TEST_F(DrapevuRun, PolylineFilesThatEndEarlyOrHoldOddLines) {
     }
 }
 
+TEST_F(DrapevuRun, PitDesignProjectDrawsOverThePitSurface) {
+    // Air on level 3, column 4 mined on level 2, rock below: column 4 lies
+    // at the floor of level 2, the others keep the topography.
+    make(6);
+    support::write_model("R200", kCols, kRows, 3,
+                         [](int c, int, int l) { return l == 3 ? 0.0f : (l == 2 && c == 4) ? -1.0f : 1.0f; });
+    fs::rename("POLY.CNT", "POLY.PIT");
+    height_ = [](int c, int r) { return c == 4 ? 10.0f : hill(c, r); };
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(slurp("DRAPEVU.FLG"), " DRAPEVU.PLT\r\n");
+    const std::vector<Move> m = read_moves("DRAPEVU.PLT");
+    check_box(m, check_lines(m, lines_), kCols, kRows);
+}
+
 TEST_F(DrapevuRun, RefusedRuns) {
     auto answers = [](std::function<void(drapevu::Answers&)> f) {
         return [f](DrapevuRun& t) {
@@ -498,6 +512,7 @@ TEST_F(DrapevuRun, RefusedRuns) {
         const char* what;
         std::function<void(DrapevuRun&)> change;
         std::vector<std::string> messages;  // empty: the file check's own box, then the grid message
+        std::string status = "";            // the status text at the first box, when given
     } const cases[] = {
         {"grade project", [](DrapevuRun& t) { t.make(5); }, {type}},
         {"grade thickness project", [](DrapevuRun& t) { t.make(8); }, {type}},
@@ -512,14 +527,15 @@ TEST_F(DrapevuRun, RefusedRuns) {
              support::write_answer_set("DRAPEVU.ANS", {r});
          },
          {size}},
-        {"answer set shorter than its record", [](DrapevuRun&) { fs::resize_file("DRAPEVU.ANS", 300); }, {}},
+        {"answer set shorter than its record", [](DrapevuRun&) { fs::resize_file("DRAPEVU.ANS", 300); },
+         {"ERROR: Answer record 1 does not exist in DRAPEVU.ANS"}},
         {"pointer naming no record",
          [](DrapevuRun& t) {
              frame::AnswerRecord r(drapevu::drapevu_answers());
              drapevu::encode_answers(t.a_, r);
              support::write_answer_set("DRAPEVU.ANS", {r}, 3);
          },
-         {}},
+         {"ERROR: Answer record 3 does not exist in DRAPEVU.ANS"}},
         {"window beyond the grid", answers([](drapevu::Answers& a) { a.IC2 = 13; }),
          {"ERROR: DRAPEVU.ANS: Columns 1 to 13 are not within 1 to 12"}},
         {"rows the wrong way", answers([](drapevu::Answers& a) { a.IR1 = 6, a.IR2 = 5; }),
@@ -530,7 +546,7 @@ TEST_F(DrapevuRun, RefusedRuns) {
          {("Error Reading Data File@nowhere@" + std::string(70, 'M')).substr(0, 64)}},
         {"default rock polygons missing", [](DrapevuRun& t) { t.make(3); }, {"Error Reading Data FilePOLY.RKP"}},
         {"default pit outlines missing", [](DrapevuRun& t) { t.make(6); }, {"Error Reading Data FilePOLY.PIT"}},
-        {"grid missing", [](DrapevuRun&) { fs::remove("T200"); }, {}},
+        {"grid missing", [](DrapevuRun&) { fs::remove("T200"); }, {}, "Reading Grid File"},
         {"rock level beyond the model",
          [](DrapevuRun& t) {
              t.make(3);
@@ -541,7 +557,7 @@ TEST_F(DrapevuRun, RefusedRuns) {
          },
          {"ERROR: Could not read input grid file"}},
         {"title block missing", [](DrapevuRun&) { fs::remove("TITBLOCK.ANS"); },
-         {"Plot Frame Answerfile does not exist"}},
+         {"Plot Frame Answerfile does not exist"}, "Finding Average Elevation"},
     };
     for (const Case& c : cases) {
         make(2);
@@ -549,11 +565,21 @@ TEST_F(DrapevuRun, RefusedRuns) {
         std::ofstream("DRAPEVU.PLT") << "old plot\r\n";
         std::ofstream("DRAPEVU.SCL") << "old scale\r\n";
         support::BoxRecorder boxes;
+        support::StatusDialog seen;
+        boxes.script().answer([&](platform::Dialog&) {
+            seen = support::status_dialog();
+            return 1;
+        });
         EXPECT_EQ(run_as_is(), 1) << c.what;
         if (!c.messages.empty()) {
             EXPECT_EQ(boxes.errors(), c.messages) << c.what;
         } else {
-            EXPECT_FALSE(boxes.errors().empty()) << c.what;
+            // The file check's own box, then the run's.
+            ASSERT_EQ(boxes.errors().size(), 2u) << c.what;
+            EXPECT_EQ(boxes.errors()[1], "ERROR: Could not read input grid file") << c.what;
+        }
+        if (!c.status.empty()) {
+            EXPECT_EQ(seen.text, c.status) << c.what;
         }
         EXPECT_FALSE(fs::exists("DRAPEVU.FLG")) << c.what;
         // Every input is checked before the old plot goes.
