@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -324,6 +325,35 @@ TEST_F(IsoplRun, IntervalLevelsAndAOneRowWindow) {
     auto end = std::find_if(cmds.begin(), cmds.end(), [](const auto& c) { return c.code == 40; });
     ASSERT_NE(corner, cmds.end());
     EXPECT_TRUE(std::none_of(corner, end, [](const auto& c) { return c.code >= 1 && c.code <= 3; }));
+}
+
+// The record the set pointer names is read; values that are not finite
+// are missing; a label density of 0 writes no label.
+TEST_F(IsoplRun, ChosenRecordNonFiniteValuesAndNoLabels) {
+    a_.set_int("NCONT", 1), a_.set_real("USERC", 6, 1);
+    ASSERT_EQ(run(), 0);
+    const std::string plain = slurp("ISOPL.PLT");
+
+    frame::AnswerRecord head = a_;
+    head.set_real("USERC", 3, 1);
+    support::write_answer_set("ISOPL.ANS", {head, a_}, 2);
+    ASSERT_EQ(run(false), 0);
+    EXPECT_EQ(slurp("ISOPL.PLT"), plain);
+
+    support::write_surface("GT20", NC, NR, [](int c, int r) { return c == 10 && r == 4 ? -999.99f : cone(c, r); });
+    ASSERT_EQ(run(), 0);
+    const std::string with_missing = slurp("ISOPL.PLT");
+    EXPECT_NE(with_missing, plain);
+    support::write_surface("GT20", NC, NR, [](int c, int r) {
+        return c == 10 && r == 4 ? std::numeric_limits<float>::quiet_NaN() : cone(c, r);
+    });
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(slurp("ISOPL.PLT"), with_missing);
+
+    a_.set_int("LABDENS", 0);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(labels(), std::vector<std::string>{"Plot Of Grade Thickness"});
+    EXPECT_EQ(slurp("P.FLG"), " ISOPL.PLT\r\n");
 }
 
 TEST_F(IsoplRun, FailuresEndWithoutFlagFile) {
