@@ -294,6 +294,53 @@ public:
         return want.size();
     }
 
+    // Checks the grid box after the polylines against the window's values:
+    // the skirt under the corners the relative azimuth picks, then the
+    // edges of column 1, column NC, row 1 and row NR through the cell
+    // centres, a cell without value at the skirt's base.
+    void check_grid_points(const std::vector<Move>& moves, std::size_t first) const {
+        const Oracle o = oracle();
+        const int nc = a_.IC2 - a_.IC1 + 1, nr = a_.IR2 - a_.IR1 + 1;
+        const double rel = a_.AZIM - project_.rotation < 0 ? a_.AZIM - project_.rotation + 360.0
+                                                            : a_.AZIM - project_.rotation;
+        struct P {
+            double x, y, z;
+        };
+        auto cell = [&](int c, int r) {
+            const double v = height_(c + a_.IC1 - 1, r + a_.IR1 - 1);
+            return P{(c - 0.5) * kBlock - o.cx, (r - 0.5) * kBlock - o.cy,
+                     v == static_cast<double>(store::kMissing) ? o.zbase : (v - o.mean) * o.exag};
+        };
+        // P1, P2 (nearest the eye), P3 by bands of 90 degrees from 0.
+        const int band = rel < 90 ? 0 : rel < 180 ? 1 : rel < 270 ? 2 : 3;
+        const std::pair<int, int> corner[4][3] = {{{1, nr}, {1, 1}, {nc, 1}},
+                                                  {{nc, nr}, {1, nr}, {1, 1}},
+                                                  {{nc, 1}, {nc, nr}, {1, nr}},
+                                                  {{1, 1}, {nc, 1}, {nc, nr}}};
+        const auto& k = corner[band];
+        const P p1 = cell(k[0].first, k[0].second), p2 = cell(k[1].first, k[1].second),
+                p3 = cell(k[2].first, k[2].second);
+        std::vector<P> want = {p1, {p1.x, p1.y, o.zbase}, {p2.x, p2.y, o.zbase}, p2,
+                               {p2.x, p2.y, o.zbase}, {p3.x, p3.y, o.zbase}, p3};
+        for (int r = 1; r <= nr; ++r) want.push_back(cell(1, r));
+        for (int r = 1; r <= nr; ++r) want.push_back(cell(nc, r));
+        for (int c = 1; c <= nc; ++c) want.push_back(cell(c, 1));
+        for (int c = 1; c <= nc; ++c) want.push_back(cell(c, nr));
+        ASSERT_GE(moves.size(), first + want.size());
+        double size = 0;
+        std::vector<std::pair<double, double>> xy;
+        for (const P& q : want) {
+            double xp = 0, yp = 0, depth = 0;
+            o.project(q.x, q.y, q.z, xp, yp, depth);
+            xy.push_back({xp, yp});
+            size = std::max({size, std::abs(xp), std::abs(yp)});
+        }
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const Move& m = moves[first + i];
+            EXPECT_LT(std::hypot(m.x - xy[i].first, m.y - xy[i].second) / size, 1e-3) << "box point " << i;
+        }
+    }
+
     store::Project project_;
     std::function<float(int, int)> height_ = hill;
     std::unique_ptr<support::ProjectFolder> folder_;
@@ -350,6 +397,7 @@ TEST_F(DrapevuRun, RingsAgainstGoldenFileAndFromAMap) {
     // The widest ring leaves the window through row 1 and row NR.
     EXPECT_NE(std::count_if(m.begin() + 75, m.begin() + 100, [](const Move& v) { return v.code == 3; }), 1);
     check_box(m, drawn, kCols, kRows);
+    check_grid_points(m, drawn);
 
     plt2png::ScaleFile scl;
     std::string error;
@@ -411,6 +459,7 @@ TEST_F(DrapevuRun, TurnedProjectWindowAndParallelProjection) {
         const std::vector<Move> m = read_moves("DRAPEVU.PLT");
         const std::size_t drawn = check_lines(m, lines_);
         check_box(m, drawn, c.ic2 - c.ic1 + 1, c.ir2 - c.ir1 + 1);
+        check_grid_points(m, drawn);
     }
 }
 
@@ -434,6 +483,7 @@ TEST_F(DrapevuRun, MissingCornerAndEdgeCellsLieAtTheBase) {
     o.project(1.5 * kBlock - o.cx, 0.5 * kBlock - o.cy, o.zbase, xp, yp, depth);
     EXPECT_NEAR(row1[1].x, xp, 1e-3 * std::abs(xp) + 1e-3);
     EXPECT_NEAR(row1[1].y, yp, 1e-3 * std::abs(yp) + 1e-3);
+    check_grid_points(m, first);
 }
 
 TEST_F(DrapevuRun, PolylineFilesThatEndEarlyOrHoldOddLines) {
@@ -495,7 +545,9 @@ TEST_F(DrapevuRun, PitDesignProjectDrawsOverThePitSurface) {
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(slurp("DRAPEVU.FLG"), " DRAPEVU.PLT\r\n");
     const std::vector<Move> m = read_moves("DRAPEVU.PLT");
-    check_box(m, check_lines(m, lines_), kCols, kRows);
+    const std::size_t drawn = check_lines(m, lines_);
+    check_box(m, drawn, kCols, kRows);
+    check_grid_points(m, drawn);
 }
 
 TEST_F(DrapevuRun, RefusedRuns) {
