@@ -491,12 +491,18 @@ TEST_F(DrapevuRun, PolylineFilesThatEndEarlyOrHoldOddLines) {
         const auto [e, n] = world(x, y);
         return std::to_string(e) + " " + std::to_string(n) + "\n";
     };
+    // A polyline longer than any fixed table: 6,000 points on a small ring.
+    std::string long_line = "140.0 0 0 6000\n";
+    std::vector<int> long_codes = {3, 1};
+    for (int i = 0; i < 6000; ++i) long_line += pt(60 + 10 * std::cos(i * 0.001), 50 + 10 * std::sin(i * 0.001));
+    long_codes.insert(long_codes.end(), 5998, 2);
     struct Case {
         const char* what;
         int itype;
         std::string file;
         std::vector<int> codes;  // of the polyline moves
     } const cases[] = {
+        {"6,000 points", 2, long_line, long_codes},
         {"last polyline cut short", 2,
          "110.0 0 0 3\n" + pt(20, 20) + pt(30, 20) + pt(40, 30) + "120.0 0 0 5\n" + pt(20, 20) + pt(30, 30),
          {3, 1, 2}},
