@@ -49,7 +49,8 @@ void grid_box(plot::Plot& plot, int channel, const perspective::View& view, cons
     const int nc = grid.nc, nr = grid.nr;
     auto col_x = [&](int c) { return (static_cast<float>(c) - 0.5f) * dx - centre.cx; };
     auto row_y = [&](int r) { return (static_cast<float>(r) - 0.5f) * dy - centre.cy; };
-    const perspective::WindowCorners corners = perspective::window_corners(grid, col_x(1), col_x(nc), row_y(1), row_y(nr));
+    const perspective::WindowCorners corners =
+        perspective::window_corners(grid, col_x(1), col_x(nc), row_y(1), row_y(nr));
     perspective::SKIRT(view, corners, relief.zmin, relief.zmax,
                        [&](std::span<const float> x, std::span<const float> y, std::span<const std::int16_t> pens,
                            int n) { PLTLIN_DRAPEVU(plot, channel, x, y, pens, n, extent); });
