@@ -361,28 +361,26 @@ TEST_F(IsoplRun, FailuresEndWithoutFlagFile) {
         const char* what;
         std::function<void(IsoplRun&)> set;
         std::vector<std::string> errors;
-        const char* plot;  // the plot file afterwards ("old": the older one kept)
     } cases[] = {
         {"not a grade-thickness project",
          [](IsoplRun& t) {
              t.make(5);
              support::write_answer_set("ISOPL.ANS", {t.a_});
-         }, {"ERROR: Itype must be Grade Thickness"},
-         "old"},
-        {"no answer set", [](IsoplRun&) { fs::remove("ISOPL.ANS"); }, {" The file ISOPL.ANS does not exist..."}, ""},
+         }, {"ERROR: Itype must be Grade Thickness"}},
+        {"no answer set", [](IsoplRun&) { fs::remove("ISOPL.ANS"); }, {" The file ISOPL.ANS does not exist..."}},
         {"GT20 of the wrong size",
          [](IsoplRun&) { std::ofstream("GT20", std::ios::binary | std::ios::app) << "1234"; },
-         {" ERROR: Bad file size for GT20", "ERROR: Error reading contour grid - RGRID"}, ""},
-        {"no GT20", [](IsoplRun&) { fs::remove("GT20"); }, {"Error reading file GT20"}, ""},
+         {" ERROR: Bad file size for GT20", "ERROR: Error reading contour grid - RGRID"}},
+        {"no GT20", [](IsoplRun&) { fs::remove("GT20"); }, {"Error reading file GT20"}},
         {"every value missing",
          [](IsoplRun&) { support::write_surface("GT20", NC, NR, [](int, int) { return -999.99f; }); },
-         {"ERROR: All Grid Values are Missing.  Cannot Contour"}, ""},
+         {"ERROR: All Grid Values are Missing.  Cannot Contour"}},
         {"no interval", [](IsoplRun& t) { t.a_.set_real("CONTINT", 0); },
-         {"ERROR: Contour interval CONTINT must be above 0 in ISOPL.ANS"}, ""},
+         {"ERROR: Contour interval CONTINT must be above 0 in ISOPL.ANS"}},
         {"too many user levels", [](IsoplRun& t) { t.a_.set_int("NCONT", 101); },
-         {"ERROR: Number of user levels NCONT 101 is above 100 in ISOPL.ANS"}, ""},
+         {"ERROR: Number of user levels NCONT 101 is above 100 in ISOPL.ANS"}},
         {"window outside the grid", [](IsoplRun& t) { t.a_.set_int("IC2", NC + 1); },
-         {"ERROR: Columns 1 to 21 are not within 1 to 20 in ISOPL.ANS"}, ""},
+         {"ERROR: Columns 1 to 21 are not within 1 to 20 in ISOPL.ANS"}},
     };
     for (const Case& c : cases) {
         make(8);
@@ -394,14 +392,8 @@ TEST_F(IsoplRun, FailuresEndWithoutFlagFile) {
         EXPECT_EQ(run(false), 1) << c.what;
         EXPECT_EQ(boxes_.errors(), c.errors) << c.what;
         EXPECT_FALSE(fs::exists("P.FLG")) << c.what;
-        if (std::string(c.plot) == "old") {
-            EXPECT_EQ(slurp("ISOPL.PLT"), "old\n") << c.what;
-        } else {
-            EXPECT_NE(slurp("ISOPL.PLT").substr(0, 3), "old") << c.what;
-        }
-        if (std::string(c.what) == "no answer set") {
-            EXPECT_EQ(slurp("ISOPL.PLT"), "");
-        }
+        // Every input is checked before the older plot goes.
+        EXPECT_EQ(slurp("ISOPL.PLT"), "old\n") << c.what;
         if (std::string(c.what) == "no GT20") {
             EXPECT_FALSE(fs::exists("GT20"));
         }

@@ -46,11 +46,8 @@ void run_isopl(frame::Run& run) {
     // the old plot goes.
     plot::require_titblock();
 
-    if (!frame::DELOLD(kPlotFile) || !frame::DELOLD(kScaleFile)) platform::stop_run("overwrite");
     plot::Plot plot;
     plot.frame_counter = 0;
-    plot.PLTOPEN(kPlotChannel, kPlotFile);
-    fortio::channels().open_text(kScaleChannel, kScaleFile, fortio::Status::Replace);
 
     const Answers A = decode_answers(
         frame::load_answers(isopl_answers(), kAnswerChannel, kAnswerFile, " The file ISOPL.ANS does not exist..."));
@@ -98,6 +95,12 @@ void run_isopl(frame::Run& run) {
             refuse("Contour interval CONTINT is too small for the values of the grid");
     }
     const float HEIGHT = A.TEXTHT * YSIZE;
+
+    // The answers, the grid and its levels have passed: only now does the
+    // old plot go.
+    if (!frame::DELOLD(kPlotFile) || !frame::DELOLD(kScaleFile)) platform::stop_run("overwrite");
+    plot.PLTOPEN(kPlotChannel, kPlotFile);
+    fortio::channels().open_text(kScaleChannel, kScaleFile, fortio::Status::Replace);
 
     // Frame and title.
     plot.PLANFRAME(kPlotChannel, NCOLW, NROWW, XSIZE, YSIZE, A.IC1, A.IC2, A.IR1, A.IR2, HEIGHT, P.origin_east,
