@@ -1,14 +1,17 @@
 #include "surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fortio/files.hpp"
+#include "fortio/text.hpp"
 #include "geom/rotation.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/isowr/isowr_answers.hpp"
+#include "programs/lnplan/lnplan_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
 #include "programs/srfpro/srfpro_answers.hpp"
@@ -235,6 +238,42 @@ void srfpro_files(const Deposit& deposit) {
     support::write_answer_set("SEAMPRO.ANS", {rec});
 }
 
+// ----------------------------------------------------------------- LNPLAN
+
+// ISOWR's contours TOPO.CNT drawn level by level over every level the
+// topography crosses: on each level the contours of its middle (pen 3), of
+// its crest 5 m above (pen 4) and of its toe 5 m below (pen 2), labelled
+// with whole metres, with column and row ticks, the world grid every 100 m
+// and the title block of HZVU.
+void lnplan_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    double lo = 1e30, hi = -1e30;
+    for (int r = 1; r <= g.nrow; ++r)
+        for (int c = 1; c <= g.ncol; ++c) {
+            const double z = deposit.topography((c - 0.5) * g.block, (r - 0.5) * g.block);
+            lo = std::min(lo, z), hi = std::max(hi, z);
+        }
+    lnplan::Answers a;
+    a.ANSNAME = fortio::pad("Porphyry copper example: contours by level", 64);
+    a.LSIZE = 0.6f, a.ANNSIZE = 0.8f;
+    a.IFRAME = 2, a.ICGRID = 2, a.GRIDSP = 100;
+    a.IC1 = 1, a.IC2 = g.ncol, a.IR1 = 1, a.IR2 = g.nrow;
+    a.LABDEC = -1;
+    a.FRPENS = {1, 2, 3, 4, 5};
+    a.DIGFILE = fortio::pad(kContourFile, 512);
+    a.MINLEV = std::clamp(static_cast<int>(std::floor(lo / g.block)) + 1, 1, g.nlev);
+    a.MAXLEV = std::clamp(static_cast<int>(std::floor(hi / g.block)) + 1, 1, g.nlev);
+    a.BYLEVEL = 1;
+    a.ENABLE[0] = 1, a.OFFSET[0] = 0, a.LINEPEN[0] = 3;
+    a.ENABLE[1] = 1, a.OFFSET[1] = 5, a.LINEPEN[1] = 4;
+    a.ENABLE[2] = 1, a.OFFSET[2] = -5, a.LINEPEN[2] = 2;
+    a.ZTOL = 0.5f;
+    a.PLOTDIG = 1;
+    frame::AnswerRecord rec(lnplan::lnplan_answers());
+    lnplan::encode_answers(a, rec);
+    support::write_answer_set("LNPLAN.ANS", {rec});
+}
+
 }  // namespace
 
 int survey_points(const Deposit& deposit) { return static_cast<int>(survey(deposit).size()); }
@@ -247,6 +286,7 @@ void write_surface_project(const Deposit& deposit) {
     isowr_files(deposit);
     hzvu_files(deposit);
     srfpro_files(deposit);
+    lnplan_files(deposit);
 }
 
 void write_reloct(const std::string& surface_folder) {

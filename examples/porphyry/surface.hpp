@@ -15,7 +15,8 @@
 // topography variograms of GAMVR (GAMVRT.ANS, set 1: VARVALT.001), its
 // contours by ISOWR (ISOWR.ANS, ISOWR.TPL: TOPO.CNT) and its perspective
 // view by HZVU (HZVU.ANS with the title block TITBLOCK.ANS), its profiles
-// on the rock project's three sections by SRFPRO (SEAMPRO.ANS, SCOORD.ANS).
+// on the rock project's three sections by SRFPRO (SEAMPRO.ANS, SCOORD.ANS),
+// its contours level by level by LNPLAN (LNPLAN.ANS: TOPO.CNT).
 // RELOCT.ANS, which copies T200 into another project, is written there by
 // write_reloct.
 #pragma once

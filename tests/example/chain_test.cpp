@@ -31,6 +31,7 @@
 #include "programs/huldxf/huldxf_answers.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/isowr/isowr_answers.hpp"
+#include "programs/lnplan/lnplan_answers.hpp"
 #include "programs/ltlist/ltlist_run.hpp"
 #include "programs/nbrbl/nbrbl_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
@@ -179,7 +180,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()},
         {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()},
         {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
-        {"SEAMPRO.ANS", &srfpro::srfpro_answers()}};
+        {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

@@ -28,6 +28,7 @@
 #include "frame/answers.hpp"
 #include "programs/calcst/calcst_answers.hpp"
 #include "programs/chrmap/chrmap_answers.hpp"
+#include "programs/lnplan/lnplan_answers.hpp"
 #include "reserves/tonfile.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
@@ -132,7 +133,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro"})
+    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro", "lnplan"})
         EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
     for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
                           "holmrk", "aramrk"})
@@ -308,6 +309,72 @@ TEST_F(ExampleFamily, TopographyIsProfiledOnTheThreeSections) {
     EXPECT_EQ(sections, 3);
     EXPECT_GT(points, 3u * 10000u);
     EXPECT_LT(worst, 0.01);
+}
+
+// LNPLAN draws TOPO.CNT level by level: one plot per level of LNPLAN.ANS
+// (the levels the topography crosses), and on each exactly the contours of
+// TOPO.CNT at the level's middle (pen 3), 5 m above it (pen 4) and 5 m
+// below it (pen 2), each with a level, a pen and a line.
+TEST_F(ExampleFamily, ContoursAreDrawnLevelByLevel) {
+    expect_completed("surface/lnplan", "LNPLAN.PLT");
+    fs::current_path("surface");
+    EXPECT_TRUE(fs::exists("LNPLAN.png"));
+    const store::Project p = read_project();
+    store::PolylineSet set;
+    fortio::TextFile cnt("TOPO.CNT", fortio::Status::Old);
+    ASSERT_EQ(store::read_polylines(cnt, "TOPO.CNT", set).end, store::PolylineEnd::End);
+    const auto cmds = support::plot_commands(support::read_lines("LNPLAN.PLT"));
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back().code, 9);
+    // Per plot: the level's middle, then per contour drawn its elevation and pen.
+    struct Plot {
+        double middle = 0;
+        std::multiset<std::pair<double, int>> drawn;
+    };
+    std::vector<Plot> plots(1);
+    bool started = false, after_corner = false, moved = false;
+    double level = 0;
+    int pen = 0;
+    const auto close_line = [&] {
+        if (moved) plots.back().drawn.insert({level, pen});
+        moved = false;
+    };
+    for (const support::PlotCommand& c : cmds) {
+        if (c.code == 7) plots.emplace_back(), started = after_corner = false;
+        if (c.code == 41 && !started) plots.back().middle = std::stod(c.ops.at(0)), started = true;
+        if (c.code == 39) after_corner = true;
+        if (!after_corner) continue;
+        if (c.code == 41 || c.code == 40) close_line();
+        if (c.code == 40) after_corner = false;
+        if (c.code == 41) level = std::stod(c.ops.at(0));
+        if (c.code == 6) pen = std::stoi(c.ops.at(0));
+        if (c.code == 1 || c.code == 3) moved = true;
+    }
+    const frame::AnswerRecord ans = support::read_answer_record("LNPLAN.ANS", lnplan::lnplan_answers(), 1);
+    ASSERT_EQ(plots.size(), static_cast<std::size_t>(ans.get_int("MAXLEV") - ans.get_int("MINLEV") + 1));
+    std::size_t lines = 0;
+    for (const Plot& plot : plots) {
+        std::multiset<std::pair<double, int>> want;
+        for (const store::PolygonHeader& h : set.headers) {
+            const double e = h.first;
+            if (std::fabs(e - plot.middle) <= 0.5) want.insert({e, 3});
+            else if (std::fabs(e - (plot.middle + 5)) <= 0.5) want.insert({e, 4});
+            else if (std::fabs(e - (plot.middle - 5)) <= 0.5) want.insert({e, 2});
+        }
+        EXPECT_EQ(plot.drawn, want) << "level middle " << plot.middle;
+        lines += plot.drawn.size();
+    }
+    // Level after level, each on a level's middle.
+    for (std::size_t k = 0; k < plots.size(); ++k) {
+        const double above = plots[k].middle - p.origin_elev - 0.5 * p.lev_size;
+        EXPECT_NEAR(std::remainder(above, p.lev_size), 0.0, 1e-3) << k;
+        if (k > 0) {
+            EXPECT_NEAR(plots[k].middle - plots[k - 1].middle, p.lev_size, 1e-3) << k;
+        }
+    }
+    EXPECT_GT(lines, 0u);
+    figure("lnplan.plots", static_cast<double>(plots.size()));
+    figure("lnplan.lines", static_cast<double>(lines));
 }
 
 // ISOWR's contours of T200 every 5 m (TOPO.CNT) read back whole: every
