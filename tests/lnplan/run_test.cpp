@@ -5,6 +5,7 @@
 // our own transform, and an unattended run as a process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/golden.hpp"
+#include "support/map_builder.hpp"
 #include "support/plot_commands.hpp"
 #include "support/polygon_builder.hpp"
 #include "support/process.hpp"
@@ -412,6 +414,30 @@ TEST_F(Lnplan, LdistZeroLabelsEveryQuarterOfTheModelWidth) {
     a.LDIST = 80;
     ASSERT_EQ(run(), 0);
     EXPECT_NE(slurp("LNPLAN.PLT"), at_quarter);
+}
+
+TEST_F(Lnplan, AMapIsDrawnAndLeavesNoFileBehind) {
+    const fs::path maps = folder_->path() / "maps";
+    fs::create_directories(maps);
+    support::write_map_names(maps, {"Contours"});
+    support::write_map(maps, 1, {support::trace("1025.0", {{kEast + 10, kNorth + 10}, {kEast + 90, kNorth + 50}}),
+                                 support::trace("1030.0", {{kEast + 20, kNorth + 70}, {kEast + 150, kNorth + 90}})});
+    a.MINLEV = a.MAXLEV = 3;
+    a.DIGFILE = fortio::pad("@" + maps.string() + "@CONTOURS", 512);  // the names are matched in capitals
+    auto listing = [] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const auto plots = completed("map");
+    EXPECT_EQ(levels_and_pens(plots.at(0)), (std::vector<std::pair<double, int>>{{1025, 3}, {1030, 4}}));
+    std::vector<std::string> after = listing();
+    std::erase_if(after, [&](const std::string& n) {
+        return n.find("strativa-") == std::string::npos || std::binary_search(before.begin(), before.end(), n);
+    });
+    EXPECT_TRUE(after.empty()) << after.front();
 }
 
 // Polylines of any length: far beyond 20,000 points.
