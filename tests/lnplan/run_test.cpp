@@ -5,7 +5,6 @@
 // our own transform, and an unattended run as a process.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "fortio/text.hpp"
@@ -424,20 +424,12 @@ TEST_F(Lnplan, AMapIsDrawnAndLeavesNoFileBehind) {
                                  support::trace("1030.0", {{kEast + 20, kNorth + 70}, {kEast + 150, kNorth + 90}})});
     a.MINLEV = a.MAXLEV = 3;
     a.DIGFILE = fortio::pad("@" + maps.string() + "@CONTOURS", 512);  // the names are matched in capitals
-    auto listing = [] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) names.push_back(e.path().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    const std::vector<std::string> before = listing();
     const auto plots = completed("map");
     EXPECT_EQ(levels_and_pens(plots.at(0)), (std::vector<std::pair<double, int>>{{1025, 3}, {1030, 4}}));
-    std::vector<std::string> after = listing();
-    std::erase_if(after, [&](const std::string& n) {
-        return n.find("strativa-") == std::string::npos || std::binary_search(before.begin(), before.end(), n);
-    });
-    EXPECT_TRUE(after.empty()) << after.front();
+    // The scratch copies of this process carry its id.
+    const std::string ours = "-" + std::to_string(::getpid()) + "-";
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(e.path().filename().string().find(ours), std::string::npos) << e.path();
 }
 
 // Polylines of any length: far beyond 20,000 points.
