@@ -11,15 +11,21 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "programs/envlop/envlop_run.hpp"
+#include "programs/shlcut/shlcut_answers.hpp"
 #include "programs/shlton/shlton_answers.hpp"
 #include "programs/stgmap/stgmap_answers.hpp"
 #include "programs/stgtab/stgtab_answers.hpp"
 #include "reserves/pit_design.hpp"
+#include "rock.hpp"
+#include "store/defs_layout.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
 #include "support/answers_builder.hpp"
+#include "support/defs_builder.hpp"
 #include "support/model_builder.hpp"
+#include "support/polygon_builder.hpp"
 #include "support/stepplan_builder.hpp"
+#include "support/titblock_builder.hpp"
 #include "surface.hpp"
 #include "templates.hpp"
 
@@ -308,6 +314,60 @@ void map_answers(const Deposit& d) {
     support::write_answer_set("ENVLOP.ANS", {e});
 }
 
+// ------------------------------------------------------------------ SHLCUT
+
+// The final pit's design as bench toes (POLY.PIT): a ring of the cone at
+// every level boundary from its bottom up to the highest that still meets
+// the topography, in world coordinates. SHLCUT draws their outline with
+// 60 degree faces, merged with the topography T200, on the family's three
+// east-west sections (SCOORD.ANS, include set 1).
+void shlcut_files(const Deposit& d, const Cone& final_pit) {
+    constexpr int kRing = 72;
+    const Grid& g = d.grid();
+    support::PolygonText poly;
+    for (double z = final_pit.bottom; z < g.height(); z += g.block) {
+        const double radius = final_pit.bottom_radius + (z - final_pit.bottom);
+        std::vector<std::array<double, 2>> ring;
+        bool below_ground = false;
+        for (int i = 0; i <= kRing; ++i) {
+            const double a = 6.283185307179586 * (i % kRing) / kRing;
+            const double x = final_pit.ax + radius * std::cos(a), y = final_pit.ay + radius * std::sin(a);
+            below_ground = below_ground || d.topography(x, y) >= z;
+            ring.push_back({g.origin_east + x, g.origin_north + y});
+        }
+        if (!below_ground) break;
+        poly.contour(g.origin_elev + z, ring);
+    }
+    poly.write("POLY.PIT");
+    support::write_defs(store::defs::kSectionFile, section_records(d));
+
+    frame::AnswerRecord r(shlcut::shlcut_answers());
+    r.set_text("ANSNAME", "Porphyry copper example: final pit outline on the sections");
+    r.set_real("CHRSIZ", 0.5f);
+    r.set_int("IPLNGRD", 1), r.set_real("PLNGRD", 100);
+    r.set_int("IELEV", 1), r.set_real("ELEVINT", 20);
+    r.set_int("IPLAN", 1), r.set_int("ITOPOLN", 1);
+    r.set_real("VEXAG", 1);
+    r.set_int("PENTOPO", 3), r.set_int("PENELEV", 2), r.set_int("PENCOORD", 1), r.set_int("PENTITLE", 1);
+    r.set_int("PENPLAN", 1), r.set_int("PENSECL", 1), r.set_int("PENGRID", 2), r.set_int("PENFRAME", 1);
+    r.set_int("PENPIT", 4);
+    r.set_real("FACEANG", 60), r.set_real("BENCHHT", static_cast<float>(g.block)), r.set_int("ITOES", 1);
+    r.set_int("IMRGSURF", 0);
+    r.set_text("CONTFILE", "POLY.PIT");
+    r.set_int("ISECMODE", 4), r.set_int("INCSET", 1), r.set_int("ISTEP", 1);
+    support::write_answer_set("SHLCUT.ANS", {r});
+
+    plot::TitleBlock t = support::sample_titblock();
+    t.item2 = "Porphyry copper example";
+    t.title = "FINAL PIT";
+    t.right_upper = std::string("PORPHYRY COPPER EXAMPLE").append(17, ' ') + "PIT DESIGN";
+    t.right_lower = std::string(120, ' ');
+    t.designer = "ENG";
+    t.figure = "SEC";
+    t.project_no = "EX-1";
+    support::write_titblock({t});
+}
+
 }  // namespace
 
 void write_pit_project(const Deposit& deposit, store::Project& p) {
@@ -323,6 +383,7 @@ void write_pit_project(const Deposit& deposit, store::Project& p) {
     stgtab_files();
     stepplan_files(deposit, cones);
     map_answers(deposit);
+    shlcut_files(deposit, cones[1]);
     write_reloct(std::string("../") + kSurfaceFolder + "/", "T200", "RELOCTT.ANS",
                  "Porphyry copper example: topography from the surface project");
     write_reloct("../", "G101", "RELOCTG.ANS", "Porphyry copper example: kriged CU from the grade project");

@@ -22,7 +22,9 @@
 // between the topography and pit 1 into PH1.TON; SHLTON2.TPL: phase 2
 // between pits 1 and 2 into PH2.TON), STGTAB (STGTAB.TPL: ore, low grade
 // and waste of both phases), STEPPLAN (STEPPLAN.ANS, SCHEDULE.CMD), STGMAP
-// (the phases in plan) and ENVLOP (the design into pit 3).
+// (the phases in plan), ENVLOP (the design into pit 3) and SHLCUT (the
+// final pit's bench toes POLY.PIT on the family's sections, SCOORD.ANS,
+// with SHLCUT.ANS and the title block TITBLOCK.ANS).
 #pragma once
 
 #include "deposit.hpp"

@@ -41,6 +41,7 @@
 #include "programs/pllith/pllith_run.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
+#include "programs/shlcut/shlcut_answers.hpp"
 #include "programs/shlton/shlton_answers.hpp"
 #include "programs/slcvu/slcvu_answers.hpp"
 #include "programs/srfpro/srfpro_answers.hpp"
@@ -180,7 +181,8 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"CONE.ANS", &floatlim::cone_answers()}, {"HULDXF.ANS", &huldxf::huldxf_answers()}, {"HZVU.ANS", &hzvu::hzvu_answers()},
         {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()},
         {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
-        {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()}};
+        {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()},
+        {"SHLCUT.ANS", &shlcut::shlcut_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

@@ -143,7 +143,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
-    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop"})
+    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut"})
         EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
     for (const char* p : {"nbrgd", "delgrd", "floatlim", "shlton"})
         EXPECT_TRUE(steps_.count(std::string("seam/") + p)) << p;
@@ -1254,6 +1254,51 @@ TEST_F(ExamplePit, DesignBecomesAPitOfThePitList) {
     store::CONEGET(3, e, 9);
     fortio::channels().close(9);
     EXPECT_EQ(fortio::rtrim(e.title), "Porphyry copper example: final pit design");
+}
+
+// SHLCUT draws the final pit's bench toes on the three east-west sections,
+// merged with the topography: three plots, and on each the outline (pen 4)
+// never rises above the topography line (pen 3) at its place; on a section
+// through the pit it goes below it by more than a bench.
+TEST_F(ExamplePit, PitOutlineMeetsTheTopographyOnTheSections) {
+    expect_completed("pit/shlcut", "SHLCUT.PLT");
+    EXPECT_TRUE(fs::exists("SHLCUT.png"));
+    const store::Project p = read_project();
+    const auto cmds = support::plot_commands(support::read_lines("SHLCUT.PLT"));
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back().code, 9);
+    EXPECT_EQ(support::only_code(cmds, 7).size(), 2u);
+    std::vector<std::vector<std::array<double, 2>>> topo(1), pit(1);
+    int pen = 0;
+    for (const support::PlotCommand& c : cmds) {
+        if (c.code == 7) topo.emplace_back(), pit.emplace_back();
+        if (c.code == 6) pen = std::stoi(c.ops[0]);
+        if (c.code == 40) pen = 0;
+        if ((pen != 3 && pen != 4) || (c.code != 1 && c.code != 3)) continue;
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(c.ops[0].c_str(), "%lf,%lf", &x, &y), 2);
+        (pen == 3 ? topo : pit).back().push_back({x, y});
+    }
+    ASSERT_EQ(topo.size(), 3u);
+    double worst = 0, deepest = 0;
+    for (std::size_t s = 0; s < topo.size(); ++s) {
+        const auto& t = topo[s];
+        ASSERT_GT(t.size(), 1000u) << s;
+        for (const auto& q : pit[s]) {
+            const auto it = std::lower_bound(t.begin(), t.end(), q[0],
+                                             [](const std::array<double, 2>& a, double x) { return a[0] < x; });
+            if (it == t.begin() || it == t.end()) continue;
+            const auto& a = *(it - 1);
+            const auto& b = *it;
+            const double ty = b[0] == a[0] ? b[1] : a[1] + (q[0] - a[0]) / (b[0] - a[0]) * (b[1] - a[1]);
+            worst = std::max(worst, q[1] - ty);
+            deepest = std::max(deepest, ty - q[1]);
+        }
+    }
+    figure("shlcut.highest_above_topography", worst);
+    figure("shlcut.deepest_below_topography", deepest);
+    EXPECT_LT(worst, 0.05);
+    EXPECT_GT(deepest, p.lev_size);
 }
 
 // --------------------------------------------------------------- seam project
