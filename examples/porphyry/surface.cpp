@@ -9,6 +9,7 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "geom/rotation.hpp"
+#include "programs/drapevu/drapevu_answers.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/isowr/isowr_answers.hpp"
 #include "programs/lnplan/lnplan_answers.hpp"
@@ -274,6 +275,24 @@ void lnplan_files(const Deposit& deposit) {
     support::write_answer_set("LNPLAN.ANS", {rec});
 }
 
+// ----------------------------------------------------------------- DRAPEVU
+
+// ISOWR's contours TOPO.CNT draped over the topography T200 in perspective,
+// seen at azimuth 30 from 30 degrees up at twice the vertical scale,
+// the eye distance and the title block (HZVU's) left to the program.
+void drapevu_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    drapevu::Answers a;
+    a.ANSNAME = fortio::pad("Porphyry copper example: contours draped over the topography", 64);
+    a.LEVEL = 1, a.IPROJ = 2;
+    a.AZIM = 30, a.DIP = 30, a.VEXAG = 2, a.EYEDIST = 0;
+    a.IC1 = 1, a.IC2 = g.ncol, a.IR1 = 1, a.IR2 = g.nrow;
+    a.DIGFILE = fortio::pad(kContourFile, 512);
+    frame::AnswerRecord rec(drapevu::drapevu_answers());
+    drapevu::encode_answers(a, rec);
+    support::write_answer_set("DRAPEVU.ANS", {rec});
+}
+
 }  // namespace
 
 int survey_points(const Deposit& deposit) { return static_cast<int>(survey(deposit).size()); }
@@ -287,6 +306,7 @@ void write_surface_project(const Deposit& deposit) {
     hzvu_files(deposit);
     srfpro_files(deposit);
     lnplan_files(deposit);
+    drapevu_files(deposit);
 }
 
 void write_reloct(const std::string& surface_folder) {

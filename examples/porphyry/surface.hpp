@@ -16,7 +16,8 @@
 // contours by ISOWR (ISOWR.ANS, ISOWR.TPL: TOPO.CNT) and its perspective
 // view by HZVU (HZVU.ANS with the title block TITBLOCK.ANS), its profiles
 // on the rock project's three sections by SRFPRO (SEAMPRO.ANS, SCOORD.ANS),
-// its contours level by level by LNPLAN (LNPLAN.ANS: TOPO.CNT).
+// its contours level by level by LNPLAN (LNPLAN.ANS: TOPO.CNT), the same
+// contours draped over T200 by DRAPEVU (DRAPEVU.ANS).
 // RELOCT.ANS, which copies T200 into another project, is written there by
 // write_reloct.
 #pragma once

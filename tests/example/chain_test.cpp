@@ -25,6 +25,7 @@
 #include "programs/chrmap/chrmap_answers.hpp"
 #include "programs/envlop/envlop_run.hpp"
 #include "programs/estb/estb_answers.hpp"
+#include "programs/drapevu/drapevu_answers.hpp"
 #include "programs/floatlim/floatlim_answers.hpp"
 #include "programs/holith/holith_run.hpp"
 #include "programs/holmrk/holmrk_run.hpp"
@@ -182,6 +183,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()},
         {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
         {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()},
+        {"DRAPEVU.ANS", &drapevu::drapevu_answers()},
         {"SHLCUT.ANS", &shlcut::shlcut_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.

@@ -133,7 +133,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro", "lnplan"})
+    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro", "lnplan", "drapevu"})
         EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
     for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
                           "holmrk", "aramrk"})
@@ -375,6 +375,43 @@ TEST_F(ExampleFamily, ContoursAreDrawnLevelByLevel) {
     EXPECT_GT(lines, 0u);
     figure("lnplan.plots", static_cast<double>(plots.size()));
     figure("lnplan.lines", static_cast<double>(lines));
+}
+
+// DRAPEVU drapes TOPO.CNT over T200: the plot reads back with one move per
+// contour point, each contour starting with the pen up, then the grid box
+// (its skirt and the edges of the first and last column and row) and the
+// framing rectangle.
+TEST_F(ExampleFamily, ContoursAreDrapedOverTheTopography) {
+    expect_completed("surface/drapevu", "DRAPEVU.PLT");
+    fs::current_path("surface");
+    EXPECT_TRUE(fs::exists("DRAPEVU.png"));
+    const store::Project p = read_project();
+    store::PolylineSet set;
+    fortio::TextFile cnt("TOPO.CNT", fortio::Status::Old);
+    ASSERT_EQ(store::read_polylines(cnt, "TOPO.CNT", set).end, store::PolylineEnd::End);
+    const auto cmds = support::plot_commands(support::read_lines("DRAPEVU.PLT"));
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back().code, 9);
+    std::vector<int> codes;
+    for (const support::PlotCommand& c : cmds) {
+        if (c.code == 10) break;
+        if (c.code >= 1 && c.code <= 3) codes.push_back(c.code);
+    }
+    std::size_t points = 0;
+    std::vector<std::size_t> starts;
+    for (const store::PolygonHeader& h : set.headers) starts.push_back(points), points += static_cast<std::size_t>(h.points);
+    const std::size_t box = 7 + 2 * static_cast<std::size_t>(p.NCOL + p.NROW);
+    ASSERT_EQ(codes.size(), points + box + 5);
+    for (std::size_t k = 0; k < starts.size(); ++k) EXPECT_EQ(codes[starts[k]], 3) << "contour " << k;
+    const std::vector<int> skirt(codes.begin() + static_cast<std::ptrdiff_t>(points),
+                                 codes.begin() + static_cast<std::ptrdiff_t>(points + 7));
+    EXPECT_EQ(skirt, (std::vector<int>{3, 1, 2, 2, 3, 1, 2}));
+    const std::vector<int> rectangle(codes.end() - 5, codes.end());
+    EXPECT_EQ(rectangle, (std::vector<int>{3, 1, 2, 2, 2}));
+    const auto drawn = std::count_if(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(points),
+                                     [](int c) { return c != 3; });
+    EXPECT_GT(drawn, static_cast<std::ptrdiff_t>(points / 2));
+    figure("drapevu.points", static_cast<double>(points));
 }
 
 // ISOWR's contours of T200 every 5 m (TOPO.CNT) read back whole: every
