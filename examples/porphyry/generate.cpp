@@ -223,7 +223,7 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("                HOLMRK, ARAMRK\n");
     std::printf("  thickness     %s/: samples, TRUEGT.CSV (CU x thickness at or above %.1f %%);\n",
                 example::kThicknessFolder, static_cast<double>(example::kThicknessCutoff));
-    std::printf("                RELOCT (T200, R200, G101), ACCUMH, ROWBN, DELGRD, VRTSUM, THKKR\n");
+    std::printf("                RELOCT (T200, R200, G101), ACCUMH, ROWBN, DELGRD, VRTSUM, THKKR, ISOPL\n");
     std::printf("  pit design    %s/: design R200, phase pits 1 and 2 (CONEPITS.DAT), KVR.ANS,\n",
                 example::kPitFolder);
     std::printf("                SCHEDULE.CUT, SCHEDULE.CMD; RELOCT (T200, G101), SHLTON (SHLTON1.TPL,\n");

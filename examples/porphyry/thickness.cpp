@@ -8,10 +8,12 @@
 #include "fortio/text.hpp"
 #include "grade_jobs.hpp"
 #include "programs/accumh/accumh_run.hpp"
+#include "programs/isopl/isopl_answers.hpp"
 #include "programs/rowbn/rowbn_run.hpp"
 #include "programs/thkkr/thkkr_run.hpp"
 #include "programs/vrtsum/vrtsum_run.hpp"
 #include "support/answers_builder.hpp"
+#include "support/titblock_builder.hpp"
 #include "surface.hpp"
 #include "trigrid/answers.hpp"
 
@@ -115,6 +117,35 @@ void write_answers(const Deposit& d) {
     write_reloct("../", "G101", "RELOCTG.ANS", "Porphyry copper example: kriged CU from the grade project");
 }
 
+// THKKR's grade-thickness grid GT20 contoured every 20 % m over the whole
+// project, every other level an index contour in pen 4 with its value in
+// whole % m along the line, the others in pen 2, the world grid annotated
+// every 100 m; the title block is the project's own.
+void isopl_files(const Deposit& d) {
+    const Grid& g = d.grid();
+    frame::AnswerRecord r(isopl::isopl_answers());
+    r.set_text("ANSNAME", "Porphyry copper example: grade thickness contours");
+    r.set_real("CONTINT", 20), r.set_real("ZOFF", 0);
+    r.set_real("TEXTHT", 0.6f), r.set_int("LABDENS", 3), r.set_int("NDEC", -1);
+    r.set_int("IFRAME", 2), r.set_int("IANNOT", 1), r.set_real("ANNINT", 100);
+    r.set_int("IC1", 1), r.set_int("IC2", g.ncol), r.set_int("IR1", 1), r.set_int("IR2", g.nrow);
+    r.set_int("ILEV", 1);
+    r.set_int("PENMODE", 2), r.set_int("CPEN", 4, 1), r.set_int("CPEN", 2, 2), r.set_int("LABEVERY", 2);
+    for (int k = 1; k <= 5; ++k) r.set_int("FRPEN", k, k);
+    r.set_int("NCONT", 0);
+    support::write_answer_set("ISOPL.ANS", {r});
+
+    plot::TitleBlock t = support::sample_titblock();
+    t.item2 = "Porphyry copper example";
+    t.title = "GRADE THICKNESS";
+    t.right_upper = std::string("PORPHYRY COPPER EXAMPLE").append(17, ' ') + "GRADE THICKNESS";
+    t.right_lower = std::string(120, ' ');
+    t.designer = "GEO";
+    t.figure = "GT";
+    t.project_no = "EX-1";
+    support::write_titblock({t});
+}
+
 }  // namespace
 
 void write_thickness_project(const Deposit& deposit, const Drilling& drilling, store::Project& p) {
@@ -127,6 +158,7 @@ void write_thickness_project(const Deposit& deposit, const Drilling& drilling, s
     drilling.samples.write_samples(".");
     write_truth(deposit);
     write_answers(deposit);
+    isopl_files(deposit);
 }
 
 }  // namespace example

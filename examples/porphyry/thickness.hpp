@@ -16,7 +16,8 @@
 // grade-thickness mode (DELGRDGT.ANS: the triangulated grid GT20), VRTSUM
 // (GT20 from the block model G101) and THKKR (GT20 by inverse distance from
 // the presorted points). The three programs write the same GT20; run_all
-// keeps DELGRD's as GT20.DELGRD and VRTSUM's as GT20.VRTSUM.
+// keeps DELGRD's as GT20.DELGRD and VRTSUM's as GT20.VRTSUM. ISOPL contours
+// THKKR's GT20 (ISOPL.ANS, with the title block TITBLOCK.ANS).
 #pragma once
 
 #include "deposit.hpp"

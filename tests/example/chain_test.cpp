@@ -31,6 +31,7 @@
 #include "programs/holmrk/holmrk_run.hpp"
 #include "programs/huldxf/huldxf_answers.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
+#include "programs/isopl/isopl_answers.hpp"
 #include "programs/isowr/isowr_answers.hpp"
 #include "programs/lnplan/lnplan_answers.hpp"
 #include "programs/ltlist/ltlist_run.hpp"
@@ -183,7 +184,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"CALCSTG.ANS", &calcst::calcst_answers()}, {"ISOWR.ANS", &isowr::isowr_answers()},
         {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
         {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()},
-        {"DRAPEVU.ANS", &drapevu::drapevu_answers()},
+        {"DRAPEVU.ANS", &drapevu::drapevu_answers()}, {"ISOPL.ANS", &isopl::isopl_answers()},
         {"SHLCUT.ANS", &shlcut::shlcut_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.

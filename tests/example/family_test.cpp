@@ -141,7 +141,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
                           "txlod", "gamdrw", "gamprt", "huldxf", "calcst", "slcvu", "chrmap"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
-    for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr"})
+    for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr", "isopl"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
     for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut"})
         EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
@@ -1085,6 +1085,44 @@ TEST_F(ExampleFamily, GradeThicknessGridsFollowTheTrueGradeThickness) {
     compare("GT20", "thkkr", 0.8);
     compare("GT20.DELGRD", "delgrd_gt", 0.8);
     compare("GT20.VRTSUM", "vrtsum", 0.85);
+}
+
+// ISOPL contours THKKR's GT20 every 20 (ISOPL.ANS): the plot reads back,
+// its lines are drawn in the level pens only (index contours in pen 4, the
+// others in pen 2), and the labels on the lines are whole multiples of 20
+// inside the grid's range.
+TEST_F(ExampleFamily, GradeThicknessIsContouredWithLabels) {
+    expect_completed("thickness/isopl", "ISOPL.PLT");
+    fs::current_path("thickness");
+    EXPECT_TRUE(fs::exists("ISOPL.png"));
+    const store::Project p = read_project();
+    float least = 1e30f, greatest = -1e30f;
+    for (const float v : support::read_model("GT20", p.NCOL))
+        if (v != store::kMissing) least = std::min(least, v), greatest = std::max(greatest, v);
+    const auto cmds = support::plot_commands(support::read_lines("ISOPL.PLT"));
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back().code, 9);
+    const auto corner = std::find_if(cmds.begin(), cmds.end(), [](const auto& c) { return c.code == 39; });
+    ASSERT_NE(corner, cmds.end());
+    std::map<int, std::size_t> draws;  // pen: drawing moves
+    std::vector<std::string> labels;
+    int pen = 0;
+    for (auto c = corner; c != cmds.end() && c->code != 40 && c->code != 10; ++c) {
+        if (c->code == 6) pen = std::stoi(c->ops.at(0));
+        if (c->code == 2) ++draws[pen];
+        if (c->code == 4) labels.push_back(c->ops.back());
+    }
+    EXPECT_GT(draws[4], 0u);
+    EXPECT_GT(draws[2], 0u);
+    for (const auto& [k, n] : draws) EXPECT_TRUE(k == 2 || k == 4) << "pen " << k << ": " << n;
+    ASSERT_FALSE(labels.empty());
+    for (const std::string& t : labels) {
+        const int v = std::stoi(t);
+        EXPECT_EQ(v % 20, 0) << t;
+        EXPECT_GE(static_cast<float>(v), least) << t;
+        EXPECT_LE(static_cast<float>(v), greatest) << t;
+    }
+    figure("isopl.labels", static_cast<double>(labels.size()));
 }
 
 // ---------------------------------------------------------------- pit project
