@@ -13,6 +13,7 @@
 #include "programs/envlop/envlop_run.hpp"
 #include "programs/shlcut/shlcut_answers.hpp"
 #include "programs/shlton/shlton_answers.hpp"
+#include "programs/uncovr/uncovr_answers.hpp"
 #include "programs/stgmap/stgmap_answers.hpp"
 #include "programs/stgtab/stgtab_answers.hpp"
 #include "reserves/pit_design.hpp"
@@ -368,6 +369,32 @@ void shlcut_files(const Deposit& d, const Cone& final_pit) {
     support::write_titblock({t});
 }
 
+// The blocks the final pit (pit 2) exposes beyond the starter pit (pit 1)
+// in plan: each cell filled by its copper class (0.2, 0.3 and 0.5 %) and
+// labelled with its copper to two decimals and its rock code, the world
+// grid every 100 m; the title block is SHLCUT's.
+void uncovr_files(const Deposit& d) {
+    const Grid& g = d.grid();
+    uncovr::Answers a;
+    a.ANSNAME = fortio::pad("Porphyry copper example: blocks exposed by the push-back", 64);
+    a.NITEMS = 2;
+    a.IPLOTVAR[0] = 1, a.ICLAB[0] = 1, a.IBTOP[0] = 2;  // CU of G101
+    a.COGLOW[0] = -1, a.COGUP[0] = 100, a.LABPEN[0] = 3, a.COLORS[0] = -1;
+    a.classes.thresholds[0] = {0.2f, 0.3f, 0.5f};
+    a.classes.pens[0] = {2, 3, 4, 5};
+    a.NUMCUTS[0] = 3;
+    a.IPLOTVAR[1] = 2, a.ICLAB[1] = 0, a.IBTOP[1] = 0;  // the rock code of R200
+    a.COGLOW[1] = -100, a.COGUP[1] = 100, a.LABPEN[1] = 1, a.COLORS[1] = 0;
+    a.LABHT = 0.15f, a.LABANG = 90;
+    a.IFRAME = 2, a.ICGRID = 2, a.GRIDSP = 100;
+    a.ISTART = 2, a.ISTOP = 1;
+    a.IC1 = 1, a.IC2 = g.ncol, a.IR1 = 1, a.IR2 = g.nrow;
+    a.FRPENS = {1, 2, 3, 4, 5};
+    frame::AnswerRecord rec(uncovr::uncovr_answers());
+    uncovr::encode_answers(a, rec);
+    support::write_answer_set("UNCOVR.ANS", {rec});
+}
+
 }  // namespace
 
 void write_pit_project(const Deposit& deposit, store::Project& p) {
@@ -384,6 +411,7 @@ void write_pit_project(const Deposit& deposit, store::Project& p) {
     stepplan_files(deposit, cones);
     map_answers(deposit);
     shlcut_files(deposit, cones[1]);
+    uncovr_files(deposit);
     write_reloct(std::string("../") + kSurfaceFolder + "/", "T200", "RELOCTT.ANS",
                  "Porphyry copper example: topography from the surface project");
     write_reloct("../", "G101", "RELOCTG.ANS", "Porphyry copper example: kriged CU from the grade project");

@@ -24,7 +24,8 @@
 // and waste of both phases), STEPPLAN (STEPPLAN.ANS, SCHEDULE.CMD), STGMAP
 // (the phases in plan), ENVLOP (the design into pit 3) and SHLCUT (the
 // final pit's bench toes POLY.PIT on the family's sections, SCOORD.ANS,
-// with SHLCUT.ANS and the title block TITBLOCK.ANS).
+// with SHLCUT.ANS and the title block TITBLOCK.ANS) and UNCOVR (UNCOVR.ANS:
+// the blocks pit 2 exposes beyond pit 1).
 #pragma once
 
 #include "deposit.hpp"

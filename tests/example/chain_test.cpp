@@ -57,6 +57,7 @@
 #include "programs/tinloop/tinloop_answers.hpp"
 #include "programs/txdump/txdump_answers.hpp"
 #include "programs/txlod/txlod_answers.hpp"
+#include "programs/uncovr/uncovr_answers.hpp"
 #include "programs/vrtsum/vrtsum_run.hpp"
 #include "programs/xvald/xvald_answers.hpp"
 #include "reserves/pit_design.hpp"
@@ -185,7 +186,7 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
         {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()},
         {"DRAPEVU.ANS", &drapevu::drapevu_answers()}, {"ISOPL.ANS", &isopl::isopl_answers()},
-        {"SHLCUT.ANS", &shlcut::shlcut_answers()}};
+        {"SHLCUT.ANS", &shlcut::shlcut_answers()}, {"UNCOVR.ANS", &uncovr::uncovr_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

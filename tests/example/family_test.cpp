@@ -143,7 +143,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr", "isopl"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
-    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut"})
+    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut", "uncovr"})
         EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
     for (const char* p : {"nbrgd", "delgrd", "floatlim", "shlton"})
         EXPECT_TRUE(steps_.count(std::string("seam/") + p)) << p;
@@ -1335,6 +1335,48 @@ TEST_F(ExamplePit, DesignBecomesAPitOfThePitList) {
 // merged with the topography: three plots, and on each the outline (pen 4)
 // never rises above the topography line (pen 3) at its place; on a section
 // through the pit it goes below it by more than a bench.
+// UNCOVR plans the blocks pit 2 exposes beyond pit 1 (UNCOVR.ANS): every
+// label sits in a cell where the two pits differ, and its value is the
+// model value (CU of G101 to two decimals, the rock code of R200) of the
+// block the surface of pit 2 lies in there.
+TEST_F(ExamplePit, ExposedBlocksAreLabelledWithTheirModelValues) {
+    expect_completed("pit/uncovr", "UNCOVR.PLT");
+    EXPECT_TRUE(fs::exists("UNCOVR.png"));
+    const store::Project p = read_project();
+    const auto pit = support::read_model("T202", p.NCOL), mask = support::read_model("T201", p.NCOL);
+    const auto cu = support::read_model("G101", p.NCOL), rock = support::read_model("R200", p.NCOL);
+    const auto cmds = support::plot_commands(support::read_lines("UNCOVR.PLT"));
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back().code, 9);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < cmds.size(); ++i)
+        if (cmds[i].code == 39) from = i;
+    std::size_t cu_labels = 0, rock_labels = 0;
+    for (std::size_t i = from; i < cmds.size() && cmds[i].code != 40; ++i) {
+        if (cmds[i].code != 4) continue;
+        const std::string& xy = cmds[i].ops.at(0);
+        const std::size_t comma = xy.find(',');
+        const int c = 1 + static_cast<int>(std::floor(std::stod(xy.substr(0, comma)) / p.col_size));
+        const int r = 1 + static_cast<int>(std::floor(std::stod(xy.substr(comma + 1)) / p.row_size));
+        ASSERT_TRUE(c >= 1 && c <= p.NCOL && r >= 1 && r <= p.NROW) << xy;
+        const float z = pit[block_index(p, c, r, 1)];
+        EXPECT_GT(std::fabs(z - mask[block_index(p, c, r, 1)]), 0.005f) << c << "," << r;
+        const int lev = std::clamp(static_cast<int>(std::floor((z - 0.0001f) / p.lev_size)) + 1, 1, p.NLEV);
+        const std::string text(fortio::trim(cmds[i].ops.at(2)));
+        const double v = std::stod(text);
+        if (text.find('.') + 1 < text.size()) {  // decimals: CU
+            EXPECT_NEAR(v, cu[block_index(p, c, r, lev)], 0.005 + 1e-6) << c << "," << r << "," << lev;
+            ++cu_labels;
+        } else {
+            EXPECT_EQ(v, rock[block_index(p, c, r, lev)]) << c << "," << r << "," << lev;
+            ++rock_labels;
+        }
+    }
+    EXPECT_GT(cu_labels, 0u);
+    EXPECT_EQ(cu_labels, rock_labels);
+    figure("uncovr.cells", static_cast<double>(cu_labels));
+}
+
 TEST_F(ExamplePit, PitOutlineMeetsTheTopographyOnTheSections) {
     expect_completed("pit/shlcut", "SHLCUT.PLT");
     EXPECT_TRUE(fs::exists("SHLCUT.png"));
