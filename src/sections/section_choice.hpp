@@ -51,6 +51,22 @@ struct SectionAnswers {
     std::int32_t INCSET = 1;
 };
 
+// The choice answers of a program whose record names them as the choice
+// does (ISECMODE, PT1E ... INCSET).
+template <class Answers>
+SectionAnswers section_answers_of(const Answers& a) {
+    SectionAnswers s;
+    s.ISECMODE = a.ISECMODE;
+    s.PT1E = a.PT1E, s.PT1N = a.PT1N, s.PT2E = a.PT2E, s.PT2N = a.PT2N;
+    s.ZBOT = a.ZBOT, s.ZTOP = a.ZTOP, s.TOL = a.TOL;
+    s.ICOL1 = a.ICOL1, s.ICOL2 = a.ICOL2, s.IROW1 = a.IROW1, s.IROW2 = a.IROW2;
+    s.ILEV1 = a.ILEV1, s.ILEV2 = a.ILEV2;
+    s.IROWCOL = a.IROWCOL, s.ISTEP = a.ISTEP;
+    s.SECNAME = a.SECNAME;
+    s.INCSET = a.INCSET;
+    return s;
+}
+
 enum class ChoiceModes { Profiles, Blocks };
 
 // The chosen sections in drawing order. A series (mode 2) also replaces

@@ -80,15 +80,7 @@ void ShlcutRun::start() {
     // A blank contour file is the project's pit design, for the whole run.
     if (fortio::len_trim(A_.CONTFILE) == 0) A_.CONTFILE = fortio::pad(kDefaultContours, kContourFileLength);
 
-    sections::SectionAnswers s;
-    s.ISECMODE = A_.ISECMODE;
-    s.PT1E = A_.PT1E, s.PT1N = A_.PT1N, s.PT2E = A_.PT2E, s.PT2N = A_.PT2N;
-    s.ZBOT = A_.ZBOT, s.ZTOP = A_.ZTOP, s.TOL = A_.TOL;
-    s.ICOL1 = A_.ICOL1, s.ICOL2 = A_.ICOL2, s.IROW1 = A_.IROW1, s.IROW2 = A_.IROW2;
-    s.ILEV1 = A_.ILEV1, s.ILEV2 = A_.ILEV2;
-    s.IROWCOL = A_.IROWCOL, s.ISTEP = A_.ISTEP;
-    s.SECNAME = A_.SECNAME;
-    s.INCSET = A_.INCSET;
+    sections::SectionAnswers s = sections::section_answers_of(A_);
     list_ = sections::choose_sections(s, P_, defs);
 }
 
