@@ -2,6 +2,7 @@
 // merged runs, levels outside the model, seam bands and the exposed blocks
 // of a plan; and the merged runs against one rectangle per block, drawn.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <random>
@@ -54,11 +55,15 @@ template <class Draw>
 std::vector<Rect> rects(Draw draw) {
     plot::Plot p;
     set_classes(p);
-    std::filesystem::remove("T.PLT");
-    p.PLTOPEN(kPlot, "T.PLT");
+    // A name of this process's own: tests that draw outside a project
+    // folder share the test folder with the others running beside them.
+    const std::string file = "T" + std::to_string(::getpid()) + ".PLT";
+    std::filesystem::remove(file);
+    p.PLTOPEN(kPlot, file);
     draw(p);
     fortio::channels().close(kPlot);
-    const auto cmds = support::plot_commands(support::read_lines("T.PLT"));
+    const auto cmds = support::plot_commands(support::read_lines(file));
+    std::filesystem::remove(file);
     std::vector<Rect> out;
     for (std::size_t i = 0; i < cmds.size(); ++i) {
         EXPECT_TRUE(cmds[i].code == 6 || cmds[i].code == 15) << cmds[i].code;

@@ -4,6 +4,7 @@
 // open), the elevation lines, the end-point coordinates, the ticks and the
 // row, column and level numbers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,16 @@ using Cmds = std::vector<support::PlotCommand>;
 template <class Draw>
 Cmds drawn(Draw draw) {
     plot::Plot p;
-    std::filesystem::remove("T.PLT");
-    p.PLTOPEN(kPlot, "T.PLT");
+    // A name of this process's own: tests that draw outside a project
+    // folder share the test folder with the others running beside them.
+    const std::string file = "T" + std::to_string(::getpid()) + ".PLT";
+    std::filesystem::remove(file);
+    p.PLTOPEN(kPlot, file);
     draw(p);
     fortio::channels().close(kPlot);
-    return support::plot_commands(support::read_lines("T.PLT"));
+    Cmds cmds = support::plot_commands(support::read_lines(file));
+    std::filesystem::remove(file);
+    return cmds;
 }
 
 struct Point {

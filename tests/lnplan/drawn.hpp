@@ -2,6 +2,8 @@
 // command: the code and its operands, blank-separated ("3 0.,5.25").
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,12 +20,17 @@ inline constexpr int kPlot = 3;
 template <class Draw>
 std::vector<std::string> drawn(Draw draw) {
     plot::Plot p;
-    std::filesystem::remove("T.PLT");
-    p.PLTOPEN(kPlot, "T.PLT");
+    // A name of this process's own: a test that draws outside a project
+    // folder shares the test folder with the others running beside it.
+    const std::string file = "T" + std::to_string(::getpid()) + ".PLT";
+    std::filesystem::remove(file);
+    p.PLTOPEN(kPlot, file);
     draw(p);
     fortio::channels().close(kPlot);
+    const auto cmds = support::plot_commands(support::read_lines(file));
+    std::filesystem::remove(file);
     std::vector<std::string> out;
-    for (const auto& c : support::plot_commands(support::read_lines("T.PLT"))) {
+    for (const auto& c : cmds) {
         std::string s = std::to_string(c.code);
         for (const auto& o : c.ops) s += " " + o;
         out.push_back(s);
