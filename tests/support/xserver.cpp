@@ -73,7 +73,11 @@ XServer::XServer() {
         while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             ++number;
-        pid_ = spawn({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        // -noreset: the server would otherwise start over each time its last
+        // client leaves (the check below is one), and a program connecting
+        // in that moment is refused.
+        pid_ = spawn({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                      "-noreset"});
         if (pid_ <= 0) break;
         if (wait_for(ours, 20)) {
             display_ = ":" + std::to_string(number);
