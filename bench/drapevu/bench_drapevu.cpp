@@ -20,7 +20,7 @@
 #include "fortio/channels.hpp"
 #include "frame/answers.hpp"
 #include "plot/plot.hpp"
-#include "perspective/view.hpp"
+#include "projection/view.hpp"
 #include "programs/drapevu/drape.hpp"
 #include "programs/drapevu/drapevu_answers.hpp"
 #include "programs/drapevu/drapevu_run.hpp"
@@ -95,11 +95,11 @@ BENCHMARK(BM_Drapevu)->Arg(0)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillis
 
 void BM_ReadAndProject(benchmark::State& state) {
     const Project& p = project(static_cast<int>(state.range(0)));
-    const perspective::View view = perspective::make_view(0, 30, 45, 0, 2, kCells, kCells, kBlock, kBlock);
+    const projection::View view = projection::make_view(0, 30, 45, 0, 2, kCells, kCells, kBlock, kBlock);
     drapevu::PointFrame f;
     f.view = &view;
     f.set_limits(kCells, kCells, kBlock, kBlock);
-    f.centre = perspective::view_centre(kCells, kCells, kBlock, kBlock);
+    f.centre = projection::view_centre(kCells, kCells, kBlock, kBlock);
     f.mean = 300, f.exaggeration = 1;
     std::vector<float> xt(kPointsPerLine), yt(kPointsPerLine);
     std::vector<std::int16_t> it(kPointsPerLine);

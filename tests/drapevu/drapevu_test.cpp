@@ -20,7 +20,7 @@
 #include "fortio/channels.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "perspective/view.hpp"
+#include "projection/view.hpp"
 #include "plot/plot.hpp"
 #include "plot/titblock.hpp"
 #include "programs/drapevu/drape.hpp"
@@ -108,12 +108,12 @@ TEST(DrapevuLineWriter, PensExtentAndPointsWithoutValue) {
 
 TEST(DrapevuPoints, WindowLimitsAreStrict) {
     // A window of 10 x 8 cells of 10 x 20 from (1000, 2000), not turned.
-    const perspective::View v = perspective::make_view(0, 0, 90, 0, 1, 10, 8, 10, 20);
+    const projection::View v = projection::make_view(0, 0, 90, 0, 1, 10, 8, 10, 20);
     drapevu::PointFrame f;
     f.view = &v;
     f.wx0 = 1000, f.wy0 = 2000;
     f.set_limits(10, 8, 10, 20);
-    f.centre = perspective::view_centre(10, 8, 10, 20);
+    f.centre = projection::view_centre(10, 8, 10, 20);
     f.exaggeration = 1;
     struct Case {
         double x, y;
@@ -131,7 +131,7 @@ TEST(DrapevuPoints, WindowLimitsAreStrict) {
         EXPECT_FLOAT_EQ(xt, static_cast<float>(c.x - 1000.0) - f.centre.cx);
     }
     // A point behind the eye is still projected, with the pen up.
-    const perspective::View side = perspective::make_view(0, 0, 0, 10, 2, 10, 8, 10, 20);
+    const projection::View side = projection::make_view(0, 0, 0, 10, 2, 10, 8, 10, 20);
     f.view = &side;
     float xt = 0, yt = 0;
     std::int16_t it = 1;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
-#include "perspective/grid_input.hpp"
+#include "projection/grid_input.hpp"
 #include "programs/hzvu/mesh_input.hpp"
 #include "store/modelfile.hpp"
 #include "store/project.hpp"
@@ -68,7 +68,7 @@ TEST(HzvuGridInput, PitSurfaceOfAWindow) {
     EXPECT_EQ(at(grid, 2, 1), 104.0f);
     EXPECT_EQ(at(grid, 1, 2), 103.0f);
     EXPECT_EQ(at(grid, 2, 2), 104.0f);
-    EXPECT_FALSE(fortio::channels().is_open(perspective::kPitTopographyChannel));
+    EXPECT_FALSE(fortio::channels().is_open(projection::kPitTopographyChannel));
     fortio::channels().close_all();
 }
 

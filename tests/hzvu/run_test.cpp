@@ -16,7 +16,7 @@
 
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
-#include "perspective/view.hpp"
+#include "projection/view.hpp"
 #include "plot/titblock.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/hzvu/hzvu_run.hpp"
@@ -58,7 +58,7 @@ TEST(HzvuSectors, BandsOfTheRelativeAzimuth) {
         EXPECT_EQ(s.columns_ascending, c.columns_ascending) << c.azimuth;
     }
     // Azimuth 10 in a project turned by 30: 340, rows first, both ascending.
-    const perspective::View v = perspective::make_view(30, 10, 30, 0, 2, 12, 10, 10, 10);
+    const projection::View v = projection::make_view(30, 10, 30, 0, 2, 12, 10, 10, 10);
     EXPECT_EQ(v.azimuth_deg, 340.0f);
     EXPECT_EQ(hzvu::view_sector(v.azimuth_deg).number, 1);
 }
@@ -235,7 +235,7 @@ TEST_F(HzvuRun, HillInPerspectiveAndParallelAgainstGoldenFiles) {
     struct Case {
         const char* name;
         int iproj;
-    } const cases[] = {{"perspective", 2}, {"parallel", 1}};
+    } const cases[] = {{"central", 2}, {"parallel", 1}};
     for (const Case& c : cases) {
         make(2);
         a_.IPROJ = c.iproj;

@@ -43,15 +43,15 @@ void PLTLIN_DRAPEVU(plot::Plot& plot, int channel, std::span<const float> xt, st
     }
 }
 
-void grid_box(plot::Plot& plot, int channel, const perspective::View& view, const perspective::GridWindow& grid,
-              float dx, float dy, perspective::Centre centre, const perspective::Relief& relief, Extent& extent,
+void grid_box(plot::Plot& plot, int channel, const projection::View& view, const projection::GridWindow& grid,
+              float dx, float dy, projection::Centre centre, const projection::Relief& relief, Extent& extent,
               LineBuffer& buf) {
     const int nc = grid.nc, nr = grid.nr;
     auto col_x = [&](int c) { return (static_cast<float>(c) - 0.5f) * dx - centre.cx; };
     auto row_y = [&](int r) { return (static_cast<float>(r) - 0.5f) * dy - centre.cy; };
-    const perspective::WindowCorners corners =
-        perspective::window_corners(grid, col_x(1), col_x(nc), row_y(1), row_y(nr));
-    perspective::SKIRT(view, corners, relief.zmin, relief.zmax,
+    const projection::WindowCorners corners =
+        projection::window_corners(grid, col_x(1), col_x(nc), row_y(1), row_y(nr));
+    projection::SKIRT(view, corners, relief.zmin, relief.zmax,
                        [&](std::span<const float> x, std::span<const float> y, std::span<const std::int16_t> pens,
                            int n) { PLTLIN_DRAPEVU(plot, channel, x, y, pens, n, extent); });
 

@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "perspective/view.hpp"
+#include "projection/view.hpp"
 #include "plot/plot.hpp"
 
 namespace drapevu {
@@ -37,11 +37,11 @@ struct Extent {
 
 // A polyline point from the file to the picture.
 struct PointFrame {
-    const perspective::View* view = nullptr;
+    const projection::View* view = nullptr;
     double wx0 = 0, wy0 = 0;  // world position of the window's corner
     float rotation = 0;       // the project's
     float xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-    perspective::Centre centre;
+    projection::Centre centre;
     double z0 = 0;  // the project's origin elevation
     float mean = 0, exaggeration = 0;
 
@@ -82,8 +82,8 @@ struct LineBuffer {
 // column 1, column NC, row 1 and row NR through the cell centres at the
 // scaled grid values; an edge cell without value lies at the skirt's base,
 // as a corner without value does. No depth test.
-void grid_box(plot::Plot& plot, int channel, const perspective::View& view, const perspective::GridWindow& grid,
-              float dx, float dy, perspective::Centre centre, const perspective::Relief& relief, Extent& extent,
+void grid_box(plot::Plot& plot, int channel, const projection::View& view, const projection::GridWindow& grid,
+              float dx, float dy, projection::Centre centre, const projection::Relief& relief, Extent& extent,
               LineBuffer& buffer);
 
 // The extent widened by 2 % of its width and height on each side, drawn as

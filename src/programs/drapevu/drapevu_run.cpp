@@ -12,8 +12,8 @@
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
-#include "perspective/grid_input.hpp"
-#include "perspective/view.hpp"
+#include "projection/grid_input.hpp"
+#include "projection/view.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -63,14 +63,14 @@ bool RGRID_DRAPEVU(int channel, std::span<float> grid, int ic1, int ic2, int ir1
             read = level >= 1 && level <= P.NLEV && read_level(channel, grid, P, 3, level);
             break;
         case 6:
-            read = perspective::PIT_SURFACE(grid, channel, P.NCOL, P.NROW, P.NLEV, P.lev_size,
-                                            perspective::EndOfFile::Fails) == perspective::PitSurface::Done;
+            read = projection::PIT_SURFACE(grid, channel, P.NCOL, P.NROW, P.NLEV, P.lev_size,
+                                            projection::EndOfFile::Fails) == projection::PitSurface::Done;
             break;
         default:
             break;
     }
     if (!read) return false;
-    perspective::move_window(grid, ic1, ic2, ir1, ir2, P.NCOL, P.NROW);
+    projection::move_window(grid, ic1, ic2, ir1, ir2, P.NCOL, P.NROW);
     return true;
 }
 
@@ -102,9 +102,9 @@ private:
     bool scratch_ = false;
     int NC_ = 0, NR_ = 0;
     double WX0_ = 0, WY0_ = 0;
-    perspective::Centre centre_;
-    perspective::Relief relief_;
-    perspective::View view_;
+    projection::Centre centre_;
+    projection::Relief relief_;
+    projection::View view_;
     PointFrame frame_;
     Extent extent_;
     plot::Plot plot_;
@@ -129,7 +129,7 @@ void DrapevuRun::start() {
     platform::PROGOPEN(' ', "Plot Digitized Data in Perspective");
     if (P_.ITYPE != 2 && P_.ITYPE != 3 && P_.ITYPE != 6)
         platform::stop_with_error("ERROR: Itype must be Surface, Rock, or KVR");
-    centre_ = perspective::view_centre(P_.NCOL, P_.NROW, P_.col_size, P_.row_size);
+    centre_ = projection::view_centre(P_.NCOL, P_.NROW, P_.col_size, P_.row_size);
     read_answers();
     run_.title = A_.ANSNAME;
     // The window must lie in the grid array and the files.
@@ -159,10 +159,10 @@ void DrapevuRun::read_grid() {
         platform::stop_with_error("ERROR: Could not read input grid file");
     platform::kit().put_string(platform::kStatusText, "Finding Average Elevation");
     float exaggeration = A_.VEXAG;
-    relief_ = perspective::AVEDIST(perspective::GridWindow{GRID_, store::kRowWidth, NC_, NR_}, P_.col_size,
+    relief_ = projection::AVEDIST(projection::GridWindow{GRID_, store::kRowWidth, NC_, NR_}, P_.col_size,
                                    P_.row_size, exaggeration);
     A_.VEXAG = exaggeration;
-    view_ = perspective::make_view(P_.rotation, A_.AZIM, A_.DIP, A_.EYEDIST, A_.IPROJ, NC_, NR_, P_.col_size,
+    view_ = projection::make_view(P_.rotation, A_.AZIM, A_.DIP, A_.EYEDIST, A_.IPROJ, NC_, NR_, P_.col_size,
                                    P_.row_size);
     frame_.view = &view_;
     frame_.wx0 = WX0_, frame_.wy0 = WY0_;
@@ -214,7 +214,7 @@ void DrapevuRun::draw() {
         if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
         if (!read_polyline()) break;
     }
-    grid_box(plot_, kPlotChannel, view_, perspective::GridWindow{GRID_, store::kRowWidth, NC_, NR_}, P_.col_size,
+    grid_box(plot_, kPlotChannel, view_, projection::GridWindow{GRID_, store::kRowWidth, NC_, NR_}, P_.col_size,
              P_.row_size, centre_, relief_, extent_, edges_);
     frame_rectangle(plot_, kPlotChannel, extent_);
 }

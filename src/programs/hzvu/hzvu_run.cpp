@@ -11,7 +11,7 @@
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
-#include "perspective/view.hpp"
+#include "projection/view.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -66,13 +66,13 @@ private:
     store::Project P_;
     Answers A_;
     int NC_ = 0, NR_ = 0;
-    perspective::Centre centre_;
-    perspective::Relief relief_;
-    perspective::View view_;
+    projection::Centre centre_;
+    projection::Relief relief_;
+    projection::View view_;
     Sector sector_;
     bool hide_ = false;
     plot::Plot plot_;
-    perspective::Horizon horizon_;
+    projection::Horizon horizon_;
     // The grid and the pen of every node, the window at the corner; the
     // nodes' model x and y; the projected points of one line.
     std::vector<float> GRID_ = std::vector<float>(kCells, 0.0f);
@@ -110,7 +110,7 @@ void HzvuRun::start() {
     platform::PROGOPEN(' ', "Plot Values in Perspective");
     if (P_.ITYPE != 2 && P_.ITYPE != 3 && P_.ITYPE != 5 && P_.ITYPE != 6)
         platform::stop_with_error("ERROR: Itype must be Surface,Rock,Grace, or KVR");
-    centre_ = perspective::view_centre(P_.NCOL, P_.NROW, P_.col_size, P_.row_size);
+    centre_ = projection::view_centre(P_.NCOL, P_.NROW, P_.col_size, P_.row_size);
     read_answers();
     run_.title = A_.ANSNAME;
 }
@@ -141,7 +141,7 @@ void HzvuRun::read_grid() {
     // Pens from the values as read, then the relief centred and exaggerated.
     SETPEN(GRID_, IARRAY_, NC_, NR_, A_.PENINT);
     float exaggeration = A_.VEXAG;
-    relief_ = perspective::AVEDIST(perspective::GridWindow{GRID_, store::kRowWidth, NC_, NR_}, P_.col_size,
+    relief_ = projection::AVEDIST(projection::GridWindow{GRID_, store::kRowWidth, NC_, NR_}, P_.col_size,
                                    P_.row_size, exaggeration);
     if (relief_.zmin == relief_.zmax) {
         platform::DLGFLUSH();
@@ -170,7 +170,7 @@ void HzvuRun::pass(bool rows) {
             float depth = 0;
             view_.EYEVIEWDV(X_[static_cast<std::size_t>(c - 1)], Y_[static_cast<std::size_t>(r - 1)], GRID_[node],
                             XT[j], YT[j], depth);
-            if (IT[j] == 0) YT[j] = perspective::kLowMarker;
+            if (IT[j] == 0) YT[j] = projection::kLowMarker;
             if (depth <= 0.0f) {
                 IT[j] = 0;
                 IARRAY_[node] = 0;
@@ -181,13 +181,13 @@ void HzvuRun::pass(bool rows) {
             for (std::size_t j = 0; j < static_cast<std::size_t>(points); ++j)
                 if (IT[j] == 0) IARRAY_[nodes[j]] = 0;
         }
-        perspective::PLTLIN(plot_, kPlotChannel, XT, YT, IT, points);
+        projection::PLTLIN(plot_, kPlotChannel, XT, YT, IT, points);
     }
     hide_ = false;
 }
 
 void HzvuRun::draw() {
-    view_ = perspective::make_view(P_.rotation, A_.AZIM, A_.DIP, A_.EYEDIST, A_.IPROJ, NC_, NR_, P_.col_size,
+    view_ = projection::make_view(P_.rotation, A_.AZIM, A_.DIP, A_.EYEDIST, A_.IPROJ, NC_, NR_, P_.col_size,
                                    P_.row_size);
     sector_ = view_sector(view_.azimuth_deg);
     hide_ = A_.IHIDE != 0;
@@ -211,12 +211,12 @@ void HzvuRun::draw() {
     }
     progress(3, " Hidden Line Removal");
 
-    const perspective::GridWindow w{GRID_, store::kRowWidth, NC_, NR_};
-    const perspective::WindowCorners corners =
-        perspective::window_corners(w, X_.front(), X_.back(), Y_.front(), Y_.back());
-    perspective::SKIRT(view_, corners, relief_.zmin, relief_.zmax,
+    const projection::GridWindow w{GRID_, store::kRowWidth, NC_, NR_};
+    const projection::WindowCorners corners =
+        projection::window_corners(w, X_.front(), X_.back(), Y_.front(), Y_.back());
+    projection::SKIRT(view_, corners, relief_.zmin, relief_.zmax,
                        [&](std::span<const float> x, std::span<const float> y, std::span<const std::int16_t> pens,
-                           int n) { perspective::PLTLIN(plot_, kPlotChannel, x, y, pens, n); });
+                           int n) { projection::PLTLIN(plot_, kPlotChannel, x, y, pens, n); });
 }
 
 void HzvuRun::finish() {

@@ -5,7 +5,7 @@
 // sides nearest the eye; written to HZVU.PLT with its scale file HZVU.SCL.
 #pragma once
 
-#include "perspective/horizon.hpp"
+#include "projection/horizon.hpp"
 
 namespace hzvu {
 
@@ -22,7 +22,7 @@ struct Sector {
 Sector view_sector(float azimuth_deg);
 
 struct Options {
-    int horizon_limit = perspective::kHorizonLimit;
+    int horizon_limit = projection::kHorizonLimit;
 };
 
 // The program: 0 when the plot was completed, 1 otherwise.

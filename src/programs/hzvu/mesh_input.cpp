@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "perspective/grid_input.hpp"
+#include "projection/grid_input.hpp"
 #include "platform/boxes.hpp"
 #include "platform/stop.hpp"
 #include "store/definitions.hpp"
@@ -65,14 +65,14 @@ bool RGRID_HZVU(int channel, std::span<float> GRID, const GridChoice& g, const s
                                     : read_level(channel, GRID, P, 5, g.MODTYPE, g.label, 0, g.LEVEL);
             break;
         case 6:
-            switch (perspective::PIT_SURFACE(GRID, channel, P.NCOL, P.NROW, P.NLEV, P.lev_size,
-                                             perspective::EndOfFile::Ignored)) {
-                case perspective::PitSurface::Done:
+            switch (projection::PIT_SURFACE(GRID, channel, P.NCOL, P.NROW, P.NLEV, P.lev_size,
+                                             projection::EndOfFile::Ignored)) {
+                case projection::PitSurface::Done:
                     read = true;
                     break;
-                case perspective::PitSurface::CheckFailed:
+                case projection::PitSurface::CheckFailed:
                     return false;
-                case perspective::PitSurface::ReadFailed:
+                case projection::PitSurface::ReadFailed:
                     return refuse_grid();
             }
             break;
@@ -80,7 +80,7 @@ bool RGRID_HZVU(int channel, std::span<float> GRID, const GridChoice& g, const s
             return refuse_grid();
     }
     if (!read) return false;
-    perspective::move_window(GRID, g.IC1, g.IC2, g.IR1, g.IR2, P.NCOL, P.NROW);
+    projection::move_window(GRID, g.IC1, g.IC2, g.IR1, g.IR2, P.NCOL, P.NROW);
     return true;
 }
 

@@ -1,11 +1,11 @@
-#include "perspective/horizon.hpp"
+#include "projection/horizon.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/boxes.hpp"
 
-namespace perspective {
+namespace projection {
 
 namespace {
 
@@ -117,4 +117,4 @@ void PLTLIN(plot::Plot& plot, int channel, std::span<const float> xt, std::span<
     }
 }
 
-}  // namespace perspective
+}  // namespace projection

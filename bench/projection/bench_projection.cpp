@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
-#include "perspective/horizon.hpp"
-#include "perspective/view.hpp"
+#include "projection/horizon.hpp"
+#include "projection/view.hpp"
 
 namespace {
 
@@ -70,11 +70,11 @@ Pass make_pass(int points) {
             for (const Wave& w : waves) z += w.amplitude * std::sin(w.kx * fx + w.ky * fy + w.phase);
             cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(points) + static_cast<std::size_t>(c)] = z;
         }
-    perspective::GridWindow grid{cells, points, points, kLines};
+    projection::GridWindow grid{cells, points, points, kLines};
     float exag = 0;
-    const perspective::Relief relief = perspective::AVEDIST(grid, dx, dy, exag);
-    const perspective::Centre centre = perspective::view_centre(points, kLines, dx, dy);
-    const perspective::View view = perspective::make_view(0, 0, 30, 0, 2, points, kLines, dx, dy);
+    const projection::Relief relief = projection::AVEDIST(grid, dx, dy, exag);
+    const projection::Centre centre = projection::view_centre(points, kLines, dx, dy);
+    const projection::View view = projection::make_view(0, 0, 30, 0, 2, points, kLines, dx, dy);
     p.x.resize(p.at(kLines));
     p.y.resize(p.at(kLines));
     p.pen.resize(p.at(kLines));
@@ -88,7 +88,7 @@ Pass make_pass(int points) {
             p.pen[k] = static_cast<std::int16_t>(1 + static_cast<int>(band * 4.0f));
         }
     // The horizon's peak, with room to spare.
-    perspective::Horizon h(64 * points);
+    projection::Horizon h(64 * points);
     std::vector<std::int16_t> it(static_cast<std::size_t>(points));
     for (int l = 0; l < kLines; ++l) {
         std::ranges::copy(p.pens(l), it.begin());
@@ -114,7 +114,7 @@ std::string plot_name(int points) {
 template <class PerLine>
 void run_pass(benchmark::State& state, PerLine per_line) {
     const Pass& p = pass(static_cast<int>(state.range(0)));
-    perspective::Horizon h(std::max(perspective::kHorizonLimit, p.peak));
+    projection::Horizon h(std::max(projection::kHorizonLimit, p.peak));
     std::vector<std::int16_t> it(static_cast<std::size_t>(p.points));
     for (auto _ : state) {
         h.clear();
@@ -141,7 +141,7 @@ void BM_HorizonAndPlot(benchmark::State& state) {
     const std::string name = plot_name(static_cast<int>(state.range(0)));
     pl.PLTOPEN(kChannel, name);
     run_pass(state, [&](const Pass& p, int l, const std::vector<std::int16_t>& it) {
-        perspective::PLTLIN(pl, kChannel, p.xs(l), p.ys(l), it, p.points);
+        projection::PLTLIN(pl, kChannel, p.xs(l), p.ys(l), it, p.points);
     });
     fortio::channels().close(kChannel, true);
 }

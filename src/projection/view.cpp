@@ -1,8 +1,8 @@
-#include "perspective/view.hpp"
+#include "projection/view.hpp"
 
 #include <cmath>
 
-namespace perspective {
+namespace projection {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::array<SkirtLine, 2> skirt_lines(const View& view, const WindowCorners& corn
     return lines;
 }
 
-}  // namespace perspective
+}  // namespace projection

@@ -13,10 +13,10 @@
 // current one (KH, 1 or 2; 0 = empty) and the one the next horizon is merged
 // into; nothing is allocated per line.
 //
-//   perspective::Horizon h;          // one per pass: h.clear() between passes
+//   projection::Horizon h;          // one per pass: h.clear() between passes
 //   for (each line) {
 //       if (!h.HIDDEN(xt, yt, it, nt)) stop;   // overflow shown
-//       perspective::PLTLIN(plot, 4, xt, yt, it, nt);
+//       projection::PLTLIN(plot, 4, xt, yt, it, nt);
 //   }
 #pragma once
 
@@ -27,7 +27,7 @@
 
 #include "plot/plot.hpp"
 
-namespace perspective {
+namespace projection {
 
 // Points a horizon may hold.
 inline constexpr int kHorizonLimit = 12000;
@@ -106,4 +106,4 @@ private:
 void PLTLIN(plot::Plot& plot, int channel, std::span<const float> xt, std::span<const float> yt,
             std::span<const std::int16_t> it, int n);
 
-}  // namespace perspective
+}  // namespace projection

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "perspective/horizon.hpp"
-#include "perspective/view.hpp"
+#include "projection/horizon.hpp"
+#include "projection/view.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 #include "../plot/plot_test_util.hpp"
 
 namespace {
 
-using perspective::View;
+using projection::View;
 
 TEST(ViewAngles, DifferenceWrapsOnceOnly) {
     struct Case {
@@ -21,20 +21,20 @@ TEST(ViewAngles, DifferenceWrapsOnceOnly) {
     } const cases[] = {{30, 10, 340}, {10, 30, 20}, {0, 400, 400}, {100, -300, -40}, {30, 30, 0}};
     for (const auto& c : cases) {
         float b = c.b;
-        perspective::ANGDIFF(c.a, b);
+        projection::ANGDIFF(c.a, b);
         EXPECT_EQ(b, c.want) << c.a << ", " << c.b;
     }
 }
 
 TEST(ViewAngles, SetUpMakesTheAzimuthRelativeAndFillsTheEyeDistance) {
     // 100 x 50 window of 10 x 20 blocks: 50 x 20 + 100 x 10.
-    const View v = perspective::make_view(30, 10, 45, 0, 2, 100, 50, 10, 20);
+    const View v = projection::make_view(30, 10, 45, 0, 2, 100, 50, 10, 20);
     EXPECT_EQ(v.azimuth_deg, 340.0f);
     EXPECT_EQ(v.eye_distance, 2000.0f);
     EXPECT_EQ(v.azimuth, 340.0f * 0.01745328f);
     EXPECT_EQ(v.sin_t, std::sin(45.0f * 0.01745328f));
-    EXPECT_EQ(perspective::make_view(0, 0, 0, -5, 2, 100, 50, 10, 20).eye_distance, 2000.0f);
-    EXPECT_EQ(perspective::make_view(0, 0, 0, 750, 2, 100, 50, 10, 20).eye_distance, 750.0f);
+    EXPECT_EQ(projection::make_view(0, 0, 0, -5, 2, 100, 50, 10, 20).eye_distance, 2000.0f);
+    EXPECT_EQ(projection::make_view(0, 0, 0, 750, 2, 100, 50, 10, 20).eye_distance, 750.0f);
 }
 
 TEST(ViewProjection, PlanAndSideViews) {
@@ -50,7 +50,7 @@ TEST(ViewProjection, PlanAndSideViews) {
         {90, 0, -40, 25, -9, -25, -9, d - 40},
     };
     for (const auto& c : cases) {
-        const View v = perspective::make_view(0, c.azim, c.dip, d, 1, 1, 1, 1, 1);
+        const View v = projection::make_view(0, c.azim, c.dip, d, 1, 1, 1, 1, 1);
         float xp = 0, yp = 0, depth = 0;
         v.EYEVIEWDV(c.x, c.y, c.z, xp, yp, depth);
         // 90 degrees by the short radian factor leaves a cosine of about 1e-6.
@@ -63,8 +63,8 @@ TEST(ViewProjection, PlanAndSideViews) {
 TEST(ViewProjection, PerspectiveScalesByDepth) {
     // Azimuth 0, dip 0: xp = x, yp = z, depth = D + y exactly.
     const float d = 1000;
-    const View par = perspective::make_view(0, 0, 0, d, 1, 1, 1, 1, 1);
-    const View per = perspective::make_view(0, 0, 0, d, 2, 1, 1, 1, 1);
+    const View par = projection::make_view(0, 0, 0, d, 1, 1, 1, 1, 1);
+    const View per = projection::make_view(0, 0, 0, d, 2, 1, 1, 1, 1);
     struct Case {
         float x, y, z, scale;
     } const cases[] = {{5, -d, 7, 1000}, {-12, -d, 250, 1000}, {5, 1997, 7, 1}, {-12, 1997, 250, 1}};
@@ -85,7 +85,7 @@ TEST(ViewProjection, PerspectiveScalesByDepth) {
 
 struct Grid {
     std::vector<float> cells;
-    perspective::GridWindow window;
+    projection::GridWindow window;
     Grid(int nc, int nr, int stride, float fill)
         : cells(static_cast<std::size_t>(stride) * static_cast<std::size_t>(nr), fill),
           window{cells, stride, nc, nr} {}
@@ -99,7 +99,7 @@ TEST(ViewRelief, MeanCountsEveryCellAndExtremesScaleWithIt) {
     g.window.at(2, 2) = store::kMissing;
     g.cells[2] = 99;  // beyond the window's columns: not counted
     float exag = 1;
-    const perspective::Relief r = perspective::AVEDIST(g.window, 10, 10, exag);
+    const projection::Relief r = projection::AVEDIST(g.window, 10, 10, exag);
     EXPECT_EQ(r.mean, 7.5f);
     EXPECT_EQ(r.zmin, 10.0f - 7.5f);
     EXPECT_EQ(r.zmax, 20.0f - 7.5f);
@@ -128,7 +128,7 @@ TEST(ViewRelief, AutomaticExaggeration) {
         Grid g(100, 100, 100, c.empty ? store::kMissing : c.low);
         if (!c.empty) g.window.at(37, 61) = c.high;
         float exag = c.given;
-        const perspective::Relief r = perspective::AVEDIST(g.window, 10, 10, exag);
+        const projection::Relief r = projection::AVEDIST(g.window, 10, 10, exag);
         EXPECT_EQ(exag, c.want_exag) << c.what;
         if (c.low == c.high) {
             EXPECT_EQ(r.zmin, r.zmax) << c.what;
@@ -137,14 +137,14 @@ TEST(ViewRelief, AutomaticExaggeration) {
     // Without values the extremes keep their start (seen through a factor 1).
     Grid g(3, 3, 3, store::kMissing);
     float one = 1;
-    const perspective::Relief r = perspective::AVEDIST(g.window, 1, 1, one);
+    const projection::Relief r = projection::AVEDIST(g.window, 1, 1, one);
     EXPECT_EQ(r.zmin, 9.536743e13f);
     EXPECT_EQ(r.zmax, -9.536743e13f);
 }
 
 TEST(ViewSkirt, CornerTableByAzimuth) {
-    using enum perspective::CornerId;
-    using Row = std::array<perspective::CornerId, 3>;
+    using enum projection::CornerId;
+    using Row = std::array<projection::CornerId, 3>;
     const Row first{kFirstLast, kFirstFirst, kLastFirst}, second{kLastLast, kFirstLast, kFirstFirst},
         third{kLastFirst, kLastLast, kFirstLast}, fourth{kFirstFirst, kLastFirst, kLastLast};
     struct Case {
@@ -152,12 +152,12 @@ TEST(ViewSkirt, CornerTableByAzimuth) {
         Row want;
     } const cases[] = {{0, first},     {89.99f, first},  {90, second}, {179.9f, second}, {180, third},
                        {269.9f, third}, {270, fourth}, {359.9f, fourth}, {360, fourth}, {-0.5f, fourth}};
-    for (const auto& c : cases) EXPECT_EQ(perspective::skirt_corners(c.azim), c.want) << c.azim;
+    for (const auto& c : cases) EXPECT_EQ(projection::skirt_corners(c.azim), c.want) << c.azim;
 }
 
 // Azimuth 0, dip 0, parallel: xp = x and yp = z, so the skirt lines read
 // as corner x and height.
-std::vector<std::pair<float, float>> points(const perspective::SkirtLine& l) {
+std::vector<std::pair<float, float>> points(const projection::SkirtLine& l) {
     std::vector<std::pair<float, float>> out;
     for (int i = 0; i < l.n; ++i) {
         EXPECT_EQ(l.pen[static_cast<std::size_t>(i)], 3);
@@ -172,10 +172,10 @@ TEST(ViewSkirt, LinesUnderTheNearSides) {
     g.window.at(3, 1) = 6;
     g.window.at(1, 2) = store::kMissing;  // P1 at azimuth 0
     g.window.at(3, 2) = 8;
-    const auto corners = perspective::window_corners(g.window, -10, 10, -5, 5);
-    const View v = perspective::make_view(0, 0, 0, 100, 1, 3, 2, 10, 10);
+    const auto corners = projection::window_corners(g.window, -10, 10, -5, 5);
+    const View v = projection::make_view(0, 0, 0, 100, 1, 3, 2, 10, 10);
     // ZMIN -2, ZMAX 18: the base 1 below ZMIN.
-    const auto lines = perspective::skirt_lines(v, corners, -2, 18);
+    const auto lines = projection::skirt_lines(v, corners, -2, 18);
     using P = std::vector<std::pair<float, float>>;
     EXPECT_EQ(points(lines[0]), (P{{-10, -3}, {-10, -3}, {-10, -3}, {-10, 4}}));  // missing P1: an edge of length 0
     EXPECT_EQ(points(lines[1]), (P{{-10, -3}, {10, -3}, {10, 6}}));
@@ -187,12 +187,12 @@ TEST(ViewSkirt, PointAtTheEyeIsNotWritten) {
     // Perspective along +y with the eye distance 100: the corner row at
     // y = -103 lies at depth -3, where the projection has no value.
     Grid g(2, 2, 2, 5);
-    const auto corners = perspective::window_corners(g.window, -10, 10, -103, 50);
-    const View v = perspective::make_view(0, 0, 0, 100, 2, 2, 2, 10, 10);
-    const auto lines = perspective::skirt_lines(v, corners, 0, 10);
+    const auto corners = projection::window_corners(g.window, -10, 10, -103, 50);
+    const View v = projection::make_view(0, 0, 0, 100, 2, 2, 2, 10, 10);
+    const auto lines = projection::skirt_lines(v, corners, 0, 10);
     EXPECT_FALSE(std::isfinite(lines[0].x[2]));
     const auto written = plottest::commands(plottest::drawn([&](plot::Plot& p) {
-        perspective::SKIRT(v, corners, 0, 10, [&](auto x, auto y, auto it, int n) { perspective::PLTLIN(p, 2, x, y, it, n); });
+        projection::SKIRT(v, corners, 0, 10, [&](auto x, auto y, auto it, int n) { projection::PLTLIN(p, 2, x, y, it, n); });
     }));
     // Line A: P1 (1, NR) at its top and base, then P2 (1, 1) at its base
     // and top, both behind the eye; line B from P2 (not written) to P3 (2, 1),

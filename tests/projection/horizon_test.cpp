@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "perspective/horizon.hpp"
+#include "projection/horizon.hpp"
 #include "support/box_recorder.hpp"
 #include "support/scratch_dir.hpp"
 #include "../plot/plot_test_util.hpp"
 
 namespace {
 
-using perspective::kLowMarker;
+using projection::kLowMarker;
 
 struct Line {
     std::vector<float> x, y;
@@ -39,9 +39,9 @@ Line with_pens(Line l, Pens pens) {
     return l;
 }
 
-bool step(perspective::Horizon& h, Line& l) { return h.HIDDEN(l.x, l.y, l.pen, l.n()); }
+bool step(projection::Horizon& h, Line& l) { return h.HIDDEN(l.x, l.y, l.pen, l.n()); }
 
-std::vector<std::pair<float, float>> horizon(const perspective::Horizon& h) {
+std::vector<std::pair<float, float>> horizon(const projection::Horizon& h) {
     std::vector<std::pair<float, float>> out;
     for (int k = 0; k < h.NH(); ++k)
         out.emplace_back(h.XH()[static_cast<std::size_t>(k)], h.YH()[static_cast<std::size_t>(k)]);
@@ -49,7 +49,7 @@ std::vector<std::pair<float, float>> horizon(const perspective::Horizon& h) {
 }
 
 TEST(Horizon, FirstLineIsDrawnWholeAndBecomesTheHorizon) {
-    perspective::Horizon h;
+    projection::Horizon h;
     Line first = line({0, 1, 2, 3}, {5, 6, kLowMarker, 2});
     first.pen = {1, 2, 0, 1};
     ASSERT_TRUE(step(h, first));
@@ -98,7 +98,7 @@ TEST(Horizon, LineAgainstHorizon) {
          line({3, 3, 9}, {50, 60, 50}), line({3, 6}, {0, 0}), {1, 0}, {{3, 0}, {3, 50}, {3, 60}, {9, 50}}},
     };
     for (const auto& c : cases) {
-        perspective::Horizon h;
+        projection::Horizon h;
         Line first = c.horizon, next = c.line;
         ASSERT_TRUE(step(h, first)) << c.what;
         ASSERT_TRUE(step(h, next)) << c.what;
@@ -111,7 +111,7 @@ TEST(Horizon, LimitFailsOnceAndKeepsTheHorizon) {
     {
         // The 12,001st point of the first line.
         support::BoxRecorder boxes;
-        perspective::Horizon h;
+        projection::Horizon h;
         Line l = line(std::vector<float>(12001, 1), std::vector<float>(12001, 1));
         EXPECT_FALSE(step(h, l));
         EXPECT_EQ(boxes.errors(), (std::vector<std::string>{"ERROR: Too many Horizon Points"}));
@@ -120,7 +120,7 @@ TEST(Horizon, LimitFailsOnceAndKeepsTheHorizon) {
     {
         // A merge one point beyond the limit: the old horizon stays current.
         support::BoxRecorder boxes;
-        perspective::Horizon h;
+        projection::Horizon h;
         std::vector<float> x(12000);
         for (std::size_t k = 0; k < x.size(); ++k) x[k] = static_cast<float>(k);
         Line first = line(x, std::vector<float>(x.size(), 0));
@@ -134,7 +134,7 @@ TEST(Horizon, LimitFailsOnceAndKeepsTheHorizon) {
     {
         // A lower limit for tests holds the same way.
         support::BoxRecorder boxes;
-        perspective::Horizon h(3);
+        projection::Horizon h(3);
         Line first = line({0, 1, 2}, {0, 0, 0});
         ASSERT_TRUE(step(h, first));
         Line above = line({0.5f, 1.5f}, {5, 5});
@@ -147,7 +147,7 @@ TEST(Horizon, LimitFailsOnceAndKeepsTheHorizon) {
 std::vector<std::string> written(const Line& l) {
     std::vector<std::string> out;
     for (const auto& c : plottest::commands(plottest::drawn(
-             [&](plot::Plot& p) { perspective::PLTLIN(p, 2, l.x, l.y, l.pen, l.n()); })))
+             [&](plot::Plot& p) { projection::PLTLIN(p, 2, l.x, l.y, l.pen, l.n()); })))
         out.push_back(c.code == 6 ? "pen " + c.ops[0] : std::to_string(c.code));
     return out;
 }
@@ -198,7 +198,7 @@ bool height_at(const Line& ref, float x, float& y) {
     for (int k = 0; k + 1 < ref.n(); ++k) {
         const auto a = static_cast<std::size_t>(k), b = a + 1;
         if (ref.x[a] <= x && x <= ref.x[b]) {
-            y = perspective::LINTRP(ref.x[a], ref.y[a], ref.x[b], ref.y[b], x);
+            y = projection::LINTRP(ref.x[a], ref.y[a], ref.x[b], ref.y[b], x);
             return true;
         }
     }
@@ -217,7 +217,7 @@ TEST(HorizonReference, ForwardScanMatchesAFreshSearch) {
             float yr = 0;
             if (height_at(r, p.x[a], yr) && yr >= p.y[a]) want[a] = 0;
         }
-        perspective::TESTTOP(p.x, p.y, p.pen, p.n(), r.x, r.y, r.n());
+        projection::TESTTOP(p.x, p.y, p.pen, p.n(), r.x, r.y, r.n());
         ASSERT_EQ(p.pen, want) << "terrain " << terrain;
     }
 }
@@ -225,7 +225,7 @@ TEST(HorizonReference, ForwardScanMatchesAFreshSearch) {
 TEST(HorizonReference, VisiblePointsLieAboveThePreviousHorizon) {
     std::mt19937 gen(7);
     for (int terrain = 0; terrain < 200; ++terrain) {
-        perspective::Horizon h;
+        projection::Horizon h;
         int checked = 0;
         for (int k = 0; k < 12; ++k) {
             Line l = random_line(gen, 50 + static_cast<int>(gen() % 100), false);

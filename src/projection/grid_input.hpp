@@ -12,14 +12,14 @@
 // the floor of the lowest mined block met while its row's descent lasts, or
 // keeps the topography.
 //
-//   if (perspective::PIT_SURFACE(grid, 3, ncol, nrow, nlev, dz, EndOfFile::Ignored) ==
-//       perspective::PitSurface::ReadFailed) ... the caller's own message
-//   perspective::move_window(grid, ic1, ic2, ir1, ir2, ncol, nrow);
+//   if (projection::PIT_SURFACE(grid, 3, ncol, nrow, nlev, dz, EndOfFile::Ignored) ==
+//       projection::PitSurface::ReadFailed) ... the caller's own message
+//   projection::move_window(grid, ic1, ic2, ir1, ir2, ncol, nrow);
 #pragma once
 
 #include <span>
 
-namespace perspective {
+namespace projection {
 
 // Channel of the topography while the pit surface is built.
 inline constexpr int kPitTopographyChannel = 64;
@@ -45,4 +45,4 @@ PitSurface PIT_SURFACE(std::span<float> grid, int rock_channel, int ncol, int nr
 // value still to be moved is overwritten; a window of the whole grid stays.
 void move_window(std::span<float> grid, int ic1, int ic2, int ir1, int ir2, int ncol, int nrow);
 
-}  // namespace perspective
+}  // namespace projection

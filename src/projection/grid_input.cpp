@@ -1,4 +1,4 @@
-#include "perspective/grid_input.hpp"
+#include "projection/grid_input.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include "fortio/channels.hpp"
 #include "store/modelfile.hpp"
 
-namespace perspective {
+namespace projection {
 
 namespace {
 
@@ -64,4 +64,4 @@ void move_window(std::span<float> grid, int ic1, int ic2, int ir1, int ir2, int 
     }
 }
 
-}  // namespace perspective
+}  // namespace projection

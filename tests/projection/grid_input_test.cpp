@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
-#include "perspective/grid_input.hpp"
+#include "projection/grid_input.hpp"
 #include "store/modelfile.hpp"
 #include "support/box_recorder.hpp"
 #include "support/model_builder.hpp"
@@ -14,8 +14,8 @@
 
 namespace {
 
-using perspective::EndOfFile;
-using perspective::PitSurface;
+using projection::EndOfFile;
+using projection::PitSurface;
 
 constexpr std::size_t kCells = static_cast<std::size_t>(store::kRowWidth) * store::kRowWidth;
 
@@ -43,12 +43,12 @@ TEST(PitSurface, DescentThroughAirAndMinedBlocks) {
     support::write_surface("T200", 4, 3, [](int c, int) { return 100.0f + static_cast<float>(c); });
     support::write_model("R200", 4, 3, 6, pit_rock);
     std::vector<float> grid(kCells, 0.0f);
-    ASSERT_EQ(perspective::PIT_SURFACE(grid, 3, 4, 3, 6, 10, EndOfFile::Fails), PitSurface::Done);
+    ASSERT_EQ(projection::PIT_SURFACE(grid, 3, 4, 3, 6, 10, EndOfFile::Fails), PitSurface::Done);
     const float want[3][4] = {{101, 102, 103, 104}, {101, 40, 103, 104}, {101, 102, 10, 104}};
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(at(grid, c, r), want[r - 1][c - 1]) << c << ", " << r;
     // The topography is closed again, the rock model stays open.
-    EXPECT_FALSE(fortio::channels().is_open(perspective::kPitTopographyChannel));
+    EXPECT_FALSE(fortio::channels().is_open(projection::kPitTopographyChannel));
     EXPECT_TRUE(fortio::channels().is_open(3));
     fortio::channels().close_all();
 }
@@ -58,7 +58,7 @@ TEST(PitSurface, RefusedFiles) {
     std::vector<float> grid(kCells, 0.0f);
     {
         support::BoxRecorder boxes;  // no topography
-        EXPECT_EQ(perspective::PIT_SURFACE(grid, 3, 4, 3, 6, 10, EndOfFile::Fails), PitSurface::CheckFailed);
+        EXPECT_EQ(projection::PIT_SURFACE(grid, 3, 4, 3, 6, 10, EndOfFile::Fails), PitSurface::CheckFailed);
         EXPECT_EQ(boxes.errors().size(), 1u);
     }
     fortio::channels().close_all();
@@ -66,7 +66,7 @@ TEST(PitSurface, RefusedFiles) {
     support::write_model("R200", 4, 3, 5, pit_rock);  // a level short
     {
         support::BoxRecorder boxes;
-        EXPECT_EQ(perspective::PIT_SURFACE(grid, 3, 4, 3, 6, 10, EndOfFile::Fails), PitSurface::CheckFailed);
+        EXPECT_EQ(projection::PIT_SURFACE(grid, 3, 4, 3, 6, 10, EndOfFile::Fails), PitSurface::CheckFailed);
         EXPECT_EQ(boxes.errors().size(), 1u);
     }
     fortio::channels().close_all();
@@ -78,11 +78,11 @@ TEST(PitSurface, WindowMovesToTheCornerInPlace) {
         for (int c = 1; c <= 6; ++c)
             grid[static_cast<std::size_t>(r - 1) * store::kRowWidth + static_cast<std::size_t>(c - 1)] =
                 static_cast<float>(c + 10 * r);
-    perspective::move_window(grid, 1, 6, 1, 5, 6, 5);  // the whole grid stays
+    projection::move_window(grid, 1, 6, 1, 5, 6, 5);  // the whole grid stays
     for (int r = 1; r <= 5; ++r)
         for (int c = 1; c <= 6; ++c) EXPECT_EQ(at(grid, c, r), static_cast<float>(c + 10 * r));
     // Overlapping source and target: every value comes from the original.
-    perspective::move_window(grid, 3, 6, 2, 5, 6, 5);
+    projection::move_window(grid, 3, 6, 2, 5, 6, 5);
     EXPECT_EQ(at(grid, 1, 1), 23.0f);
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(at(grid, c, r), static_cast<float>(c + 2 + 10 * (r + 1)));

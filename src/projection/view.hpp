@@ -21,7 +21,7 @@
 // Everything is 4-byte arithmetic in the order written, sines and cosines
 // included; they are taken once per view.
 //
-//   perspective::View v = perspective::make_view(rot, azim, dip, eyedist, iproj, nc, nr, dx, dy);
+//   projection::View v = projection::make_view(rot, azim, dip, eyedist, iproj, nc, nr, dx, dy);
 //   float xp, yp, depth;
 //   v.EYEVIEWDV(x - cx, y - cy, z, xp, yp, depth);
 #pragma once
@@ -32,7 +32,7 @@
 
 #include "store/modelfile.hpp"
 
-namespace perspective {
+namespace projection {
 
 // Degrees to radians as the drawings have always used it (a little short of
 // pi / 180).
@@ -142,4 +142,4 @@ void SKIRT(const View& view, const WindowCorners& corners, float zmin, float zma
         write(std::span<const float>(l.x), std::span<const float>(l.y), std::span<const std::int16_t>(l.pen), l.n);
 }
 
-}  // namespace perspective
+}  // namespace projection
