@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/gdal_contour_runs.hpp"
 #include "../common/unattended_runs.hpp"
 #include "frame/answers.hpp"
 #include "platform/process.hpp"
@@ -82,33 +83,7 @@ void BM_Isopl(benchmark::State& state) {
 }
 BENCHMARK(BM_Isopl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_GdalContour(benchmark::State& state) {
-    const std::string tool = platform::find_program("gdal_contour");
-    if (tool.empty()) {
-        state.SkipWithError("gdal_contour (gdal-bin) is not installed");
-        return;
-    }
-    Project& p = project();
-    std::vector<std::string> argv{tool, "-q", "-f", "CSV", "-lco", "GEOMETRY=AS_WKT", "-a", "elev", "-fl"};
-    char num[32];
-    for (const float level : p.levels) {
-        std::snprintf(num, sizeof num, "%.9g", static_cast<double>(level));
-        argv.emplace_back(num);
-    }
-    argv.insert(argv.end(), {"surface.asc", "lines.csv"});
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove("lines.csv");
-        state.ResumeTiming();
-        const auto r = platform::run_child(argv);
-        if (!r.started || r.status != 0) {
-            state.SkipWithError("gdal_contour failed");
-            return;
-        }
-    }
-    state.counters["levels"] = static_cast<double>(p.levels.size());
-    state.counters["bytes_written"] = static_cast<double>(std::filesystem::file_size("lines.csv"));
-}
+void BM_GdalContour(benchmark::State& state) { bench::gdal_contour_runs(state, project().levels, "surface.asc"); }
 BENCHMARK(BM_GdalContour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
