@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,12 @@
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
+#include "platform/clock.hpp"
 #include "platform/stop.hpp"
+#include "plot/mapfiles.hpp"
+#include "plot/maps.hpp"
 #include "programs/isowr/isowr_answers.hpp"
+#include "programs/isowr/isowr_map.hpp"
 #include "programs/isowr/isowr_run.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
@@ -28,6 +34,8 @@
 #include "support/answers_builder.hpp"
 #include "support/box_recorder.hpp"
 #include "support/file_limit.hpp"
+#include "support/file_rights.hpp"
+#include "support/map_builder.hpp"
 #include "support/golden.hpp"
 #include "support/model_builder.hpp"
 #include "support/process.hpp"
@@ -48,9 +56,8 @@ struct Line {
     std::vector<double> east, north;
 };
 // The file read back with the free-format reads every reader of it uses.
-std::vector<Line> read_lines_back(const std::string& name, bool* clean_end = nullptr) {
+std::vector<Line> read_lines_back(fortio::TextFile& f, bool* clean_end = nullptr) {
     std::vector<Line> out;
-    auto& f = fortio::channels().open_text(3, name, fortio::Status::Old);
     store::PolygonHeader h;
     store::PolygonRead r;
     while ((r = store::read_polygon_header(f, h)) == store::PolygonRead::Read) {
@@ -65,6 +72,10 @@ std::vector<Line> read_lines_back(const std::string& name, bool* clean_end = nul
         out.push_back(std::move(l));
     }
     if (clean_end) *clean_end = r == store::PolygonRead::End;
+    return out;
+}
+std::vector<Line> read_lines_back(const std::string& name, bool* clean_end = nullptr) {
+    std::vector<Line> out = read_lines_back(fortio::channels().open_text(3, name, fortio::Status::Old), clean_end);
     fortio::channels().close(3);
     return out;
 }
@@ -650,6 +661,177 @@ TEST_F(IsowrRun, UnattendedRunWithATemplate) {
         << testing::PrintToString(bad);
     EXPECT_FALSE(fs::exists("I.FLG"));
     EXPECT_EQ(slurp("OUT.CNT"), "older lines\n");
+}
+
+// ---- a map target ----------------------------------------------------------
+
+// Every file and folder under `dir` with its bytes.
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+    std::map<std::string, std::string> state;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        state[e.path().string()] = e.is_directory() ? std::string("<folder>") : slurp(e.path());
+    return state;
+}
+
+// The map of the sibling product in the folder "Maps": map 7 named "Topo",
+// holding an older trace.
+void make_map(const fs::path& folder = "Maps") {
+    fs::create_directories(folder);
+    support::write_map_names(folder, {"A", "B", "C", "D", "E", "F", "Topo"});
+    support::write_map(folder, 7, {support::trace("1.0", {{1, 1}, {2, 2}, {3, 3}})});
+}
+
+TEST_F(IsowrRun, IntoAMap) {
+    platform::ScopedClock fixed(std::make_unique<platform::FakeClock>(1341760020));
+    make(30);
+    make_map();
+    frame::AnswerRecord a = answers();
+    ASSERT_EQ(run(a), 0) << testing::PrintToString(boxes_.errors());
+    const std::vector<Line> lines = read_lines_back("POLY.CNT");
+    ASSERT_GT(lines.size(), 2u);
+    fs::remove("I.FLG");
+    const std::string names_before = slurp("Maps/TSRX0000.NMS");
+
+    // The folder keeps its case; the map name is found in any case.
+    a.set_text("DIGFILE", "@Maps@topo");
+    ASSERT_EQ(run(a), 0) << testing::PrintToString(boxes_.errors());
+    EXPECT_EQ(slurp("I.FLG"), " ISOWR.PRN\r\n");
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / ("strativa-isowr-" + std::to_string(::getpid()) + ".tmp")));
+
+    // The same traces as the builder writes them: labels of one decimal,
+    // the points as the polyline file holds them.
+    std::vector<support::MapTrace> traces;
+    for (const Line& l : lines) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%.1f", static_cast<double>(l.value));
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t k = 0; k < l.east.size(); ++k) points.emplace_back(l.east[k], l.north[k]);
+        traces.push_back(support::trace(label, points));
+    }
+    fs::create_directories("expect");
+    support::write_map("expect", 7, traces);
+    EXPECT_EQ(slurp("Maps/TSRX0007.TR1"), slurp("expect/TSRX0007.TR1"));
+    EXPECT_EQ(slurp("Maps/TSRX0007.TR2"), slurp("expect/TSRX0007.TR2"));
+
+    // The names record of map 7 takes the stamp at 140 and 0 at 148.
+    const std::string names_after = slurp("Maps/TSRX0000.NMS");
+    const std::size_t rec = 6 * plot::MapNameRecord::kLength;
+    ASSERT_EQ(names_after.size(), names_before.size());
+    EXPECT_EQ(names_after.substr(0, rec + plot::MapNameRecord::kDate),
+              names_before.substr(0, rec + plot::MapNameRecord::kDate));
+    EXPECT_EQ(names_after.substr(rec + plot::MapNameRecord::kTessaroReal2),
+              names_before.substr(rec + plot::MapNameRecord::kTessaroReal2));
+    const plot::MapNameEntry e =
+        plot::MapNameRecord::decode(fortio::CBytes(fortio::read_all_bytes("Maps/TSRX0000.NMS")).subspan(rec, 180));
+    EXPECT_EQ(e.date, isowr::serial_date({2012, 7, 8, 15, 7, 0, 0}));
+    EXPECT_EQ(e.zeroed, 0.0);
+
+    // Read back as every map reader does: the same lines and values.
+    std::int32_t istat = 0;
+    plot::MAPCHOOSE("@Maps@TOPO", 20, istat);
+    ASSERT_EQ(istat, 1);
+    const std::vector<Line> back = read_lines_back(fortio::channels().text(20));
+    fortio::channels().close(20);
+    ASSERT_EQ(back.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(back[i].value, lines[i].value) << i;
+        EXPECT_EQ(back[i].east, lines[i].east) << i;
+        EXPECT_EQ(back[i].north, lines[i].north) << i;
+    }
+}
+
+TEST_F(IsowrRun, AMapWithoutLines) {
+    make(0);
+    make_map();
+    frame::AnswerRecord a = answers();
+    a.set_int("NCONT", 1), a.set_real("CONELEV", 1000, 1);  // above the hill
+    a.set_text("DIGFILE", "@Maps@TOPO");
+    ASSERT_EQ(run(a), 0) << testing::PrintToString(boxes_.errors());
+    EXPECT_EQ(fs::file_size("Maps/TSRX0007.TR1"), 0u);
+    EXPECT_EQ(fs::file_size("Maps/TSRX0007.TR2"), 0u);
+}
+
+TEST_F(IsowrRun, FailuresLeaveTheMapAsItWas) {
+    struct Case {
+        const char* what;
+        std::string digfile;
+        std::function<void()> before;
+        std::string box;
+        isowr::Options opt = {};
+    };
+    const std::string illegal =
+        "Illegal Tessaro Filestring.  You msut use\rfilestring in the form @Directory@Mapname";
+    const std::vector<Case> cases{
+        {"illegal address", "@TOPO", [] {}, illegal},
+        {"no names file", "@NoMaps@TOPO", [] {}, "Cannot open Tessaro Names file NoMaps\\TSRX0000.NMS"},
+        {"no such map", "@Maps@ROADS", [] {}, "ERROR: No match found for map name ROADS"},
+        {"the folder in another case", "@MAPS@TOPO", [] {}, "Cannot open Tessaro Names file MAPS\\TSRX0000.NMS"},
+        {"no topography", "@Maps@TOPO", [] { fs::remove("T200"); }, "ERROR: Error reading contour grid - RGRID"},
+        {"abort", "@Maps@TOPO",
+         [&] {
+             boxes_.script().press(2, 2);
+             boxes_.script().answer(6);
+         },
+         ""},
+        {"point limit", "@Maps@TOPO", [] {}, " Maximum number of points exceeded in WRITEPT", {4}},
+        {"a data file name taken by a folder", "@Maps@TOPO",
+         [] {
+             fs::remove("Maps/TSRX0007.TR2");
+             fs::create_directory("Maps/TSRX0007.TR2");
+         },
+         "ERROR: Cannot overwrite File Maps/TSRX0007.TR2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(0);
+        make_map();
+        c.before();
+        const auto state = folder_state("Maps");
+        boxes_.clear();
+        frame::AnswerRecord a = answers();
+        a.set_text("DIGFILE", c.digfile);
+        EXPECT_EQ(run(a, c.opt), 1);
+        EXPECT_FALSE(fs::exists("I.FLG"));
+        EXPECT_EQ(folder_state("Maps"), state);
+        EXPECT_FALSE(
+            fs::exists(fs::temp_directory_path() / ("strativa-isowr-" + std::to_string(::getpid()) + ".tmp")));
+        if (!c.box.empty()) {
+            ASSERT_FALSE(boxes_.errors().empty());
+            EXPECT_EQ(boxes_.errors().back(), c.box);
+        }
+    }
+}
+
+// Writes that fail after the run: the scratch file, and the map folder that
+// takes no new file.
+TEST_F(IsowrRun, FailedWritesLeaveTheMapAsItWas) {
+    make(0);
+    make_map();
+    frame::AnswerRecord a = answers();
+    a.set_text("DIGFILE", "@Maps@TOPO");
+    const auto state = folder_state("Maps");
+    {
+        support::FileSizeLimit limit(1000);
+        EXPECT_EQ(run(a), 1);
+    }
+    ASSERT_FALSE(boxes_.errors().empty());
+    EXPECT_EQ(boxes_.errors().back(), "ERROR: Cannot write polyline file " +
+                                          (fs::temp_directory_path() /
+                                           ("strativa-isowr-" + std::to_string(::getpid()) + ".tmp"))
+                                              .string());
+    EXPECT_EQ(folder_state("Maps"), state);
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / ("strativa-isowr-" + std::to_string(::getpid()) + ".tmp")));
+
+    boxes_.clear();
+    fs::permissions("Maps", fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        support::PermissionsApply rights;
+        EXPECT_EQ(run(a), 1);
+    }
+    fs::permissions("Maps", fs::perms::owner_all);
+    EXPECT_EQ(boxes_.errors(), std::vector<std::string>{"ERROR: Cannot write Tessaro map file Maps/TSRX0007.TR1.WRK"});
+    EXPECT_EQ(folder_state("Maps"), state);
+    EXPECT_FALSE(fs::exists("I.FLG"));
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 #include "contour/thin.hpp"
 #include "fortio/channels.hpp"
@@ -20,6 +23,7 @@
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "plot/plot.hpp"
+#include "programs/isowr/isowr_map.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
 #include "store/polyline_writer.hpp"
@@ -82,6 +86,8 @@ std::string output_name(std::string_view DIGFILE) {
 
 // The polyline file under a work name beside it until the run completes;
 // any other end deletes the work file and leaves an older file as it was.
+// For a map target the lines go to a scratch file instead, which the map
+// writer reads back.
 class OutputFile {
 public:
     explicit OutputFile(std::string name) : shown_(std::move(name)), name_(fortio::resolve_path(shown_)) {
@@ -96,6 +102,18 @@ public:
             }
         }
         platform::stop_with_error("ERROR: Cannot open polyline file " + shown_);
+    }
+    struct Scratch {};
+    explicit OutputFile(Scratch) {
+        shown_ = work_ = (std::filesystem::temp_directory_path() /
+                          ("strativa-isowr-" + std::to_string(::getpid()) + ".tmp"))
+                             .string();
+        try {
+            writer_.emplace(fortio::channels().open_text(kOutputChannel, work_, fortio::Status::Scratch));
+        } catch (const fortio::FileError&) {
+            work_.clear();
+            platform::stop_with_error("ERROR: Cannot open polyline file " + shown_);
+        }
     }
     ~OutputFile() {
         if (work_.empty()) return;
@@ -117,6 +135,15 @@ public:
         if (platform::rename_file(work_, name_) != platform::kOk)
             platform::stop_with_error("ERROR: Cannot overwrite File " + shown_);
         work_.clear();
+    }
+    // Every line written to the scratch file.
+    void flush() {
+        try {
+            writer_->flush();
+            fortio::channels().text(kOutputChannel).flush();
+        } catch (const fortio::FileError&) {
+            write_failed();
+        }
     }
 
 private:
@@ -143,12 +170,18 @@ void run_isowr(frame::Run& run, const Options& opt) {
         refuse("Contour interval CONTINT must be above 0");
     if (const std::string f = frame::window_fault(A.IC1, A.IC2, A.IR1, A.IR2, P.NCOL, P.NROW); !f.empty()) refuse(f);
 
-    const std::string target = output_name(A.DIGFILE);
-    if (target.empty()) refuse("No polyline file is named in DIGFILE");
-    if (target.front() == '@')
-        platform::stop_with_error("ERROR: Contours cannot be written to the map " + target);
-    if (!frame::output_name_allowed(target)) platform::stop_run("polyline file name refused");
-    OutputFile output(target);
+    MapTarget map;
+    const int to_map = TSMPOPEN(A.DIGFILE, map);
+    if (to_map < 0) platform::stop_run("map target refused");
+    std::optional<OutputFile> output;
+    if (to_map == 1) {
+        output.emplace(OutputFile::Scratch{});
+    } else {
+        const std::string target = output_name(A.DIGFILE);
+        if (target.empty()) refuse("No polyline file is named in DIGFILE");
+        if (!frame::output_name_allowed(target)) platform::stop_run("polyline file name refused");
+        output.emplace(target);
+    }
 
     Window w{A.IC1, A.IC2, A.IR1, A.IR2};
     double XW = 0, YW = 0;
@@ -192,7 +225,7 @@ void run_isowr(frame::Run& run, const Options& opt) {
         kit.put_string(platform::kStatusText, "Writing Contours");
         kit.put_string(platform::kStatusPhase, "Process Elevation");
     }
-    LineWriter sink(where, output.writer(), opt.max_points);
+    LineWriter sink(where, output->writer(), opt.max_points);
     float Z = 0;
     try {
         for (std::int64_t k = range.first; k <= range.last; ++k) {
@@ -207,9 +240,14 @@ void run_isowr(frame::Run& run, const Options& opt) {
         int pen = 3, error = 0;
         sink.WRITEPTX(1, 1, P.col_size, P.row_size, 0, 0, pen, Z, error);
     } catch (const fortio::FileError&) {
-        output.write_failed();
+        output->write_failed();
     }
-    output.put_in_place();
+    if (to_map == 1) {
+        output->flush();
+        TSMPOUT(kOutputChannel, map);
+    } else {
+        output->put_in_place();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // ISOWR ("Write Contours to File"): contour lines of the topography, a pit
 // surface or the mined-out surface inside a window of columns and rows, at
 // an interval or at listed elevations, written as a digitized polyline
-// file (store/polyline_writer.hpp) in world coordinates.
+// file (store/polyline_writer.hpp) in world coordinates, or into a map of
+// the sibling mapping product named "@Directory@Mapname" (isowr_map.hpp).
 //
 // The run: answers (ISOWR.ANS with the batch override), the grid chosen by
 // ILEV and the presence of the pit list (RGRIDX), the project's origin
@@ -9,7 +10,9 @@
 // pass, the border starts and the interior scan of the contour engine,
 // whose points go through WRITEPTX: buffered per line, thinned and
 // written. The lines go to a work file beside the output, which replaces
-// the output only when the run completed; every other end deletes it.
+// the output only when the run completed; every other end deletes it. For a
+// map they go to a scratch file, copied into the map once the run
+// completed; every other end leaves the map folder as it was.
 #pragma once
 
 #include <cstdint>
