@@ -17,6 +17,7 @@
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "programs/calcst/calcst_answers.hpp"
+#include "programs/calcst/calcst_report.hpp"
 #include "programs/calcst/console.hpp"
 #include "store/project.hpp"
 
@@ -79,7 +80,7 @@ bool finish(frame::Run& r, bool completed) {
     auto& ch = fortio::channels();
     try {
         if (!completed && ch.is_open(kReportChannel))
-            PRNMSG(fortio::FreeLine().text(" *** ERRORS *** Program did not complete").str());
+            write_error_end();
         ch.close(kReportChannel);
     } catch (const fortio::FileError& e) {
         PRNMSG(std::string("ERROR: ") + e.what());
