@@ -277,6 +277,35 @@ TEST(CalcstRockCheck, ListOfOneHundredCodesStopsAtTheNinetyNinthAndNeverTakesThe
     EXPECT_EQ(position, 99);
 }
 
+// ---- shared services in CALCST's form --------------------------------------
+
+TEST_F(CalcstDataset, OutputFilesAreMadeWithTheLevelsAskedAndExistingOnesOnlyOpened) {
+    // A new output of one level (a seam project's) and one of every level.
+    calcst::MODMAKE(29, 5, 2, 9, 0, kCols, kRows, 1);
+    calcst::MODMAKE(28, 5, 3, 9, 0, kCols, kRows, kLevs);
+    fortio::channels().close(29);
+    fortio::channels().close(28);
+    EXPECT_EQ(support::read_model(store::DBNAME(5, 2, 9, 0), kCols), std::vector<float>(kCols * kRows, -999.99f));
+    EXPECT_EQ(support::read_model(store::DBNAME(5, 3, 9, 0), kCols),
+              std::vector<float>(kCols * kRows * kLevs, -999.99f));
+    support::write_model("G107", kCols, kRows, kLevs, cell_value);
+    const std::vector<std::byte> before = fortio::read_all_bytes("G107");
+    calcst::MODMAKE(29, 5, 1, 7, 0, kCols, kRows, kLevs);
+    fortio::channels().close(29);
+    EXPECT_EQ(fortio::read_all_bytes("G107"), before);
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(CalcstDataset, MessagesOfTheSharedServicesAreReportLines) {
+    EXPECT_EQ(store::DBCHECK(21, 5, 1, 9, 0), 1);  // no such grade file
+    EXPECT_EQ(store::DBEXIST(4), 1);              // no composite data base
+    const std::vector<std::string> lines = report();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("G109"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "One of the composite data base files (COMP,CHED,DBINFO) is missing or is zero bytes in "
+                        "size.  Check your data files.");
+}
+
 // ---- positions along drill holes ----------------------------------------------
 
 TEST_F(CalcstDataset, IntervalPointsFollowTheSurveyStationsAndTheCollarLineWithout) {

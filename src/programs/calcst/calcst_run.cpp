@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fortio/channels.hpp"
-#include "fortio/freeline.hpp"
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
