@@ -67,7 +67,8 @@ AnswerRecord limited_answers() {
     a.set_int("ALTROCKLABEL", 2), a.set_int("ALTROCKMODEL", 1);
     a.set_int("SUBCATEGORY", 1), a.set_int("SUBCATLABEL", 1), a.set_int("SUBCATMODEL", 1);
     a.set_int("NCAT", 4);
-    const std::vector<std::pair<const char*, int>> cats = {{"Oxide", 10}, {"Mixed", 20}, {"Sulphide", 30}, {"Fresh", 1234}};
+    const std::vector<std::pair<const char*, int>> cats = {
+        {"Oxide", 10}, {"Mixed", 20}, {"Sulphide", 30}, {"Fresh", 1234}};
     for (int i = 1; i <= 4; ++i) {
         a.set_text("NAMESUB", cats[static_cast<std::size_t>(i - 1)].first, i);
         a.set_int("SUBROCK", cats[static_cast<std::size_t>(i - 1)].second, i);

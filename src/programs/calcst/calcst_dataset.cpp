@@ -118,7 +118,7 @@ void THKFILE(std::int32_t entry, std::string_view title, int channel) {
         if (existing && ::access(existing->c_str(), W_OK) != 0) throw fortio::FileError(*existing, "not writable");
         f = existing ? &ch.open_direct(channel, *existing, fortio::Status::Old, ThicknessRecord::kLength)
                      : &ch.open_direct(channel, kThicknessFile, fortio::Status::New, ThicknessRecord::kLength);
-        if (!f->read_only().empty()) throw fortio::FileError(*existing, f->read_only());
+        if (!f->read_only().empty()) throw fortio::FileError(kThicknessFile, f->read_only());
     } catch (const fortio::FileError&) {
         ch.close_quietly(channel);
         thickness_stop(existing ? "Cannot open the" : "Cannot create the");
@@ -180,7 +180,8 @@ bool ROCKCHK(std::int32_t code, std::int32_t flag, std::int32_t count, std::int6
         position = 0;
         return false;
     }
-    const auto k = static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(codes.size())));
+    const std::int64_t listed = static_cast<std::int64_t>(codes.size());
+    const auto k = static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, listed));
     for (std::size_t i = 0; i < k; ++i) {
         if (codes[i] == code) {
             ++accepted;

@@ -67,7 +67,8 @@ public:
     // The report on `channel` of a run of the project with these answers;
     // the descriptions of the NUMVARS inputs and of the output come from
     // MODLABEL (project type, label, model type, "Rock  "), whose messages
-    // (an unknown project type) go to the report as it is made.
+    // (an unknown project type) go to the report as it is made. The writer
+    // keeps references to the project and the answers.
     RunReport(const store::Project& p, const frame::AnswerRecord& answers, int channel = kReportChannel);
 
     DataKind kind() const { return kind_; }
