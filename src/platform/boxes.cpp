@@ -111,14 +111,15 @@ int YESNOCANCEL(int default_button, std::string_view text) {
 }
 
 void ABORTRUN(int& abort_flag) {
+    abort_flag = 0;
+    auto& k = kit();
+    // Called once per item of a loop: nothing is built until Cancel was pressed.
+    auto ev = k.peek_event();
+    if (!ev || ev->type != platform::Event::Type::PushButton || ev->value != platform::kCancel) return;
     std::string msg = "WARNING: Exiting from a program in the middle of a run can cause";
     msg += '\r';
     msg += "unpredictable results! Do you really want to abort this run?";
     msg = fortio::pad(msg, 256);
-    abort_flag = 0;
-    auto& k = kit();
-    auto ev = k.peek_event();
-    if (!ev || ev->type != platform::Event::Type::PushButton || ev->value != platform::kCancel) return;
     k.beep_switch(true);
     k.beep();
     int answer = k.message_box(platform::Buttons::YesNo, platform::Icon::Question, platform::kNo,
