@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fortio/path.hpp"
 #include "platform/backends.hpp"
 #include "platform/resources.hpp"
 
@@ -113,6 +114,45 @@ std::vector<std::string> text_lines(std::string_view text) {
     for (auto& l : out)
         while (!l.empty() && l.back() == ' ') l.pop_back();
     return out;
+}
+
+std::optional<std::string> prompt_for_path(bool save, const std::string& filter, const std::string& title,
+                                           const std::string& start,
+                                           const std::function<std::optional<std::string>(const std::string&)>& ask) {
+    auto trim = [](std::string t) {
+        const std::size_t a = t.find_first_not_of(' ');
+        if (a == std::string::npos) return std::string();
+        return t.substr(a, t.find_last_not_of(' ') - a + 1);
+    };
+    // The descriptions of "desc|pattern|desc|pattern|".
+    std::string kinds;
+    std::size_t at = 0;
+    for (bool desc = true; at < filter.size(); desc = !desc) {
+        std::size_t bar = filter.find('|', at);
+        if (bar == std::string::npos) bar = filter.size();
+        if (desc && bar > at) kinds += (kinds.empty() ? "" : ", ") + filter.substr(at, bar - at);
+        at = bar + 1;
+    }
+    const std::string first = trim(start);
+    std::string prompt = "\n== " + title + " ==\n";
+    if (!kinds.empty()) prompt += "Files: " + kinds + "\n";
+    prompt += "Path (" + (first.empty() ? std::string() : "Enter = " + first + ", ") + "- cancels): ";
+    for (;;) {
+        std::optional<std::string> line = ask(prompt);
+        if (!line) return std::nullopt;
+        std::string name = trim(*line);
+        if (name == "-") return std::nullopt;
+        if (name.empty()) name = first;
+        if (name.empty()) continue;
+        const bool there = fortio::exists_any_case(name);
+        if (save != there) return name;
+        const std::string question = save ? name + " already exists. Replace it? (y/N): "
+                                          : name + " does not exist. Use this name anyway? (y/N): ";
+        std::optional<std::string> yes = ask(question);
+        if (!yes) return std::nullopt;
+        const std::string a = trim(*yes);
+        if (!a.empty() && (a[0] == 'y' || a[0] == 'Y')) return name;
+    }
 }
 
 }  // namespace platform

@@ -22,7 +22,19 @@
 //       (empty: default).
 //   make_unattended_backend()  runs with TF= or without a terminal: nothing
 //       blocks; boxes go to stderr and to the log, questions take their
-//       default button and the answer is logged.
+//       default button and the answer is logged. A wait for events while a
+//       page (Dialog::page) with a Cancel button is shown is a press of
+//       that Cancel, noted on stderr: nobody can fill the page in.
+//   The terminal's page form: a page shown modal, or shown modeless while
+//   the program waits for events, lists its controls by number; "NUMBER
+//   VALUE" sets a field, which then holds the dialog's focus (the page's
+//   help button asks about it); a button's number, or its key, presses it.
+//   In a wait for events the fields set come as field changes (text and
+//   focus), then the press.
+//   File selectors on the terminal and line backends: a path prompt under
+//   the title and the filter's descriptions; Enter takes the start name, a
+//   lone "-" (or the end of the input) cancels; saving asks before an
+//   existing file is replaced, opening before a name that does not exist.
 //   ScriptedBackend            tests: queued answers and events, and a
 //       transcript of everything shown; headless, it also takes an event
 //       script for wait_event and saves the window's picture
@@ -65,6 +77,12 @@ Dialog as_shown(const Dialog& d);
 std::string plain(std::string_view caption);
 // "\r" and "\r\n" in box texts are line breaks.
 std::vector<std::string> text_lines(std::string_view text);
+// The path prompt of the text backends' file selectors (described above):
+// `ask` shows a prompt and returns the line typed, nullopt at the end of
+// the input.
+std::optional<std::string> prompt_for_path(bool save, const std::string& filter, const std::string& title,
+                                           const std::string& start,
+                                           const std::function<std::optional<std::string>(const std::string&)>& ask);
 
 class ScriptedBackend : public Backend {
 public:
@@ -93,18 +111,23 @@ public:
     //   check N 0|1       select N K        cell N COLUMN ROW TEXT
     //   cellcheck N COLUMN ROW 0|1
     //   saveas NAME       cancelsave        the next file-save selector's answer
+    //   openas NAME       cancelopen        the next file-open selector's answer
     //   shot FILE         the window's picture saved as PNG
     // Button and field steps belong to the dialog that is current when they
     // are taken. False with the line named when a step is malformed.
     bool load_script(std::string_view text, std::string& error);
     // The next file-save selector answered (nullopt: cancelled; the default).
     void answer_save(std::optional<std::string> name);
+    // The next file-open selector answered (nullopt: cancelled; the default).
+    void answer_open(std::optional<std::string> name);
 
     // Everything shown, one line per event:
     //   window X,Y WxH flags F            modal ID "CAPTION" at X,Y focus F: TEXT -> B
     //   show ID modeless|semi-modeless "CAPTION"    title ID "CAPTION"   hide ID
     //   box "TITLE" BUTTONS default D: MESSAGE -> B     beep    fill RRGGBB
     //   note LINE                          help PATH
+    //   save "TITLE" SUGGESTED -> ANSWER filter FILTER
+    //   open "TITLE" START -> ANSWER filter FILTER
     // A "(default)" after the button marks an answer nobody queued.
     const std::vector<std::string>& transcript() const { return lines_; }
     std::string text() const;
@@ -125,7 +148,9 @@ public:
     void show_help(const std::string& path) override;  // "help PATH"
     Event wait_event(const Kit& k) override;            // "event KIND N"
     std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
-                                                const std::string& suggested) override;  // "save "TITLE" NAME -> ANSWER"
+                                                const std::string& suggested) override;
+    std::optional<std::string> choose_open_file(const std::string& filter, const std::string& title,
+                                                const std::string& start) override;
 
 private:
     struct Pending {
@@ -133,7 +158,7 @@ private:
         int after;
     };
     struct Step {
-        enum class Kind { Event, Shot, Save } kind = Kind::Event;
+        enum class Kind { Event, Shot, Save, Open } kind = Kind::Event;
         Event event;
         std::string path;
         std::optional<std::string> save;
@@ -142,6 +167,7 @@ private:
     std::deque<Pending> events_;
     std::deque<Step> steps_;
     std::deque<std::optional<std::string>> saves_;
+    std::deque<std::optional<std::string>> opens_;
     std::vector<std::string> lines_;
 };
 

@@ -131,6 +131,14 @@ void Kit::reset() {
     canvases_.clear();
     canvas_ = Canvas{};
     target_dialog_ = target_control_ = 0;
+    program_dialogs_.clear();
+}
+
+void Kit::use_program_dialogs(std::vector<Dialog> templates) {
+    for (Dialog& d : templates) {
+        const int id = d.id;
+        program_dialogs_[id] = std::move(d);
+    }
 }
 
 void Kit::window_open(int x, int y, int w, int h, int flags) {
@@ -293,7 +301,8 @@ void Kit::changed(int control) {
 }
 
 void Kit::dialog_load(int id) {
-    auto t = resource_dialog(id);
+    const auto own = program_dialogs_.find(id);
+    auto t = own != program_dialogs_.end() ? std::optional<Dialog>(own->second) : resource_dialog(id);
     if (!t) {
         error_ = kErrNoResource;
         return;
@@ -961,6 +970,11 @@ bool Kit::save_view(const std::string& path, std::string& error) const {
 std::optional<std::string> Kit::choose_save_file(const std::string& filter, const std::string& title,
                                                  const std::string& suggested) {
     return backend().choose_save_file(filter, title, suggested);
+}
+
+std::optional<std::string> Kit::choose_open_file(const std::string& filter, const std::string& title,
+                                                 const std::string& start) {
+    return backend().choose_open_file(filter, title, start);
 }
 
 bool Kit::save_window(const std::string& path, std::string& error) {

@@ -318,6 +318,13 @@ public:
                                                         const std::string& /*suggested*/) {
         return std::nullopt;
     }
+    // File-open selector, asking before it accepts a name that does not
+    // exist; nullopt when the user cancels (and where nobody can be asked).
+    // `start` is the name the selector starts from.
+    virtual std::optional<std::string> choose_open_file(const std::string& /*filter*/, const std::string& /*title*/,
+                                                        const std::string& /*start*/) {
+        return std::nullopt;
+    }
     // The picture of the whole window as the user sees it; the headless
     // backend draws it from the kit's records (platform/window_image.hpp).
     virtual std::optional<Raster> window_picture(const Kit& k);
@@ -362,9 +369,14 @@ public:
     void choose_backend(std::unique_ptr<Backend> b);
     Backend& backend();
     bool backend_installed() const { return explicit_backend_; }
-    // Unloads every dialog and closes the window (start of a run); the
-    // backend stays.
+    // Unloads every dialog, closes the window and forgets the program's own
+    // dialogs (start of a run); the backend stays.
     void reset();
+    // A program's own resource set: dialog templates it registers at its
+    // start (after reset), which dialog_load finds before the shared set of
+    // platform/resources.hpp; a number both sets hold is the program's.
+    //   k.use_program_dialogs({my_screen_101()});  k.dialog_load(101);
+    void use_program_dialogs(std::vector<Dialog> templates);
 
     // Main window.
     void window_open(int x, int y, int w, int h, int flags);
@@ -490,8 +502,18 @@ public:
     const Raster* field_image(int dialog, int control) const;
     // The view saved: BMP for a name ending in ".BMP" (any case), else PNG.
     bool save_view(const std::string& path, std::string& error) const;
+    // The file selectors. `filter` is the suite's "desc|pattern|...|" text
+    // ("QX Data File (*.DAT)|*.dat|All Files|*.*|"). The result is the name
+    // the user confirmed, nullopt when nothing was chosen (cancelled, or an
+    // unattended run). Saving asks before an existing file is replaced,
+    // opening before a name that does not exist is accepted. The window
+    // backend shows the system's chooser, the terminal and line backends
+    // a path prompt with the question, ScriptedBackend takes its queued
+    // answers (answer_save / answer_open, script steps saveas / openas).
     std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
                                                 const std::string& suggested);
+    std::optional<std::string> choose_open_file(const std::string& filter, const std::string& title,
+                                                const std::string& start);
     // Prints the view through the system's print command (lp, else lpr),
     // from an argument vector; without one, a message box says so. True
     // when the command took the picture.
@@ -542,6 +564,7 @@ private:
     bool explicit_backend_ = false;
     MainWindow win_;
     std::map<int, Dialog> loaded_;
+    std::map<int, Dialog> program_dialogs_;
     int current_ = 0;
     int exit_button_ = 0;
     bool beep_on_ = false;

@@ -194,6 +194,15 @@ public:
     }
     void show_help(const std::string& path) override { std::fprintf(out_, "help: %s\n", path.c_str()); }
 
+    std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
+                                                const std::string& suggested) override {
+        return choose(true, filter, title, suggested);
+    }
+    std::optional<std::string> choose_open_file(const std::string& filter, const std::string& title,
+                                                const std::string& start) override {
+        return choose(false, filter, title, start);
+    }
+
     Event wait_event(const Kit& k) override {
         if (!pending_.empty()) {
             Event e = pending_.front();
@@ -231,6 +240,16 @@ public:
     }
 
 private:
+    std::optional<std::string> choose(bool save, const std::string& filter, const std::string& title,
+                                      const std::string& start) {
+        return prompt_for_path(save, filter, title, start, [this](const std::string& prompt) {
+            std::fputs(prompt.c_str(), out_);
+            std::fflush(out_);
+            std::string line;
+            return read_line(line) ? std::optional<std::string>(line) : std::nullopt;
+        });
+    }
+
     bool read_line(std::string& line) {
         line.clear();
         for (int c; (c = std::fgetc(in_)) != EOF;) {

@@ -78,6 +78,8 @@ void ScriptedBackend::queue(Event e) {
 
 void ScriptedBackend::answer_save(std::optional<std::string> name) { saves_.push_back(std::move(name)); }
 
+void ScriptedBackend::answer_open(std::optional<std::string> name) { opens_.push_back(std::move(name)); }
+
 bool ScriptedBackend::load_script(std::string_view text, std::string& error) {
     std::istringstream all{std::string(text)};
     std::string line;
@@ -153,6 +155,12 @@ bool ScriptedBackend::load_script(std::string_view text, std::string& error) {
             ok = !st.save->empty();
         } else if (word == "cancelsave") {
             st.kind = Step::Kind::Save;
+        } else if (word == "openas") {
+            st.kind = Step::Kind::Open;
+            st.save = rest_text(in);
+            ok = !st.save->empty();
+        } else if (word == "cancelopen") {
+            st.kind = Step::Kind::Open;
         } else if (word == "shot") {
             st.kind = Step::Kind::Shot;
             st.path = rest_text(in);
@@ -179,6 +187,10 @@ Event ScriptedBackend::wait_event(const Kit& k) {
             saves_.push_back(std::move(st.save));
             continue;
         }
+        if (st.kind == Step::Kind::Open) {
+            opens_.push_back(std::move(st.save));
+            continue;
+        }
         if (st.kind == Step::Kind::Shot) {
             const Raster img = window_image(k);
             const auto rgb = img.rgb();
@@ -199,14 +211,32 @@ Event ScriptedBackend::wait_event(const Kit& k) {
     return Event{Event::Type::CloseRequest, 0, 0};
 }
 
-std::optional<std::string> ScriptedBackend::choose_save_file(const std::string&, const std::string& title,
-                                                             const std::string& suggested) {
+namespace {
+
+std::optional<std::string> take_answer(std::deque<std::optional<std::string>>& queue) {
     std::optional<std::string> name;
-    if (!saves_.empty()) {
-        name = std::move(saves_.front());
-        saves_.pop_front();
+    if (!queue.empty()) {
+        name = std::move(queue.front());
+        queue.pop_front();
     }
-    lines_.push_back("save \"" + title + "\" " + suggested + " -> " + (name ? *name : std::string("cancel")));
+    return name;
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptedBackend::choose_save_file(const std::string& filter, const std::string& title,
+                                                             const std::string& suggested) {
+    std::optional<std::string> name = take_answer(saves_);
+    lines_.push_back("save \"" + title + "\" " + suggested + " -> " + (name ? *name : std::string("cancel")) +
+                     " filter " + filter);
+    return name;
+}
+
+std::optional<std::string> ScriptedBackend::choose_open_file(const std::string& filter, const std::string& title,
+                                                             const std::string& start) {
+    std::optional<std::string> name = take_answer(opens_);
+    lines_.push_back("open \"" + title + "\" " + start + " -> " + (name ? *name : std::string("cancel")) +
+                     " filter " + filter);
     return name;
 }
 

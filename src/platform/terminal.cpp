@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/backends.hpp"
 #include "platform/stop.hpp"
@@ -60,6 +62,7 @@ public:
     }
 
     void dialog_shown(const Dialog& d) override {
+        if (d.page) return;  // asked for when the program waits for events
         status_ = d;
         if (d.control(kCancel)) install_sigint();
         draw(true);
@@ -93,6 +96,52 @@ public:
         std::fflush(stderr);
     }
 
+    // A page shown while the program waits: filled in on the terminal, the
+    // fields set coming as field changes before the press.
+    Event wait_event(const Kit& k) override {
+        if (!pending_.empty()) {
+            Event e = pending_.front();
+            pending_.pop_front();
+            return e;
+        }
+        const Dialog* shown = k.dialog(k.current_dialog());
+        if (!shown || !shown->shown || !shown->page) {
+            for (int id : k.shown_dialogs())
+                if (const Dialog* d = k.dialog(id); d && d->page) shown = d;
+        }
+        if (!shown || !shown->shown || !shown->page) return Event{Event::Type::CloseRequest, 0, 0};
+        Dialog d = *shown;
+        erase();
+        const bool had_handler = handler_;
+        restore_sigint();
+        set_order_.clear();
+        const int b = ask_page(d);
+        if (had_handler) install_sigint();
+        for (int id : set_order_) {
+            const Control* now = d.control(id);
+            const Control* was = shown->control(id);
+            if (!now || !was) continue;
+            Event e{Event::Type::FieldChanged, d.id, id};
+            e.entered = id;
+            e.edit = FieldEdit{};
+            if (now->kind == ControlKind::Edit || now->kind == ControlKind::RealField) e.edit->text = now->text;
+            else if (now->kind == ControlKind::CheckBox || now->kind == ControlKind::Radio) e.edit->checked = now->checked ? 1 : 0;
+            else continue;  // grids are filled in through modal pages only
+            pending_.push_back(std::move(e));
+        }
+        pending_.push_back(Event{Event::Type::PushButton, d.id, b});
+        return wait_event(k);
+    }
+
+    std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
+                                                const std::string& suggested) override {
+        return choose(true, filter, title, suggested);
+    }
+    std::optional<std::string> choose_open_file(const std::string& filter, const std::string& title,
+                                                const std::string& start) override {
+        return choose(false, filter, title, start);
+    }
+
     void note(std::string_view line) override {
         erase();
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -101,6 +150,23 @@ public:
     }
 
 private:
+    std::optional<std::string> choose(bool save, const std::string& filter, const std::string& title,
+                                      const std::string& start) {
+        erase();
+        const bool had_handler = handler_;
+        restore_sigint();
+        auto r = prompt_for_path(save, filter, title, start, [this](const std::string& prompt) {
+            std::fputs(prompt.c_str(), stderr);
+            std::fflush(stderr);
+            auto line = read_line();
+            if (!line) std::fputs("\n", stderr);
+            return line;
+        });
+        if (had_handler) install_sigint();
+        if (status_) draw(true);
+        return r;
+    }
+
     void install_sigint() {
         if (handler_) return;
         struct sigaction sa {};
@@ -231,6 +297,12 @@ private:
                         for (const auto& l : text_lines(c.text))
                             if (!l.empty()) page += cut(l);
                         break;
+                    case ControlKind::PushButton:
+                    case ControlKind::DefaultButton:
+                        // A button in a group box (a file chooser's, its
+                        // caption the file) is listed there, by number.
+                        if (in_group(d, c)) page += cut("  " + id + " [" + plain(c.text) + "]" + off);
+                        break;
                     case ControlKind::Radio:
                         page += cut("  " + id + (c.checked ? " (*) " : " ( ) ") + plain(c.text) + off);
                         break;
@@ -264,13 +336,23 @@ private:
             const int dflt = default_button(d);
             std::string prompt = "number and value sets a field; ";
             std::string dname;
+            std::string keys;  // the keys that press a button
             for (const Control* b : d.buttons()) {
                 const std::string name = plain(b->text);
+                if (in_group(d, *b)) continue;
                 if (!b->enabled) {
                     prompt += "(" + name + " off) ";
                     continue;
                 }
-                prompt += "[" + std::string(1, key_of(b)) + "]" + name.substr(1) + " ";
+                // A key that is a digit, or one an earlier button took, is
+                // no key: the button's number presses it.
+                const char k = key_of(b);
+                if ((k >= '0' && k <= '9') || keys.find(k) != std::string::npos || name.empty()) {
+                    prompt += std::to_string(b->id) + "=" + name + " ";
+                } else {
+                    keys.push_back(k);
+                    prompt += "[" + std::string(1, k) + "]" + name.substr(1) + " ";
+                }
                 if (b->id == dflt) dname = name;
             }
             if (!dname.empty()) prompt += "(Enter = " + dname + ")";
@@ -290,17 +372,32 @@ private:
             if (word.find_first_not_of("0123456789") != std::string::npos) {
                 char k = word[0];
                 if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+                if (keys.find(k) == std::string::npos) continue;
                 for (const Control* b : d.buttons())
                     if (b->enabled && key_of(b) == k) return b->id;
                 continue;
             }
             Control* c = word.size() <= 9 ? d.control(std::stoi(word)) : nullptr;
             if (!c || !c->enabled) continue;
+            if (c->kind == ControlKind::PushButton || c->kind == ControlKind::DefaultButton) return c->id;
             std::string rest;
             std::getline(in, rest);
             if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
             set_value(d, *c, rest);
+            // The field last set holds the focus (the page's help asks
+            // about it).
+            d.focus = c->id;
+            std::erase(set_order_, c->id);
+            set_order_.push_back(c->id);
         }
+    }
+
+    static bool in_group(const Dialog& d, const Control& b) {
+        for (const auto& g : d.controls)
+            if (g.kind == ControlKind::GroupBox && b.x >= g.x && b.y >= g.y && b.x + b.w <= g.x + g.w &&
+                b.y + b.h <= g.y + g.h)
+                return true;
+        return false;
     }
 
     // A "control value" line applied to the page's record.
@@ -425,6 +522,8 @@ private:
     bool handler_ = false;
     struct sigaction old_ {};
     int tty_ = -1;
+    std::deque<Event> pending_;  // of a page filled in during a wait
+    std::vector<int> set_order_;  // fields the page form set, the last last
 };
 
 }  // namespace

@@ -29,6 +29,17 @@ public:
 
     std::optional<Event> peek_event() override { return std::nullopt; }
 
+    // Nobody can fill in a page the program waits on: its Cancel, noted.
+    Event wait_event(const Kit& k) override {
+        for (int id : k.shown_dialogs()) {
+            const Dialog* d = k.dialog(id);
+            if (!d || !d->page || !d->control(kCancel)) continue;
+            answered(d->caption, "Cancel");
+            return Event{Event::Type::PushButton, id, kCancel};
+        }
+        return Backend::wait_event(k);
+    }
+
     void note(std::string_view line) override {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
         std::fflush(stderr);

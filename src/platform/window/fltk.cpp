@@ -1,5 +1,6 @@
 // The kit's headers come first: FLTK brings in X headers whose macros
 // (None, Expose, ...) would clash with the kit's names.
+#include "fortio/path.hpp"
 #include "platform/backends.hpp"
 #include "platform/stop.hpp"
 #include "platform/window/window.hpp"
@@ -406,6 +407,25 @@ public:
         fc.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
         if (fc.show() != 0 || !fc.filename() || !*fc.filename()) return std::nullopt;
         return std::string(fc.filename());
+    }
+
+    std::optional<std::string> choose_open_file(const std::string& filter, const std::string& title,
+                                                const std::string& start) override {
+        Fl_Native_File_Chooser fc;
+        fc.type(Fl_Native_File_Chooser::BROWSE_FILE);
+        fc.title(title.c_str());
+        const std::string f = fltk_filter(filter);
+        fc.filter(f.c_str());
+        fc.preset_file(start.c_str());
+        for (;;) {
+            if (fc.show() != 0 || !fc.filename() || !*fc.filename()) return std::nullopt;
+            const std::string name = fc.filename();
+            // A name typed into the chooser that names no file is taken
+            // only once the user says so.
+            if (fortio::exists_any_case(name) ||
+                fl_choice("%s\nThis file does not exist. Use this name anyway?", "No", "Yes", nullptr, name.c_str()) == 1)
+                return name;
+        }
     }
 
     // The main window as FLTK draws it, with the dialog windows over it at
