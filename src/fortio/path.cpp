@@ -62,4 +62,12 @@ std::string canonical_key(std::string_view path) {
     return c.string();
 }
 
+std::string path_in_folder(std::string_view folder, std::string_view name) {
+    std::size_t L = folder.size();
+    while (L > 0 && (folder[L - 1] == ' ' || folder[L - 1] == '\0')) --L;
+    if (L > 0 && folder[L - 1] == '\\') --L;
+    if (L < 1) return std::string(name);
+    return std::string(folder.substr(0, L)) + "\\" + std::string(name);
+}
+
 }  // namespace fortio

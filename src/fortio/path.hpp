@@ -23,5 +23,9 @@ std::string resolve_path(std::string_view stored);
 bool exists_any_case(std::string_view stored);
 // Canonical form used to tell whether two names denote the same file.
 std::string canonical_key(std::string_view path);
+// A file in a folder named by a stored folder field: the field's trailing
+// blanks and NUL bytes cut and one trailing "\" dropped, then "\" and the
+// name; the name alone (the working folder) when the field is empty.
+std::string path_in_folder(std::string_view folder, std::string_view name);
 
 }  // namespace fortio

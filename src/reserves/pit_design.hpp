@@ -36,6 +36,7 @@ constexpr int kMaxRocks = 500;
 //   ITHOU       tonnages and volumes in thousands
 //   DENS        per rock-list entry: density (metric) or tonnage factor (ft3/ton)
 //   NODETAIL    no detailed statement      NRCKS, IRPT              the rock list
+//   SLPRCK      overall slope angle (degrees): SLPRCK(0) the default, SLPRCK(r) rock-list entry r
 //   POLYTITLE   polygon title              NODETFILE                ore-marker classification
 //   VARDENS     density model in use       IVOID                    void model in use
 //   DENSLABEL, DENSKIND, VOIDLABEL, VOIDKIND                        their models
