@@ -129,14 +129,15 @@ void read_wininfo(const std::string& folder, int& width, int& height) {
     auto& ch = fortio::channels();
     try {
         fortio::TextFile& f = ch.open_text(kWinInfoChannel, path, fortio::Status::Old);
+        // One read of both: what was read before a value that cannot be
+        // read, or before the end of the file, stays.
         std::int32_t w = width, h = height;
         try {
-            fortio::list_read(f, {&w});
-            width = w;
-            fortio::list_read(f, {&h});
-            height = h;
+            fortio::list_read(f, {&w, &h});
         } catch (const fortio::ReadError&) {
         }
+        width = w;
+        height = h;
     } catch (const fortio::FileError&) {
     }
     ch.close_quietly(kWinInfoChannel);
