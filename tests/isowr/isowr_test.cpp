@@ -829,7 +829,7 @@ TEST_F(IsowrRun, FailedWritesLeaveTheMapAsItWas) {
         EXPECT_EQ(run(a), 1);
     }
     fs::permissions("Maps", fs::perms::owner_all);
-    EXPECT_EQ(boxes_.errors(), std::vector<std::string>{"ERROR: Cannot write Tessaro map file Maps/TSRX0007.TR1.WRK"});
+    EXPECT_EQ(boxes_.errors(), std::vector<std::string>{"ERROR: Cannot write Tessaro map file Maps/TSRX0007.TR1.NEW"});
     EXPECT_EQ(folder_state("Maps"), state);
     EXPECT_FALSE(fs::exists("I.FLG"));
 }

@@ -230,7 +230,7 @@ TEST_F(MapTransfer, TwoLinesEqualTheBuildersMap) {
     EXPECT_EQ(e.zeroed, 0.0);
     EXPECT_EQ(e.name, fortio::pad("Topo", 64));  // as stored
     // No work file is left.
-    for (const auto& f : fs::directory_iterator("maps")) EXPECT_NE(f.path().extension(), ".WRK") << f.path();
+    for (const auto& f : fs::directory_iterator("maps")) EXPECT_NE(f.path().extension(), ".NEW") << f.path();
 }
 
 TEST_F(MapTransfer, NoLinesLeaveAnEmptyMap) {

@@ -24,7 +24,6 @@ namespace {
 constexpr int kNamesChannel = 2;
 constexpr int kTr1Channel = 50;
 constexpr int kTr2Channel = 51;
-constexpr const char* kWorkSuffix = ".WRK";
 
 // The day count of a date: days since 1 January 1988 (day 0).
 int day_count(int year, int month, int day) {
@@ -41,41 +40,18 @@ int day_count(int year, int month, int day) {
     platform::stop_with_error("ERROR: Cannot write Tessaro map file " + file);
 }
 
-// The work files of a map until they are renamed into place: any other end
-// deletes them.
-class WorkFiles {
-public:
-    explicit WorkFiles(MapFiles files) : files_(std::move(files)) {}
-    ~WorkFiles() {
-        if (done_) return;
-        fortio::channels().close_quietly(kTr1Channel);
-        fortio::channels().close_quietly(kTr2Channel);
-        platform::delete_file(files_.work1);
-        platform::delete_file(files_.work2);
-    }
-    WorkFiles(const WorkFiles&) = delete;
-    WorkFiles& operator=(const WorkFiles&) = delete;
-
-    const MapFiles& files() const { return files_; }
-    // Both files written whole and renamed over the map's data files.
-    void put_in_place() {
-        for (const auto& [channel, work] : {std::pair{kTr1Channel, files_.work1}, std::pair{kTr2Channel, files_.work2}}) {
-            try {
-                fortio::channels().close(channel);
-            } catch (const fortio::FileError&) {
-                cannot_write(work);
-            }
+// Both work files written whole, then renamed over the map's data files.
+void put_in_place(MapFiles& files) {
+    for (frame::WorkFile* f : {&files.tr1, &files.tr2}) {
+        try {
+            f->close();
+        } catch (const fortio::FileError&) {
+            cannot_write(f->work());
         }
-        for (const auto& [work, file] : {std::pair{files_.work1, files_.tr1}, std::pair{files_.work2, files_.tr2}})
-            if (platform::rename_file(work, file) != platform::kOk)
-                platform::stop_with_error("ERROR: Cannot overwrite File " + file);
-        done_ = true;
     }
-
-private:
-    MapFiles files_;
-    bool done_ = false;
-};
+    for (frame::WorkFile* f : {&files.tr1, &files.tr2})
+        if (!f->put_in_place()) platform::stop_with_error("ERROR: Cannot overwrite File " + f->target());
+}
 
 }  // namespace
 
@@ -130,28 +106,22 @@ int TSMPOPEN(std::string_view name, MapTarget& target) {
     return 1;
 }
 
-MapFiles OPENTRX(const MapTarget& target) {
-    const std::string stem = target.folder + "\\" + plot::map_file_stem(target.map);
-    MapFiles m;
-    m.tr1 = fortio::resolve_path(stem + ".TR1");
-    m.tr2 = fortio::resolve_path(stem + ".TR2");
-    m.work1 = m.tr1 + kWorkSuffix;
-    m.work2 = m.tr2 + kWorkSuffix;
-    for (const std::string* file : {&m.tr1, &m.tr2})
-        if (platform::is_directory(*file)) platform::stop_with_error("ERROR: Cannot overwrite File " + *file);
-    fortio::Channels& ch = fortio::channels();
-    const auto open = [&](int channel, const std::string& work, std::size_t recl) {
-        try {
-            ch.open_direct(channel, work, fortio::Status::Replace, recl);
-        } catch (const fortio::FileError&) {
-            ch.close_quietly(kTr1Channel);
-            platform::delete_file(m.work1);
-            cannot_write(work);
-        }
-    };
-    open(kTr1Channel, m.work1, plot::TraceRecord::kLength);
-    open(kTr2Channel, m.work2, plot::TracePointRecord::kLength);
-    return m;
+MapFiles::MapFiles(const MapTarget& target)
+    : tr1(kTr1Channel, target.folder + "\\" + plot::map_file_stem(target.map) + ".TR1"),
+      tr2(kTr2Channel, target.folder + "\\" + plot::map_file_stem(target.map) + ".TR2") {}
+
+void OPENTRX(MapFiles& files) {
+    // Neither file may be renamed over unless both can be.
+    for (const frame::WorkFile* f : {&files.tr1, &files.tr2})
+        if (platform::is_directory(f->target())) platform::stop_with_error("ERROR: Cannot overwrite File " + f->target());
+    frame::WorkFile* opening = &files.tr1;
+    try {
+        files.tr1.open_direct(plot::TraceRecord::kLength);
+        opening = &files.tr2;
+        files.tr2.open_direct(plot::TracePointRecord::kLength);
+    } catch (const fortio::FileError&) {
+        cannot_write(opening->work());
+    }
 }
 
 void TSMPOUT(int channel, const MapTarget& target) {
@@ -164,8 +134,8 @@ void TSMPOUT(int channel, const MapTarget& target) {
         platform::stop_with_error("ERROR: Cannot write polyline file " + scratch);
     }
     in.rewind();
-    WorkFiles work(OPENTRX(target));
-    const MapFiles& files = work.files();
+    MapFiles files(target);
+    OPENTRX(files);
     fortio::DirectFile& tr1 = ch.direct(kTr1Channel);
     fortio::DirectFile& tr2 = ch.direct(kTr2Channel);
 
@@ -208,10 +178,10 @@ void TSMPOUT(int channel, const MapTarget& target) {
         }
     } catch (const fortio::FileError& e) {
         if (e.path() == scratch) unreadable();
-        cannot_write(writing == &tr1 ? files.work1 : files.work2);
+        cannot_write(writing == &tr1 ? files.tr1.work() : files.tr2.work());
     }
     ch.close_quietly(channel, true);
-    work.put_in_place();
+    put_in_place(files);
 
     // The names record last: the stamp and the zeroed field, every other
     // byte as it was read.

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/workfile.hpp"
 #include "plot/mapfiles.hpp"
 
 namespace platform {
@@ -45,15 +46,15 @@ struct MapTarget {
 // map was found (`target` filled); -1 when an error box was shown.
 int TSMPOPEN(std::string_view name, MapTarget& target);
 
-// The map's data files "TSRXnnnn.TR1" and ".TR2" in the folder (an existing
-// file of either name in another case is taken), each opened empty under
-// its work name (the name + ".WRK"): the directory on channel 50 (64-byte
-// records), the traces on channel 51 (16-byte records).
+// The map's data files "TSRXnnnn.TR1" and ".TR2" in the folder, written
+// beside the files they replace (which keep the case of their names): the
+// directory on channel 50, the traces on channel 51.
 struct MapFiles {
-    std::string tr1, tr2;  // where the files go
-    std::string work1, work2;
+    explicit MapFiles(const MapTarget& target);
+    frame::WorkFile tr1, tr2;
 };
-MapFiles OPENTRX(const MapTarget& target);
+// Opens both work files empty, with records of 64 and 16 bytes.
+void OPENTRX(MapFiles& files);
 
 // Copies every line of the polyline file open on `channel` (from its start)
 // into the map as traces and then deletes that file. A write, rename or
