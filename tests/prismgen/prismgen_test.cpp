@@ -15,6 +15,7 @@
 #include "support/box_recorder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
+#include "support/pty.hpp"
 #include "support/run_main.hpp"
 #include "support/text_file_builder.hpp"
 
@@ -207,6 +208,37 @@ TEST(PrismgenStart, NobodyToAnswerEndsAsCancel) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("Plot to 3D Rectangles: Cancel"), std::string::npos) << r.err;
     EXPECT_EQ(fortio::read_all_text("3DRECT.DAT"), "older output\n");
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal the screen is a page: a field set by number holds the
+// focus for help, a file button is pressed by its number and asks for a
+// path.
+TEST(PrismgenTerminal, PageFilledInAndFilesChosenByPath) {
+    support::ProjectFolder folder(project());
+    write_plot("SEC1.PLT");
+    ::unsetenv("DISPLAY");
+    auto r = support::run_on_terminal(support::bin("prismgen"), {}, folder.path(), 120,
+                                      {{"(Enter = OK):", "1002 Pty set\n"},
+                                       {"1002 <Pty set>", "h\n"},
+                                       {"only used to identify", "\n"},
+                                       {"(Enter = OK):", "1005\n"},
+                                       {"Path (Enter = XSECT.PLT, - cancels):", "SEC1.PLT\n"},
+                                       {"1005 [SEC1.PLT]", "1023\n"},
+                                       {"Path (Enter = 3DRECT.DAT, - cancels):", "SEC1.PLT\n"},
+                                       {"SEC1.PLT already exists. Replace it? (y/N):", "n\n"},
+                                       {"Path (Enter = 3DRECT.DAT, - cancels):", "RECTS.DAT\n"},
+                                       {"1023 [RECTS.DAT]", "o\n"}});
+    if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_FALSE(r.timed_out) << r.screen;
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(fortio::read_all_bytes("RECTS.DAT").size(), 12u + 2 * 60u);
+    const frame::AnswerRecord a = support::read_answer_record("PRISMGEN.ANS", prismgen::prismgen_answers(), 1);
+    EXPECT_EQ(a.get_text("ANSNAME"), fortio::pad("Pty set", 64));
+    EXPECT_EQ(a.get_text("PLTFILE"), fortio::pad("SEC1.PLT", 512));
 }
 
 }  // namespace
