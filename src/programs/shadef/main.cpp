@@ -1,0 +1,3 @@
+#include "programs/shadef/shadef_run.hpp"
+
+int main(int argc, char** argv) { return shadef::SHADEF(argc, argv); }

@@ -1,0 +1,277 @@
+#include "programs/shadef/shadef_run.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fortio/channels.hpp"
+#include "fortio/format.hpp"
+#include "fortio/freeline.hpp"
+#include "fortio/path.hpp"
+#include "fortio/text.hpp"
+#include "frame/answers.hpp"
+#include "frame/report.hpp"
+#include "frame/run.hpp"
+#include "frame/runframe.hpp"
+#include "frame/userfiles.hpp"
+#include "frame/workfile.hpp"
+#include "geom/rotation.hpp"
+#include "platform/boxes.hpp"
+#include "platform/kit.hpp"
+#include "platform/stop.hpp"
+#include "store/modelfile.hpp"
+#include "store/project.hpp"
+#include "store/rock_list.hpp"
+
+namespace shadef {
+
+namespace {
+
+constexpr int kAnswerChannel = 22;
+constexpr int kGradeChannel = 23;
+constexpr int kRockChannel = 24;
+constexpr int kFileChannel = 25;  // TQGRADE.PCF, then TQGRADE.DAT, then SHADEF.PRN
+constexpr int kTextChannel = 26;
+constexpr const char* kAnswerFile = "SHADEF.ANS";
+constexpr const char* kReport = "SHADEF.PRN";
+
+[[noreturn]] void refuse(const std::string& what) { platform::stop_with_error("ERROR: " + what + " in SHADEF.ANS"); }
+
+[[noreturn]] void cannot_open(const std::string& name) {
+    platform::stop_with_error("ERROR: Cannot open grade block file.  Check to be sure\r"
+                              "you have selected a valid folder in which to write the file.\r"
+                              " File specified: " +
+                              std::string(fortio::rtrim(name)));
+}
+
+void check(const Answers& a) {
+    if (a.NSYMROCK > kMaxRocks) refuse("Number of symbol rock codes NSYMROCK " + std::to_string(a.NSYMROCK) + " is above 500");
+    if (a.NCUTS < 0 || a.NCUTS > kMaxCuts) refuse("Number of cut-offs NCUTS " + std::to_string(a.NCUTS) + " is not 0 to 10");
+    if (a.GLABEL < 1 || a.GLABEL > 99) refuse("Grade label GLABEL " + std::to_string(a.GLABEL) + " is not 1 to 99");
+    if (a.GMODTYPE < 1 || a.GMODTYPE > 5) refuse("Model type GMODTYPE " + std::to_string(a.GMODTYPE) + " is not 1 to 5");
+    if (a.SYMMETHOD < 1 || a.SYMMETHOD > 3)
+        refuse("Symbol method SYMMETHOD " + std::to_string(a.SYMMETHOD) + " is not 1 to 3");
+}
+
+void run_shadef(frame::Run& run) {
+    store::PROJLOAD();
+    const store::Project& P = store::project();
+    platform::PROGOPEN(' ', "Create Grade Display File");
+    frame::READPAL();
+    geom::Mat3 forward{}, back{};
+    geom::ROTMAT(P.rotation, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, forward, back);
+
+    const frame::AnswerTable& table = shadef_answers();
+    frame::open_answer_set(table, kAnswerChannel, kAnswerFile, "ERROR: Answerfile SHADEF.ANS does not exist");
+    const Answers A = decode_answers(frame::read_current_answers(table, kAnswerChannel));
+    fortio::channels().close(kAnswerChannel);
+    run.title = A.ANSNAME;
+    check(A);
+    const int NSYM = std::max(A.NSYMROCK, 0);
+
+    // The header and the block file, beside the older ones.
+    const int NCOL = P.NCOL, NROW = P.NROW, NLEV = P.NLEV;
+    const std::string pcf_name = fortio::path_in_folder(A.TSMPDIRECTORY, "TQGRADE.PCF"),
+                      dat_name = fortio::path_in_folder(A.TSMPDIRECTORY, "TQGRADE.DAT"),
+                      txt_name = fortio::path_in_folder(A.TSMPDIRECTORY, "TQGRADE.TXT");
+    frame::WorkFile pcf(kFileChannel, pcf_name), dat(kFileChannel, dat_name), txt(kTextChannel, txt_name);
+    fortio::TextFile* head = nullptr;
+    try {
+        head = &pcf.open_text();
+    } catch (const fortio::FileError&) {
+        cannot_open(pcf_name);
+    }
+    head->write_line(fortio::pad(A.DSPTITLE, 64));
+    head->write_line(fortio::fmt_i(NCOL, 5) + fortio::fmt_i(NROW, 5) + fortio::fmt_i(NLEV, 5));
+    const double Z0 = P.origin_elev;
+    head->write_line(fortio::fmt_f(Z0, 12, 2) +
+                     fortio::fmt_f(Z0 + static_cast<double>(static_cast<float>(NLEV) * P.lev_size), 12, 2) +
+                     fortio::fmt_f(A.SYMSIZE, 12, 2));
+    double x1 = 0, y1 = static_cast<double>(static_cast<float>(NROW) * P.row_size), z1 = 0;
+    double x2 = static_cast<double>(static_cast<float>(NCOL) * P.col_size), y2 = 0, z2 = 0;
+    geom::XFORM3I(P.origin_east, P.origin_north, P.origin_elev, back, x1, y1, z1);
+    geom::XFORM3I(P.origin_east, P.origin_north, P.origin_elev, back, x2, y2, z2);
+    head->write_line(fortio::fmt_f(P.origin_east, 12, 2) + fortio::fmt_f(P.origin_north, 12, 2) +
+                     fortio::fmt_f(x1, 12, 2) + fortio::fmt_f(y1, 12, 2) + fortio::fmt_f(x2, 12, 2) +
+                     fortio::fmt_f(y2, 12, 2));
+    std::string colours;
+    for (const std::int32_t c : A.DSP_COLOR) colours += fortio::fmt_i(c, 4);
+    head->write_line(colours);
+    try {
+        pcf.close();
+    } catch (const fortio::FileError&) {
+        cannot_open(pcf_name);
+    }
+    fortio::DirectFile* out = nullptr;
+    try {
+        out = &dat.open_direct(static_cast<std::size_t>(2 * NCOL));
+    } catch (const fortio::FileError&) {
+        cannot_open(dat_name);
+    }
+
+    const bool rocks_used = A.SYMMETHOD != 1;
+    const int recl = static_cast<int>(store::model_recl(NCOL));
+    if (store::DBCHECK(kGradeChannel, 5, A.GMODTYPE, A.GLABEL, 0) != 0) platform::stop_run("grade model check failed");
+    store::DBOPEN(kGradeChannel, 5, A.GMODTYPE, A.GLABEL, 0, recl);
+    if (rocks_used) {
+        if (store::DBCHECK(kRockChannel, 3, 2, 0, 0) != 0) platform::stop_run("R200 check failed");
+        store::DBOPEN(kRockChannel, 3, 2, 0, 0, recl);
+    }
+
+    const SymbolTable symbols = effective_symbols(A);
+    const store::RockList rock_rows(std::span(A.ROCKS).first(static_cast<std::size_t>(NSYM)), store::RockList::Match::Last);
+
+    platform::Kit& kit = platform::kit();
+    kit.put_string(platform::kStatusText, "Assigning Block Values");
+    kit.put_string(platform::kStatusPhase, "Process Level");
+    kit.put_range(platform::kStatusBar, 1, NLEV);
+    const auto n = static_cast<std::size_t>(NCOL);
+    std::vector<float> MONEY(static_cast<std::size_t>(store::kRowWidth)), ROCK(static_cast<std::size_t>(store::kRowWidth));
+    std::vector<std::uint8_t> record(2 * n);
+    for (int L = 1; L <= NLEV; ++L) {
+        kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
+        kit.put_progress(platform::kStatusBar, L);
+        for (int R = 1; R <= NROW; ++R) {
+            if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
+            const std::int64_t rec = store::model_record(L, R, NROW);
+            if (rocks_used) store::MODRREC(kRockChannel, ROCK, NCOL, rec, 1);
+            store::MODRREC(kGradeChannel, MONEY, NCOL, rec, 1);
+            for (std::size_t i = 0; i < n; ++i) {
+                float value = MONEY[i];
+                int k = 0;
+                if (rocks_used) {
+                    if (ROCK[i] == 0.0f) {
+                        value = store::kMissing;
+                    } else {
+                        k = rock_rows.position(ROCK[i]);
+                        if (k == 0)
+                            platform::stop_with_error(
+                                "ERROR: Illegal rock code " + fortio::fmt_f(std::fabs(ROCK[i]), 6, 0) + " at " +
+                                "Level/Row/Column " + fortio::fmt_i(L, 5) + fortio::fmt_i(R, 5) +
+                                fortio::fmt_i(static_cast<std::int64_t>(i) + 1, 5));
+                    }
+                }
+                const int c = grade_class(value, A);
+                record[i] = static_cast<std::uint8_t>(c);
+                record[n + i] = symbols[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+            }
+            out->write(rec, std::as_bytes(std::span(record)));
+        }
+    }
+    try {
+        dat.close();
+    } catch (const fortio::FileError&) {
+        cannot_open(dat_name);
+    }
+    fortio::channels().close(kGradeChannel);
+    if (rocks_used) fortio::channels().close(kRockChannel);
+    std::array<bool, kMaxSymbol + 1> SYMUSED{};
+    for (int k = 0; k <= NSYM; ++k)
+        for (int c = 0; c <= A.NCUTS; ++c) SYMUSED[symbols[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]] = true;
+
+    // The report; the listing from "COLOR CODING" on also goes to TQGRADE.TXT.
+    fortio::TextFile& prn = fortio::channels().open_text(kFileChannel, kReport, fortio::Status::Replace);
+    fortio::TextFile* list = nullptr;
+    try {
+        list = &txt.open_text();
+    } catch (const fortio::FileError&) {
+        cannot_open(txt_name);
+    }
+    frame::RPTHEAD(P, A.DSPTITLE, kFileChannel);
+    for (const std::string& l : {std::string("1"), std::string(), std::string(" GRADE BLOCK DISPLAY INFORMATION FOR "),
+                                 std::string(), " " + fortio::pad(A.DSPTITLE, 64)})
+        prn.write_line(l);
+    const auto both = [&](const std::string& l) {
+        prn.write_line(l);
+        list->write_line(l);
+    };
+    both(" COLOR CODING BASED ON " + FDESC(A.GMODTYPE) + " " +
+         fortio::pad(P.LABGNAM[static_cast<std::size_t>(A.GLABEL - 1)], 6));
+    both("");
+    both("");
+    both(" VALUE .LT. " + fortio::fmt_f(A.DSP_CUTOFF[0], 12, 3) + std::string(9, ' ') + " COLOR =" +
+         NAME24(A.DSP_COLOR[0]));
+    for (int s = 1; s <= A.NCUTS; ++s)
+        both(" VALUE .GE. " + fortio::fmt_f(A.DSP_CUTOFF[static_cast<std::size_t>(s - 1)], 12, 3) + "(C/O# " +
+             fortio::fmt_i(s, 2) + ") COLOR =" + NAME24(A.DSP_COLOR[static_cast<std::size_t>(s)]));
+    both(fortio::FreeLine().text(" SYMBOL TABLE: ").str());
+    both("");
+    both("");
+    both("                       CUTOFF NUMBER");
+    both(" ROCK CODE   0   1   2   3   4   5   6   7   8   9  10");
+    both("");
+    for (int k = 0; k <= NSYM; ++k) {
+        std::string l = "   " + fortio::fmt_i(k == 0 ? 0 : A.ROCKS[static_cast<std::size_t>(k - 1)], 4) + "   ";
+        for (int c = 0; c <= A.NCUTS; ++c)
+            l += fortio::fmt_i(symbols[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)], 4);
+        both(l);
+    }
+    both("");
+    both("");
+    both(" NOTE: ");
+    both("");
+    for (int j = 0; j <= kMaxSymbol; ++j)
+        if (SYMUSED[static_cast<std::size_t>(j)]) both(" SYMBOL # " + fortio::fmt_i(j, 2) + " = " + SYMNAME(j));
+    fortio::channels().close(kFileChannel);
+    run.output = kReport;  // only a report of this run goes to the title's second name
+
+    try {
+        txt.close();
+    } catch (const fortio::FileError&) {
+        cannot_open(txt_name);
+    }
+    for (frame::WorkFile* f : {&pcf, &dat, &txt})
+        if (!f->put_in_place()) platform::stop_with_error("ERROR: Cannot overwrite File " + f->target());
+}
+
+}  // namespace
+
+SymbolTable effective_symbols(const Answers& a) {
+    SymbolTable t{};
+    for (std::size_t k = 0; k <= kMaxRocks; ++k)
+        for (std::size_t c = 0; c <= kMaxCuts; ++c) {
+            const std::int32_t s = a.SYMMETHOD == 1   ? a.DSP_SYMBOL[0][0]
+                                   : a.SYMMETHOD == 2 ? a.DSP_SYMBOL[k][0]
+                                                      : a.DSP_SYMBOL[k][c];
+            t[k][c] = static_cast<std::uint8_t>(s < 0 || s > kMaxSymbol ? 0 : s);
+        }
+    return t;
+}
+
+int grade_class(float value, const Answers& a) {
+    int c = 0;
+    for (int s = 1; s <= a.NCUTS; ++s)
+        if (value >= a.DSP_CUTOFF[static_cast<std::size_t>(s - 1)]) c = s;
+    return c;
+}
+
+const std::string& SYMNAME(int symbol) {
+    static const std::array<std::string, kMaxSymbol + 1> names = [] {
+        std::array<std::string, kMaxSymbol + 1> n{"SQUARE", "ASTERISK", "DIAMOND", "TRIANGLE", "PLUS SIGN",
+                                                  "\"X\"", "HEXAGON", "STAR-OF-DAVID", "UP ARROW", "CIRCLE",
+                                                  "HOURGLASS"};
+        for (std::string& s : n) s = fortio::pad(s, 16);
+        return n;
+    }();
+    return names[static_cast<std::size_t>(std::clamp(symbol, 0, kMaxSymbol))];
+}
+
+const std::string& FDESC(int type) {
+    static const std::array<std::string, 5> names{"KRIGED    ", "KRIGED-ERR", "INV-DIST  ", "INV-DST-ER", "POLYGON   "};
+    return names[static_cast<std::size_t>(std::clamp(type, 1, 5) - 1)];
+}
+
+std::string NAME24(int index) {
+    return fortio::pad(frame::screen_palette().colours[static_cast<std::size_t>(std::clamp(index, 0, 100))].name, 24);
+}
+
+int SHADEF(int argc, char** argv) {
+    frame::ProgramInfo info{"SHADEF"};
+    info.batch_template = false;  // TF= is taken and ignored
+    info.log_start = false;
+    return frame::run_program(argc, argv, info, run_shadef);
+}
+
+}  // namespace shadef
