@@ -32,10 +32,25 @@ const std::vector<std::string> kErrorEnd = {"  *** ERRORS *** Program did not co
 
 using calcst_test::formula_project;
 
+// Patterned records that run: test mode over one or two inputs, no limits,
+// no positions.
+void make_runnable(AnswerRecord& r) {
+    r.set_int("TESTMODE", 1);
+    r.set_int("NUMVARS", 1), r.set_int("NUMINTVARS", 0);
+    r.set_text("VARNAME", "A", 1), r.set_text("VARNAME", "B", 2), r.set_text("NAMEMISSING", "MISS");
+    for (int i = 1; i <= 8; ++i) r.set_int("USEVARFORMULA", 0, i);
+    for (int k = 1; k <= 24; ++k) r.set_int("USEPOS", 0, k);
+    for (const char* limit : {"USEMODLIMIT", "USEROCKLIMIT", "SUBCATEGORY", "USEPOLYLIMIT", "KVRPITLIMIT",
+                              "USESURFACELIMIT", "USEOUTMISS"})
+        r.set_int(limit, 0);
+    r.set_text("MAINFORMULA", "A * 2");
+}
+
 std::vector<AnswerRecord> answer_records() {
     std::vector<AnswerRecord> recs;
     for (int n = 1; n <= 3; ++n) {
         AnswerRecord r = support::patterned_record(calcst_answers(), static_cast<std::uint8_t>(n));
+        make_runnable(r);
         r.set_text("ANSNAME", "Stored set " + std::to_string(n));
         recs.push_back(r);
     }
@@ -74,10 +89,14 @@ TEST_F(CalcstRun, TemplateChangesTheCurrentRecordAndTheRunWritesItsHead) {
     EXPECT_EQ(record(1), before_[0]);
     EXPECT_EQ(record(3), before_[2]);
     EXPECT_EQ(support::read_lines(kFlag), std::vector<std::string>{" CALCST.PRN"});
-    // The page head (the clock fixed by SOURCE_DATE_EPOCH) and one empty line.
+    // The page head (the clock fixed by SOURCE_DATE_EPOCH) and one empty
+    // line, then the run.
     std::vector<std::string> head = support::read_lines(support::golden_path("calcst", calcst_test::kHeadGolden));
     head.push_back("");
-    EXPECT_EQ(support::read_lines("CALCST.PRN"), head);
+    std::vector<std::string> report = support::read_lines("CALCST.PRN");
+    ASSERT_GT(report.size(), head.size());
+    report.resize(head.size());
+    EXPECT_EQ(report, head);
 }
 
 TEST_F(CalcstRun, InteractiveRunReadsTheCurrentRecordWithoutFlagFileName) {
@@ -87,7 +106,7 @@ TEST_F(CalcstRun, InteractiveRunReadsTheCurrentRecordWithoutFlagFileName) {
     const std::vector<std::string> report = support::read_lines("CALCST.PRN");
     ASSERT_GT(report.size(), 12u);
     EXPECT_EQ(report[11], " RUNTIME TITLE : " + fortio::pad("Stored set 2", 64));
-    EXPECT_EQ(report.back(), "");
+    EXPECT_EQ(report.back().rfind("RESULT: ", 0), 0u) << report.back();
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(record(n), before_[static_cast<std::size_t>(n - 1)]);
     EXPECT_FALSE(fs::exists(kFlag));
 }
@@ -161,7 +180,7 @@ TEST_F(CalcstRun, FlagFileThatCannotBeOpenedIsSaidOnStderr) {
     const auto r = run({"FL=NODIR/C.FLG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("CANNOT OPEN FLAG FILE NODIR/C.FLG"), std::string::npos) << r.err;
-    EXPECT_EQ(support::read_lines("CALCST.PRN").back(), "");
+    EXPECT_EQ(support::read_lines("CALCST.PRN").back().rfind("RESULT: ", 0), 0u);
 }
 
 TEST_F(CalcstRun, UnreadableProjectFileIsNotReplaced) {

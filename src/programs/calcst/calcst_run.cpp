@@ -16,6 +16,7 @@
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "programs/calcst/calcst_answers.hpp"
+#include "programs/calcst/calcst_pass.hpp"
 #include "programs/calcst/calcst_report.hpp"
 #include "programs/calcst/console.hpp"
 #include "store/project.hpp"
@@ -53,9 +54,9 @@ store::Project read_project() {
     return p;
 }
 
-// The start of the run up to the page head: project, answers (with the
-// batch override in an unattended run), head.
-void start(frame::Run& r) {
+// The whole run: project, answers (with the batch override in an
+// unattended run), the polygon limit, the page head, then the formula run.
+void run_all(frame::Run& r) {
     open_report();
     const store::Project p = read_project();
     store::project() = p;  // the setter's bounds NROW, NCOL and NLEV
@@ -68,17 +69,20 @@ void start(frame::Run& r) {
     fortio::channels().close(kAnswerChannel);
     r.title = answers.get_text("ANSNAME");
 
+    FormulaRun run(p, answers, r.interactive);
+    if (!run.read_polygon()) platform::stop_run("polygon limit unreadable");
     RPTHEAD(p, r.title, kReportChannel);
     fortio::channels().text(kReportChannel).write_line("");
+    run.run();
 }
 
 // The end of every run but the batch stop: report closed, output copy,
 // flag file naming the report. False when the flag file could not be
 // written (its message goes to stderr, the report being closed).
-bool finish(frame::Run& r, bool completed) {
+bool finish(frame::Run& r, bool completed, bool error_line) {
     auto& ch = fortio::channels();
     try {
-        if (!completed && ch.is_open(kReportChannel))
+        if (!completed && error_line && ch.is_open(kReportChannel))
             write_error_end();
         ch.close(kReportChannel);
     } catch (const fortio::FileError& e) {
@@ -128,10 +132,13 @@ int CALCST(int argc, char** argv) {
     }
 
     bool completed = false;
+    bool error_line = true;
     try {
         try {
-            start(r);
+            run_all(r);
             completed = true;
+        } catch (const ComponentMissing&) {
+            error_line = false;
         } catch (const std::exception& e) {
             PRNMSG(std::string("ERROR: ") + e.what());
         }
@@ -141,7 +148,7 @@ int CALCST(int argc, char** argv) {
             return s.exit_code;
         }
     }
-    if (!finish(r, completed)) completed = false;
+    if (!finish(r, completed, error_line)) completed = false;
     r.completed = completed;
     close_everything();
     return completed ? 0 : 1;
