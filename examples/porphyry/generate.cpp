@@ -216,7 +216,7 @@ int generate(bool small, const std::filesystem::path& folder) {
     std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", example::kSurfaceFolder,
                 example::survey_points(deposit));
     std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS), ISOWR, HZVU, SRFPRO (SEAMPRO.ANS), LNPLAN,\n");
-    std::printf("                DRAPEVU\n");
+    std::printf("                DRAPEVU, SPLVL (DUMP.CNT), EDGPT\n");
     std::printf("  rock          %s/: samples, ROCKLOG.CSV, POLY.RKP, STOCK.SEC/.PRF with SCOORD.ANS, STOCK.TRI;\n",
                 example::kRockFolder);
     std::printf("                RELOCT, HOLITH, LTLIST, NRLITH, CLPLITH, PLLITH, PANLTH, TINLOOP, TINCUT,\n");

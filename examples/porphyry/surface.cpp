@@ -10,14 +10,17 @@
 #include "fortio/text.hpp"
 #include "geom/rotation.hpp"
 #include "programs/drapevu/drapevu_answers.hpp"
+#include "programs/edgpt/edgpt_answers.hpp"
 #include "programs/hzvu/hzvu_answers.hpp"
 #include "programs/isowr/isowr_answers.hpp"
 #include "programs/lnplan/lnplan_answers.hpp"
 #include "programs/nbrgd/nbrgd_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
+#include "programs/splvl/splvl_answers.hpp"
 #include "programs/srfpro/srfpro_answers.hpp"
 #include "rock.hpp"
 #include "store/defs_layout.hpp"
+#include "store/polyline_writer.hpp"
 #include "support/answers_builder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/points2d_builder.hpp"
@@ -293,6 +296,56 @@ void drapevu_files(const Deposit& deposit) {
     support::write_answer_set("DRAPEVU.ANS", {rec});
 }
 
+// ------------------------------------------------------------------ SPLVL
+
+// A waste dump of three benches in the grid's south-west, its contours
+// written as DUMP.CNT: rectangles over a third of the grid each way, the
+// upper two set in by two blocks a bench, the lowest bench's toe the
+// multiple of 10 m at or below the highest ground under it. SPLVL stores
+// the dump surface as pit 1.
+void splvl_files(const Deposit& deposit) {
+    const Grid& g = deposit.grid();
+    const int c1 = g.ncol / 10 + 1, c2 = g.ncol * 4 / 10, r1 = g.nrow / 10 + 1, r2 = g.nrow * 4 / 10;
+    double high = -1e30;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) high = std::max(high, deposit.topography(deposit.centre_x(c), deposit.centre_y(r)));
+    const double toe = g.origin_elev + 10 * std::floor(high / 10);
+    std::string text;
+    for (int k = 0; k < kDumpBenches; ++k) {
+        const double inset = 2 * k * g.block + 1;
+        const double x1 = g.origin_east + (c1 - 1) * g.block + inset, x2 = g.origin_east + c2 * g.block - inset;
+        const double y1 = g.origin_north + (r1 - 1) * g.block + inset, y2 = g.origin_north + r2 * g.block - inset;
+        store::append_polyline_header(text, static_cast<float>(toe + 10 * k + 5), 5);
+        for (const auto& [x, y] : std::initializer_list<std::pair<double, double>>{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}})
+            store::append_polyline_point(text, x, y);
+    }
+    fortio::TextFile cnt(kDumpFile, fortio::Status::Replace);
+    cnt.write_lines(text);
+    cnt.close();
+    splvl::Answers a;
+    a.ANSNAME = fortio::pad("Porphyry copper example: waste dump of three benches &DUMP.PRN&", 64);
+    a.POLYFILE = fortio::pad(kDumpFile, 512);
+    a.STARTLAB = 0, a.DUMPLAB = 1;
+    frame::AnswerRecord rec(splvl::splvl_answers());
+    splvl::encode_answers(a, rec);
+    support::write_answer_set("SPLVL.ANS", {rec});
+}
+
+// ------------------------------------------------------------------ EDGPT
+
+// Every point of ISOWR's contours TOPO.CNT (process code 0) with the
+// elevation of T200 at its place, into TOPO.XYZ.
+void edgpt_files() {
+    edgpt::Answers a;
+    a.ANSNAME = fortio::pad("Porphyry copper example: contour points on the topography", 64);
+    a.LINEFILE = fortio::pad(kContourFile, 512);
+    a.XYZFILE = fortio::pad(kContourPointsFile, 512);
+    a.CODEMIN = a.CODEMAX = 0;
+    frame::AnswerRecord rec(edgpt::edgpt_answers());
+    edgpt::encode_answers(a, rec);
+    support::write_answer_set("EDGPT.ANS", {rec});
+}
+
 }  // namespace
 
 int survey_points(const Deposit& deposit) { return static_cast<int>(survey(deposit).size()); }
@@ -307,6 +360,8 @@ void write_surface_project(const Deposit& deposit) {
     srfpro_files(deposit);
     lnplan_files(deposit);
     drapevu_files(deposit);
+    splvl_files(deposit);
+    edgpt_files();
 }
 
 void write_reloct(const std::string& surface_folder) {

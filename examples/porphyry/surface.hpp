@@ -17,7 +17,10 @@
 // view by HZVU (HZVU.ANS with the title block TITBLOCK.ANS), its profiles
 // on the rock project's three sections by SRFPRO (SEAMPRO.ANS, SCOORD.ANS),
 // its contours level by level by LNPLAN (LNPLAN.ANS: TOPO.CNT), the same
-// contours draped over T200 by DRAPEVU (DRAPEVU.ANS).
+// contours draped over T200 by DRAPEVU (DRAPEVU.ANS), a waste dump of
+// three benches measured and stored as pit 1 by SPLVL (SPLVL.ANS:
+// DUMP.CNT), every contour point with its T200 elevation by EDGPT
+// (EDGPT.ANS: TOPO.XYZ).
 // RELOCT.ANS, which copies T200 into another project, is written there by
 // write_reloct.
 #pragma once
@@ -37,6 +40,11 @@ inline constexpr const char* kRockFolder = "rock";
 // polyline file kContourFile.
 inline constexpr float kContourInterval = 5;
 inline constexpr const char* kContourFile = "TOPO.CNT";
+// SPLVL's dump design: kDumpBenches contours in kDumpFile. EDGPT's points
+// of kContourFile: kContourPointsFile.
+inline constexpr int kDumpBenches = 3;
+inline constexpr const char* kDumpFile = "DUMP.CNT";
+inline constexpr const char* kContourPointsFile = "TOPO.XYZ";
 
 // Writes the survey, the truth and the answer sets into the working folder
 // (its project file is written by the caller).

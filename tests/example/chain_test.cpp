@@ -24,8 +24,10 @@
 #include "programs/calcst/calcst_answers.hpp"
 #include "programs/chrmap/chrmap_answers.hpp"
 #include "programs/envlop/envlop_run.hpp"
+#include "programs/splvl/splvl_answers.hpp"
 #include "programs/estb/estb_answers.hpp"
 #include "programs/drapevu/drapevu_answers.hpp"
+#include "programs/edgpt/edgpt_answers.hpp"
 #include "programs/floatlim/floatlim_answers.hpp"
 #include "programs/holith/holith_run.hpp"
 #include "programs/holmrk/holmrk_run.hpp"
@@ -186,7 +188,8 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"SLCVU.ANS", &slcvu::slcvu_answers()}, {"CHRMAP.ANS", &chrmap::chrmap_answers()},
         {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()},
         {"DRAPEVU.ANS", &drapevu::drapevu_answers()}, {"ISOPL.ANS", &isopl::isopl_answers()},
-        {"SHLCUT.ANS", &shlcut::shlcut_answers()}, {"UNCOVR.ANS", &uncovr::uncovr_answers()}};
+        {"SHLCUT.ANS", &shlcut::shlcut_answers()}, {"UNCOVR.ANS", &uncovr::uncovr_answers()},
+        {"SPLVL.ANS", &splvl::splvl_answers()}, {"EDGPT.ANS", &edgpt::edgpt_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

@@ -133,7 +133,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_EQ(s.status, "0") << step;
         EXPECT_NE(s.output, "-") << step;
     }
-    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro", "lnplan", "drapevu"})
+    for (const char* p : {"nbrgd", "delgrd", "gamvr", "isowr", "hzvu", "srfpro", "lnplan", "drapevu", "splvl", "edgpt"})
         EXPECT_TRUE(steps_.count(std::string("surface/") + p)) << p;
     for (const char* p : {"reloct", "holith", "ltlist", "nrlith", "clplith", "pllith", "panlth", "tinloop", "tincut",
                           "holmrk", "aramrk"})
@@ -412,6 +412,90 @@ TEST_F(ExampleFamily, ContoursAreDrapedOverTheTopography) {
                                      [](int c) { return c != 3; });
     EXPECT_GT(drawn, static_cast<std::ptrdiff_t>(points / 2));
     figure("drapevu.points", static_cast<double>(points));
+}
+
+// SPLVL's dump of three nested benches over T200 (DUMP.CNT), stored as pit
+// 1: outside the lowest bench T201 is T200; inside, every cell is raised
+// to the top of the highest bench over it where the ground lies lower; the
+// report's total is the sum over the cells of the fill above the lowest
+// toe, and the pit list holds the dump under its title.
+TEST_F(ExampleFamily, WasteDumpIsMeasuredAndStoredAsAPit) {
+    expect_completed("surface/splvl", "SPLVL.PRN");
+    fs::current_path("surface");
+    const store::Project p = read_project();
+    const auto t200 = support::read_model("T200", p.NCOL), t201 = support::read_model("T201", p.NCOL);
+    ASSERT_EQ(t201.size(), t200.size());
+    store::PolylineSet set;
+    {
+        fortio::TextFile cnt("DUMP.CNT", fortio::Status::Old);
+        ASSERT_EQ(store::read_polylines(cnt, "DUMP.CNT", set).end, store::PolylineEnd::End);
+    }
+    ASSERT_EQ(set.size(), 3u);
+    const auto inside = [&](std::size_t k, int c, int r) {
+        const double x = p.origin_east + (c - 0.5) * p.col_size, y = p.origin_north + (r - 0.5) * p.row_size;
+        const auto [xlo, xhi] = std::minmax_element(set.xs(k).begin(), set.xs(k).end());
+        const auto [ylo, yhi] = std::minmax_element(set.ys(k).begin(), set.ys(k).end());
+        return x > *xlo && x < *xhi && y > *ylo && y < *yhi;
+    };
+    const double toe = p.origin_elev + p.lev_size * std::floor((set.headers[0].first - p.origin_elev) / p.lev_size);
+    double fill = 0;
+    std::size_t raised = 0;
+    for (int r = 1; r <= p.NROW; ++r)
+        for (int c = 1; c <= p.NCOL; ++c) {
+            const std::size_t i = static_cast<std::size_t>((r - 1) * p.NCOL + (c - 1));
+            const double ground = t200[i] + p.origin_elev;
+            int top = -1;
+            for (std::size_t k = 0; k < set.size(); ++k)
+                if (inside(k, c, r)) top = static_cast<int>(k);
+            const double want = top < 0 ? ground : std::max(ground, toe + p.lev_size * (top + 1));
+            EXPECT_NEAR(t201[i] + p.origin_elev, want, 1e-3) << c << "," << r;
+            if (top >= 0 && ground < toe + p.lev_size * (top + 1))
+                fill += toe + p.lev_size * (top + 1) - std::max(ground, toe), ++raised;
+        }
+    EXPECT_GT(raised, 10u);
+    const double volume = fill * p.col_size * p.row_size / 1000;
+    const std::vector<std::string> lines = support::read_lines("SPLVL.PRN");
+    const auto total = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" TOTAL VOLUME IS "); });
+    ASSERT_NE(total, lines.end());
+    EXPECT_NEAR(std::stod(total->substr(17, 12)), volume, 1e-3 * volume) << *total;
+    EXPECT_EQ(total->substr(30, 11), "K-Cu-Meters");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" POLYGON # "); }), 3);
+    EXPECT_EQ(fortio::read_all_text("DUMP.PRN"), fortio::read_all_text("SPLVL.PRN"));
+    store::PitEntry e;
+    store::CONEGET(1, e, 9);
+    EXPECT_EQ(e.start, 1);
+    EXPECT_EQ(fortio::rtrim(e.title), "Porphyry copper example: waste dump of three benches");
+    figure("splvl.volume_kcum", volume);
+}
+
+// EDGPT puts every point of ISOWR's contours (TOPO.CNT, all of code 0, all
+// inside the grid) on T200: one line per point in file order with the
+// point's coordinates, and an elevation near the contour's level (the
+// contours follow the triangulated cells, EDGPT's elevations the bilinear
+// surface between the cell centres).
+TEST_F(ExampleFamily, ContourPointsArePutOnTheTopography) {
+    expect_completed("surface/edgpt", "TOPO.XYZ");
+    fs::current_path("surface");
+    store::PolylineSet set;
+    {
+        fortio::TextFile cnt("TOPO.CNT", fortio::Status::Old);
+        ASSERT_EQ(store::read_polylines(cnt, "TOPO.CNT", set).end, store::PolylineEnd::End);
+    }
+    const std::vector<std::string> lines = support::read_lines("TOPO.XYZ");
+    ASSERT_EQ(lines.size(), set.x.size());
+    double worst = 0;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < set.size(); ++k)
+        for (std::size_t i = 0; i < set.count(k); ++i, ++n) {
+            const std::string& l = lines[n];
+            ASSERT_EQ(l.size(), 30u) << l;
+            EXPECT_EQ(l.substr(0, 20), fortio::fmt_f(set.xs(k)[i], 10, 2) + fortio::fmt_f(set.ys(k)[i], 10, 2)) << n;
+            const double dz = std::fabs(std::stod(l.substr(20)) - set.headers[k].first);
+            EXPECT_LT(dz, 2.5) << l;  // half the contour interval
+            worst = std::max(worst, dz);
+        }
+    figure("edgpt.points", static_cast<double>(n));
+    figure("edgpt.worst_dz", worst);
 }
 
 // ISOWR's contours of T200 every 5 m (TOPO.CNT) read back whole: every
