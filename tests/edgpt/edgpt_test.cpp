@@ -159,7 +159,7 @@ TEST_F(EdgptTest, CodesInTheRangeAreWrittenAndOthersSkipped) {
     EXPECT_EQ(support::read_lines("SEAM.XYZ")[0], "   5012.50   8030.00   1215.00");
     EXPECT_EQ(boxes_.errors(), (std::vector<std::string>(2, "WARNING: Input file contains point beyond model limits")));
     EXPECT_FALSE(fs::exists("EDGPT.FLG"));
-    EXPECT_FALSE(fs::exists("SEAM.XYZ.WRK"));
+    EXPECT_FALSE(fs::exists("SEAM.XYZ.NEW"));
     EXPECT_EQ(boxes_.phase_texts().back(), "Processing file SEAM.LIN");
 }
 

@@ -11,6 +11,7 @@
 #include "fortio/text.hpp"
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
+#include "frame/workfile.hpp"
 #include "frame/runframe.hpp"
 #include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
@@ -69,28 +70,20 @@ constexpr int kOutputChannel = 8;
 constexpr int kAnswerChannel = 9;
 constexpr const char* kAnswerFile = "EDGPT.ANS";
 
-// The point file while it is written: a work file "<name>.WRK" beside it,
-// put in its place by put_in_place() and removed on every other end.
+// The point file while it is written: a work file beside it, put in its
+// place by put_in_place() and removed on every other end.
 class PointFile {
 public:
-    explicit PointFile(std::string_view name) : name_(fortio::resolve_path(name)) {
-        if (!platform::is_directory(name_)) {
+    explicit PointFile(std::string_view name) : work_(kOutputChannel, name) {
+        if (!platform::is_directory(work_.target())) {
             try {
-                file_ = &fortio::channels().open_text(kOutputChannel, name_ + ".WRK", fortio::Status::Replace);
-                work_ = name_ + ".WRK";
+                file_ = &work_.open_text();
                 return;
             } catch (const fortio::FileError&) {
             }
         }
         platform::stop_with_error("Cannot Open Output File");
     }
-    ~PointFile() {
-        if (work_.empty()) return;
-        fortio::channels().close_quietly(kOutputChannel, true);
-        platform::delete_file(work_);
-    }
-    PointFile(const PointFile&) = delete;
-    PointFile& operator=(const PointFile&) = delete;
 
     // One line of x, y and z.
     void write(double x, double y, float z) {
@@ -101,10 +94,12 @@ public:
         file_->write_line(line_);
     }
     void put_in_place() {
-        fortio::channels().close(kOutputChannel);
-        if (platform::rename_file(work_, name_) != platform::kOk)
-            platform::stop_with_error("ERROR: Cannot overwrite File " + name_);
-        work_.clear();
+        try {
+            work_.close();
+        } catch (const fortio::FileError&) {
+            platform::stop_with_error("ERROR: Cannot write File " + work_.target());
+        }
+        if (!work_.put_in_place()) platform::stop_with_error("ERROR: Cannot overwrite File " + work_.target());
     }
 
 private:
@@ -117,7 +112,7 @@ private:
         line_ += fortio::trim(fortio::fmt_f(v, 40, 2));
     }
 
-    std::string name_, work_;
+    frame::WorkFile work_;
     fortio::TextFile* file_ = nullptr;
     std::string line_;
 };
