@@ -7,6 +7,12 @@
 // Entries not named are white, width 0, line style 1.
 //
 //   support::write_standard_palette(dir);   // the suite's own SCREEN.PAL
+//
+// The plotter palette (HP650C.PAL) as lines, for a test to cut or change
+// before writing them with support::write_lines:
+//
+//   auto lines = support::plotter_palette_lines({{1, 255, 0, 0}}, {{1, 0.35f}});
+//   // title, "     1  255    0    0", end line, "     1    0.3500", end line
 #pragma once
 
 #include <cstdio>
@@ -61,6 +67,33 @@ inline void write_standard_palette(const std::filesystem::path& appdata) {
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(standard_palette(), dir / "SCREEN.PAL",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A colour line: pen, red, green, blue in columns 2-6, 7-11, 12-16, 17-21.
+struct PlotterPen {
+    int pen = 0, red = 0, green = 0, blue = 0;
+};
+// A width line: pen in columns 2-6, millimetres in 7-16.
+struct PlotterWidth {
+    int pen = 0;
+    float mm = 0;
+};
+
+inline std::vector<std::string> plotter_palette_lines(const std::vector<PlotterPen>& colours,
+                                                      const std::vector<PlotterWidth>& widths = {}) {
+    std::vector<std::string> lines{"Plotter palette"};
+    char buf[64];
+    for (const auto& c : colours) {
+        std::snprintf(buf, sizeof buf, "%6d%5d%5d%5d", c.pen, c.red, c.green, c.blue);
+        lines.push_back(buf);
+    }
+    lines.push_back("    -1    0    0    0");
+    for (const auto& w : widths) {
+        std::snprintf(buf, sizeof buf, "%6d%10.4f", w.pen, static_cast<double>(w.mm));
+        lines.push_back(buf);
+    }
+    lines.push_back("    -1    0.0000");
+    return lines;
 }
 
 }  // namespace support
