@@ -1,5 +1,8 @@
 #include "frame/standalone.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <exception>
 
 #include "frame/runframe.hpp"
@@ -14,6 +17,13 @@ namespace {
 
 constexpr int kKitWidth = 786, kKitHeight = 492;
 
+// Commands scripted for the program: standard input is a file or a pipe
+// (not a terminal, not /dev/null).
+bool stdin_holds_commands() {
+    struct stat st {};
+    return ::fstat(STDIN_FILENO, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
 void choose_backend(const StandaloneInfo& info) {
     auto& k = platform::kit();
     if (k.backend_installed()) return;
@@ -22,6 +32,10 @@ void choose_backend(const StandaloneInfo& info) {
             k.choose_backend(std::move(w));
             return;
         }
+    if (stdin_holds_commands()) {
+        k.choose_backend(platform::make_line_backend());
+        return;
+    }
     k.choose_backend(platform::stderr_is_terminal() ? platform::make_terminal_backend()
                                                     : platform::make_unattended_backend());
 }

@@ -19,8 +19,10 @@
 //   1. the process's command line (platform::set_command_line) and the kit
 //      reset (its program dialogs forgotten: register them in the body);
 //   2. the backend, unless a test installed one: the window backend when
-//      info.window_backend finds a display, else the terminal backend when
-//      stderr is a terminal, else the unattended one;
+//      info.window_backend finds a display, else the line backend when
+//      standard input is a file or a pipe (the commands scripted, see
+//      platform/backends.hpp), else the terminal backend when stderr is a
+//      terminal, else the unattended one;
 //   3. GETOPTS: IX and IY (0 when absent) into the Standalone and into the
 //      window record's position; FL, TF and BO are read and not used;
 //   4. the body. Its end becomes the exit status: true 0, false 1; a

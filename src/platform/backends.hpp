@@ -17,7 +17,7 @@
 //       typed into its focused edit field; a line ":WORDS" chooses the menu
 //       item, toolbar button or push button whose caption begins with
 //       WORDS (case and "&" ignored; ":29004" a menu number); the end of
-//       the input is a close request. Boxes print their title and text; a
+//       the input is a close request, or the Cancel of a page waited on. Boxes print their title and text; a
 //       question reads one line, its first letter choosing the button
 //       (empty: default).
 //   make_unattended_backend()  runs with TF= or without a terminal: nothing

@@ -213,7 +213,15 @@ public:
             if (dirty_) print(k);
             dirty_ = false;
             std::string line;
-            if (!read_line(line)) return Event{Event::Type::CloseRequest, 0, 0};
+            if (!read_line(line)) {
+                // No more commands: a page waited on ends with its Cancel.
+                for (int id : k.shown_dialogs())
+                    if (const Dialog* p = k.dialog(id); p && p->page && p->control(kCancel)) {
+                        note(plain(p->caption) + ": Cancel (end of the commands)");
+                        return Event{Event::Type::PushButton, id, kCancel};
+                    }
+                return Event{Event::Type::CloseRequest, 0, 0};
+            }
             const int dialog = k.current_dialog();
             const Dialog* d = k.dialog(dialog);
             if (!line.empty() && line[0] == ':') {

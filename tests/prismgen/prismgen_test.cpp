@@ -242,3 +242,27 @@ TEST(PrismgenTerminal, PageFilledInAndFilesChosenByPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commands on standard input (a file or a pipe, no display): the line
+// backend answers the set choice and the screen; input that ends before
+// OK ends the screen as Cancel.
+TEST(PrismgenStart, CommandsOnStandardInput) {
+    support::ProjectFolder folder(project());
+    write_plot();
+    support::write_answer_set("PRISMGEN.ANS", {prismgen::new_answers()});
+    ::unsetenv("DISPLAY");
+    auto r = support::run_process(support::bin("prismgen"), {}, folder.path(), "\n:OK\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(fortio::read_all_bytes("3DRECT.DAT").size(), 12u + 2 * 60u);
+    EXPECT_NE(r.out.find("Answerset Name"), std::string::npos) << r.out;
+
+    fs::remove("3DRECT.DAT");
+    r = support::run_process(support::bin("prismgen"), {}, folder.path(), "\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Plot to 3D Rectangles: Cancel (end of the commands)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("3DRECT.DAT"));
+}
+
+}  // namespace
