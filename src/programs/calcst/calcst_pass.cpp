@@ -172,9 +172,9 @@ void FormulaRun::test_mode() {
             V_[static_cast<std::size_t>(i - 1)] = v;
         }
         V_[static_cast<std::size_t>(nvars_)] = kMissing;
+        report_.test_inputs(t, std::span<const float>(shown.data(), static_cast<std::size_t>(nvars_)));
         // A failure was reported by the binding; the test goes on.
-        const float result = evaluate();
-        report_.test_set(t, std::span<const float>(shown.data(), static_cast<std::size_t>(nvars_)), result);
+        report_.test_result(evaluate());
     }
 }
 
@@ -471,7 +471,9 @@ void FormulaRun::drill_pass() {
             ++u;
             progress(u);
             store::dh::IntervalRec& rec = walk.interval();
-            more = rec.next != -1;
+            // The chain ends at -1; no record precedes record 1, so a 0
+            // (as some writers leave it) ends it too.
+            more = rec.next >= 1;
 
             if (init) {
                 if (outlab_ != 0) values[static_cast<std::size_t>(outlab_ - 1)] = kMissing;

@@ -237,13 +237,19 @@ void RunReport::test_mode_head() const {
 }
 
 void RunReport::test_set(int t, std::span<const float> inputs, float result) const {
+    test_inputs(t, inputs);
+    test_result(result);
+}
+
+void RunReport::test_inputs(int t, std::span<const float> inputs) const {
     for (const std::string& l : fmt().test_set.write(std::vector<fortio::Value>{"*** Test Data Set #", t})) line(l);
     const int n = std::min(nvars_, static_cast<int>(inputs.size()));
     for (int i = 1; i <= n; ++i)
         line(fmt().test_input
                  .line({" Input Variable ", i, input_description(i), inputs[static_cast<std::size_t>(i - 1)]}));
-    line(fmt().test_result.line({result}));
 }
+
+void RunReport::test_result(float result) const { line(fmt().test_result.line({result})); }
 
 void RunReport::successful_end(const RunStatistics& stats) const {
     line("");

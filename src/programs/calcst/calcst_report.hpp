@@ -93,6 +93,10 @@ public:
     // NUMVARS input values and the result.
     void test_mode_head() const;
     void test_set(int t, std::span<const float> inputs, float result) const;
+    // The same in two steps, so that the lines of a failing evaluation come
+    // between the inputs and the result.
+    void test_inputs(int t, std::span<const float> inputs) const;
+    void test_result(float result) const;
 
     // The end line of a completed run and the statistics table; the count
     // of non-finite formula values after it, when there were any.
