@@ -1,17 +1,90 @@
 #include "store/polygon_file.hpp"
 
+#include <charconv>
+#include <span>
+#include <string_view>
+#include <system_error>
+
 #include "fortio/files.hpp"
 #include "fortio/listread.hpp"
 
 namespace store {
 
+namespace {
+
+// The common form of a point line: plain decimal numbers (an optional sign,
+// digits with an optional point, no exponent) separated by blanks or by
+// single commas, read without the general list-directed scanner. The values
+// are those the scanner gives (both round the decimal number correctly).
+// False, with nothing stored, when the line holds any other form or fewer
+// numbers than `out`; the caller then reads the line the general way.
+bool plain_doubles(std::string_view line, std::span<double* const> out) {
+    constexpr std::size_t kLongest = 40;
+    double v[3] = {0, 0, 0};
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        while (i < n && line[i] == ' ') ++i;
+        if (k > 0 && i < n && line[i] == ',') {
+            ++i;
+            while (i < n && line[i] == ' ') ++i;
+        }
+        const std::size_t start = i;
+        if (i < n && (line[i] == '+' || line[i] == '-')) ++i;
+        const std::size_t digits = i;
+        bool point = false, digit = false;
+        for (; i < n; ++i) {
+            const char c = line[i];
+            if (c >= '0' && c <= '9') {
+                digit = true;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        if (!digit || i - start > kLongest) return false;
+        if (i < n && line[i] != ' ' && line[i] != ',') return false;
+        const char* from = line.data() + (line[start] == '+' ? digits : start);
+        const auto [end, ec] = std::from_chars(from, line.data() + i, v[k]);
+        if (ec != std::errc() || end != line.data() + i) return false;
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) *out[k] = v[k];
+    return true;
+}
+
+}  // namespace
+
 PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fortio::Target> targets) {
+    thread_local std::string first;
+    try {
+        if (!file.read_line(first)) return PolygonRead::End;
+    } catch (const fortio::FileError&) {
+        return PolygonRead::Unreadable;
+    }
+    double* doubles[3] = {nullptr, nullptr, nullptr};
+    std::size_t count = 0;
+    for (const fortio::Target& t : targets) {
+        double* const* d = std::get_if<double*>(&t);
+        if (d == nullptr || count == 3) {
+            count = 0;
+            break;
+        }
+        doubles[count++] = *d;
+    }
+    if (count > 0 && plain_doubles(first, std::span<double* const>(doubles, count))) return PolygonRead::Read;
+
     // Whether a line with something on it was met: the end of the file
     // after blank lines only is the end of the polygons, the end after a
     // value a list cut short.
-    bool any = false;
+    bool any = false, pending = true;
     const fortio::LineSource next = [&](std::string& out) {
-        if (!file.read_line(out)) return false;
+        if (pending) {
+            pending = false;
+            out = first;
+        } else if (!file.read_line(out)) {
+            return false;
+        }
         if (out.find_first_not_of(" \t\r") != std::string::npos) any = true;
         return true;
     };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio/channels.hpp"
+#include "fortio/listread.hpp"
 #include "store/polygon_file.hpp"
 #include "support/polygon_builder.hpp"
 #include "support/scratch_dir.hpp"
@@ -53,6 +54,39 @@ TEST(PolygonFile, ReadsToldApart) {
 
 // A whole file read into memory: what each polyline holds, and where a
 // read that fails stopped.
+// Point lines in every form a writer may give: each reads to the values,
+// the line count and the status of the general list-directed read.
+TEST(PolygonFile, PointLinesReadAsTheListReadReadsThem) {
+    support::ScratchDir dir;
+    const char* lines[] = {
+        "  1234567.891  4567890.123", "5,6", "5 , 6", "-0.5 +.25", "5. -7.", "1 2 3 tail", "1,2,3",
+        "1.5e3 2D-1", "3*2.5", "1,,2", "1 2/", "0.1000000000000000055511151231257827 7", "1\t2", "- 2", "1 2-3",
+        "7", "x 1", "",
+    };
+    for (const char* line : lines) {
+        std::ofstream("P.TXT", std::ios::binary) << line << "\r\n9 8\r\n";
+        double x = -1, y = -1, gx = -1, gy = -1;
+        auto& file = fortio::channels().open_text(3, "P.TXT", fortio::Status::Old);
+        const store::PolygonRead got = store::read_polygon_values(file, {&x, &y});
+        const std::int64_t at = file.line_number();
+        fortio::channels().close(3);
+        auto& general = fortio::channels().open_text(3, "P.TXT", fortio::Status::Old);
+        store::PolygonRead want = store::PolygonRead::Read;
+        try {
+            fortio::list_read(general, {&gx, &gy});
+        } catch (const fortio::ReadError&) {
+            want = store::PolygonRead::Unreadable;
+        }
+        EXPECT_EQ(got, want) << line;
+        EXPECT_EQ(at, general.line_number()) << line;
+        if (want == store::PolygonRead::Read) {
+            EXPECT_EQ(x, gx) << line;
+            EXPECT_EQ(y, gy) << line;
+        }
+        fortio::channels().close(3);
+    }
+}
+
 TEST(PolylineFile, WholeFile) {
     support::ScratchDir dir;
     struct Case {
