@@ -172,6 +172,35 @@ TEST_F(ModelPass, InitReplacesOnlyAnOutputOfItsOwn) {
     EXPECT_EQ(support::model_value("G102", kCols, kRows, 4, 5, 2), model_b(4, 5, 2) + 1);
 }
 
+// An input that is missing ends the run before an output of its own is
+// replaced.
+TEST_F(ModelPass, MissingInputKeepsTheOldOutput) {
+    support::write_constant("G103", kCols, kRows, kLevs, 7.0f);
+    const std::string before = fortio::read_all_text("G103");
+    AnswerRecord a = answers({{1, 1}, {2, 2}}, 3, 1, "A + B");
+    a.set_int("INIT", 1);
+    EXPECT_NE(run(a).status, 0);
+    EXPECT_EQ(report().back(), kErrorEnd);
+    EXPECT_EQ(fortio::read_all_text("G103"), before);
+    expect_flag();
+}
+
+// Block positions: the cell centre in model and world coordinates, the
+// column, row and level; the drill-hole codes read 0.
+TEST_F(ModelPass, BlockPositionsAreThoseOfTheCellCentre) {
+    AnswerRecord a = answers({{2, 1}}, 3, 1, "P7 + 100 * P8 + 10000 * P9 + P12 + (P4 + P1) * 0");
+    for (int k : {1, 4, 7, 8, 9, 12}) a.set_int("USEPOS", 1, k);
+    ASSERT_EQ(run(a).status, 0);
+    EXPECT_EQ(support::model_value("G103", kCols, kRows, 17, 12, 5), 17 + 1200 + 50000);
+    a.set_text("MAINFORMULA", "P1 - P4 + P5 * 0");
+    a.set_int("USEPOS", 1, 5);
+    ASSERT_EQ(run(a).status, 0);
+    EXPECT_EQ(support::model_value("G103", kCols, kRows, 17, 12, 5), 5000.0f);  // unrotated: east = origin + x
+    a.set_text("MAINFORMULA", "P5");
+    ASSERT_EQ(run(a).status, 0);
+    EXPECT_EQ(support::model_value("G103", kCols, kRows, 17, 12, 5), 11.5f * 20);
+}
+
 // A missing result of a rock-model output is stored as 9999.
 TEST_F(ModelPass, RockModelOutputStoresMissingAs9999) {
     const auto r = run(answers({{1, 1}}, 0, 1, "A * 10"));
