@@ -5,7 +5,9 @@
 #include <string>
 
 #include "frame/answers.hpp"
+#include "programs/prismgen/prismgen.hpp"
 #include "programs/slcvu/slcvu_answers.hpp"
+#include "support/text_file_builder.hpp"
 #include "support/answers_builder.hpp"
 #include "support/titblock_builder.hpp"
 
@@ -51,6 +53,15 @@ void write_block_sections(const Deposit& d) {
     t.project_no = "EX-1";
     t.date = "08-Jul-12";
     support::write_titblock({t});
+
+    // PRISMGEN turns the section's filled cells into 3DRECT.DAT; its
+    // commands answer the set choice (Enter: the set) and press OK.
+    frame::AnswerRecord prisms = prismgen::new_answers();
+    prisms.set_pointer(1);
+    prisms.set_text("ANSNAME", "Porphyry copper example: the section's cells in 3-D");
+    prisms.set_text("PLTFILE", "SLCVU.PLT");
+    support::write_answer_set("PRISMGEN.ANS", {prisms});
+    support::write_lines("PRISMGEN.CMD", {"", ":OK"});
 }
 
 }  // namespace example

@@ -14,7 +14,9 @@ namespace example {
 inline constexpr float kSectionCuts[] = {0.2f, 0.4f, 0.6f, 0.8f};
 inline constexpr int kSectionPens[] = {2, 3, 4, 5, 6};
 
-// Writes SLCVU.ANS and TITBLOCK.ANS into the working folder.
+// Writes SLCVU.ANS and TITBLOCK.ANS into the working folder, and
+// PRISMGEN.ANS with its commands PRISMGEN.CMD, which turn the section plot
+// SLCVU.PLT into 3-D rectangles (3DRECT.DAT).
 void write_block_sections(const Deposit& deposit);
 
 }  // namespace example

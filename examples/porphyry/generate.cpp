@@ -212,7 +212,7 @@ int generate(bool small, const std::filesystem::path& folder) {
                 model.nugget, model.sill, model.range);
     std::printf("  main job      NBRBL.TPL, GAMVR.TPL, ESTB.TPL with NBRBL.ANS, GAMVR.ANS, ESTB.ANS\n");
     std::printf("  further runs  NBRPTS, XVALD, PRVCOD, TALYCD, TXDUMP, TXLOD, GAMDRW, GAMPRT, HULDXF, CALCST, SLCVU, CHRMAP,\n");
-    std::printf("                RELOCT\n");
+    std::printf("                RELOCT, PRISMGEN (SLCVU.PLT, PRISMGEN.CMD)\n");
     std::printf("  surface       %s/: %d survey points (NBRGD.TMP, SURVEY.CSV), TRUETOPO.CSV;\n", example::kSurfaceFolder,
                 example::survey_points(deposit));
     std::printf("                NBRGD, DELGRD, GAMVR (GAMVRT.ANS), ISOWR, HZVU, SRFPRO (SEAMPRO.ANS), LNPLAN,\n");

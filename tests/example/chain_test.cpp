@@ -59,6 +59,7 @@
 #include "programs/tinloop/tinloop_answers.hpp"
 #include "programs/txdump/txdump_answers.hpp"
 #include "programs/txlod/txlod_answers.hpp"
+#include "programs/prismgen/prismgen.hpp"
 #include "programs/uncovr/uncovr_answers.hpp"
 #include "programs/vrtsum/vrtsum_run.hpp"
 #include "programs/xvald/xvald_answers.hpp"
@@ -189,7 +190,8 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"SEAMPRO.ANS", &srfpro::srfpro_answers()}, {"LNPLAN.ANS", &lnplan::lnplan_answers()},
         {"DRAPEVU.ANS", &drapevu::drapevu_answers()}, {"ISOPL.ANS", &isopl::isopl_answers()},
         {"SHLCUT.ANS", &shlcut::shlcut_answers()}, {"UNCOVR.ANS", &uncovr::uncovr_answers()},
-        {"SPLVL.ANS", &splvl::splvl_answers()}, {"EDGPT.ANS", &edgpt::edgpt_answers()}};
+        {"SPLVL.ANS", &splvl::splvl_answers()}, {"EDGPT.ANS", &edgpt::edgpt_answers()},
+        {"PRISMGEN.ANS", &prismgen::prismgen_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

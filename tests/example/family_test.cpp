@@ -33,6 +33,7 @@
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
 #include "store/polygon_file.hpp"
+#include "store/rectfile.hpp"
 #include "support/answers_builder.hpp"
 #include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
@@ -139,7 +140,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
                           "holmrk", "aramrk"})
         EXPECT_TRUE(steps_.count(std::string("rock/") + p)) << p;
     for (const char* p : {"reloct", "nbrbl", "gamvr", "estb", "nbrpts", "xvald", "prvcod", "talycd", "txdump",
-                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst", "slcvu", "chrmap"})
+                          "txlod", "gamdrw", "gamprt", "huldxf", "calcst", "slcvu", "prismgen", "chrmap"})
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr", "isopl"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
@@ -1072,6 +1073,47 @@ TEST_F(ExampleFamily, BlockSectionDrawsTheCopperClasses) {
     for (int pen : drawn) EXPECT_TRUE(classes.count(pen)) << "pen " << pen;
     figure("slcvu.class_pens", static_cast<double>(drawn.size()));
     figure("slcvu.rectangles", static_cast<double>(support::only_code(cmds, 15).size()));
+}
+
+// PRISMGEN's 3-D rectangles of SLCVU's section: one for each filled cell of
+// the plot, in its pen, upright on the section's row line in local
+// coordinates, reaching from a level's bottom to its top.
+TEST_F(ExampleFamily, PrismsOfTheBlockSectionStandOnItsLine) {
+    expect_completed("grade/prismgen", "3DRECT.DAT");
+    const store::Project p = read_project();
+    const std::vector<support::PlotCommand> cmds = support::plot_commands(support::read_lines("SLCVU.PLT"));
+    std::vector<int> pens;
+    int pen = 1;
+    for (const auto& c : cmds) {
+        if (c.code == 6) pen = std::stoi(c.ops[0]);
+        if (c.code == 15) pens.push_back(pen);
+    }
+    const double line_y = (static_cast<double>(p.NROW / 2) + 0.25) * p.row_size;
+    const double width = static_cast<double>(p.NCOL) * p.col_size;
+    store::RectFileReader in("3DRECT.DAT");
+    ASSERT_EQ(in.kind(), 5);
+    store::Rect3D r;
+    std::size_t n = 0;
+    while (in.next(r)) {
+        ASSERT_LT(n, pens.size());
+        const auto& k = r.corner;
+        EXPECT_EQ(r.pen, pens[n]) << n;
+        EXPECT_TRUE(k[0][0] == k[1][0] && k[0][1] == k[1][1] && k[2][0] == k[3][0] && k[2][1] == k[3][1] &&
+                    k[0][2] == k[3][2] && k[1][2] == k[2][2])
+            << n;
+        for (const auto& c : k) {
+            EXPECT_NEAR(c[1], line_y, 1e-3) << n;
+            EXPECT_GE(c[0], -1e-3) << n;
+            EXPECT_LE(c[0], width + 1e-3) << n;
+        }
+        const float lo = std::min(k[0][2], k[1][2]), hi = std::max(k[0][2], k[1][2]);
+        const float levels = lo / p.lev_size;
+        EXPECT_NEAR(levels, std::round(levels), 1e-4f) << n;
+        EXPECT_NEAR(hi - lo, p.lev_size, 1e-3f) << n;
+        ++n;
+    }
+    EXPECT_EQ(n, pens.size());
+    figure("prismgen.rectangles", static_cast<double>(n));
 }
 
 // CHRMAP's map of a level of the kriged CU: every printed character is the
