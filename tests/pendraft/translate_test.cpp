@@ -72,16 +72,17 @@ const std::vector<GoldenCase>& golden_cases() {
         // Plot angle 90 is along +x, 0 along +y, 45 halfway; 0.15 inch high.
         {"text_angles.OUT",
          [](PlotFileBuilder& b) {
-             b.code(28).line("0.15").text(4, 1, 1, 90, "EAST").text(4, 1, 2, 0, "NORTH").text(4, 1, 3, 45, "HALF");
+             b.pen(1).code(28).line("0.15").text(4, 1, 1, 90, "EAST").text(4, 1, 2, 0, "NORTH").text(4, 1, 3, 45, "HALF");
              b.code(9);
          },
          {}, kToEnd},
-        {"text_100.OUT", [](PlotFileBuilder& b) { b.text(4, 1, 1, 90, std::string(100, 'W')).code(9); }, {}, kToEnd},
-        {"symbol.OUT", [](PlotFileBuilder& b) { b.move(5, 2, 2).line("0.2").line("3").code(9); }, {}, kToEnd},
+        {"text_100.OUT", [](PlotFileBuilder& b) { b.pen(1).text(4, 1, 1, 90, std::string(100, 'W')).code(9); }, {},
+         kToEnd},
+        {"symbol.OUT", [](PlotFileBuilder& b) { b.pen(1).move(5, 2, 2).line("0.2").line("3").code(9); }, {}, kToEnd},
         {"rectangle.OUT", [](PlotFileBuilder& b) { b.pen(3).code(15).point(1, 2).point(3, 4).code(9); }, {}, kToEnd},
         {"polygon_one.OUT", [](PlotFileBuilder& b) { b.code(16).line("1").point(1, 1).code(9); }, {}, kToEnd},
         {"polygon.OUT",
-         [](PlotFileBuilder& b) { b.pen(1).code(16).line("3").point(1, 1).point(4, 1).point(1, 3).code(9); }, {},
+         [](PlotFileBuilder& b) { b.pen(1).code(16).line("3").point(1, 1).point(4, 1).point(2, 3).code(9); }, {},
          kToEnd},
         // Code 10 is passed over: the plot is the plain code 3's.
         {"code3.OUT", [](PlotFileBuilder& b) { b.code(10).move(3, 1, 1).code(9); }, {}, kToEnd},
