@@ -34,6 +34,10 @@ void WorkFile::close() {
 
 bool WorkFile::put_in_place() {
     close();
+    // The older file goes first: a rename over an existing file makes some
+    // file systems (ext4) write the new file out at once, which costs more
+    // than the whole run did.
+    platform::delete_file(target_);
     if (platform::rename_file(work_, target_) != platform::kOk) {
         platform::delete_file(work_);
         placed_ = true;

@@ -33,8 +33,9 @@ public:
     // Closes the channel; throws fortio::FileError when buffered data could
     // not be written.
     void close();
-    // Closes the channel if still open and renames the work file over the
-    // target. False when the rename failed (the work file is then deleted).
+    // Closes the channel if still open, deletes the target and renames the
+    // work file to its name. False when the rename failed (the work file is
+    // then deleted).
     bool put_in_place();
 
     const std::string& target() const { return target_; }

@@ -9,6 +9,7 @@
 // their rock) and compared with each listed code as a 4-byte real.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,10 +23,11 @@ public:
     RockList(std::span<const std::int32_t> codes, Match match);
 
     int position(float rock) const {
-        const float v = rock < 0.0f ? -rock : rock;
-        if (v < static_cast<float>(kDense)) {
-            const auto i = static_cast<std::size_t>(v);
-            return static_cast<float>(i) == v ? dense_[i] : 0;
+        const float v = std::fabs(rock);
+        if (v < static_cast<float>(kDense)) {  // not for NaN
+            const auto i = static_cast<std::int32_t>(v);
+            const std::int32_t p = dense_[static_cast<std::size_t>(i)];
+            return static_cast<float>(i) == v ? p : 0;
         }
         return sparse_position(v);
     }
