@@ -241,8 +241,15 @@ void run_angset(frame::Run& run) {
             for (int R = 1; R <= NROW; ++R) {
                 const std::int64_t rec = store::model_record(L, R, NROW);
                 store::MODRREC(kRockChannel, ROCKIN, NCOL, rec, 1);
+                // Neighbouring blocks mostly share their rock: the code is
+                // looked up again only where the rock changes.
+                float last = ROCKIN[0];
+                std::int16_t s = code[static_cast<std::size_t>(rocks.position(last))];
                 for (std::size_t j = 0; j < n; ++j) {
-                    const std::int16_t s = code[static_cast<std::size_t>(rocks.position(ROCKIN[j]))];
+                    if (ROCKIN[j] != last) {
+                        last = ROCKIN[j];
+                        s = code[static_cast<std::size_t>(rocks.position(last))];
+                    }
                     SLPOUT[j] = s;
                     SLPTST[j] = static_cast<float>(s);
                 }

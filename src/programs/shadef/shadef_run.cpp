@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,6 +46,12 @@ constexpr const char* kReport = "SHADEF.PRN";
                               "you have selected a valid folder in which to write the file.\r"
                               " File specified: " +
                               std::string(fortio::rtrim(name)));
+}
+
+// A rock code the symbol table does not list ends the run.
+[[noreturn, gnu::noinline, gnu::cold]] void illegal_rock(float rock, int L, int R, int C) {
+    platform::stop_with_error("ERROR: Illegal rock code " + fortio::fmt_f(std::fabs(rock), 6, 0) + " at " +
+                              "Level/Row/Column " + fortio::fmt_i(L, 5) + fortio::fmt_i(R, 5) + fortio::fmt_i(C, 5));
 }
 
 void check(const Answers& a) {
@@ -130,6 +138,8 @@ void run_shadef(frame::Run& run) {
     const auto n = static_cast<std::size_t>(NCOL);
     std::vector<float> MONEY(static_cast<std::size_t>(store::kRowWidth)), ROCK(static_cast<std::size_t>(store::kRowWidth));
     std::vector<std::uint8_t> record(2 * n);
+    std::vector<std::int32_t> CLASS(static_cast<std::size_t>(store::kRowWidth));
+    const std::int32_t air_class = grade_class(store::kMissing, A);
     for (int L = 1; L <= NLEV; ++L) {
         kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
         kit.put_progress(platform::kStatusBar, L);
@@ -138,24 +148,27 @@ void run_shadef(frame::Run& run) {
             const std::int64_t rec = store::model_record(L, R, NROW);
             if (rocks_used) store::MODRREC(kRockChannel, ROCK, NCOL, rec, 1);
             store::MODRREC(kGradeChannel, MONEY, NCOL, rec, 1);
-            for (std::size_t i = 0; i < n; ++i) {
-                float value = MONEY[i];
-                int k = 0;
-                if (rocks_used) {
-                    if (ROCK[i] == 0.0f) {
-                        value = store::kMissing;
-                    } else {
-                        k = rock_rows.position(ROCK[i]);
-                        if (k == 0)
-                            platform::stop_with_error(
-                                "ERROR: Illegal rock code " + fortio::fmt_f(std::fabs(ROCK[i]), 6, 0) + " at " +
-                                "Level/Row/Column " + fortio::fmt_i(L, 5) + fortio::fmt_i(R, 5) +
-                                fortio::fmt_i(static_cast<std::int64_t>(i) + 1, 5));
-                    }
+            // The classes of the row; air blocks count as missing values.
+            classify(MONEY.data(), n, A, CLASS.data());
+            std::uint8_t* const classes = record.data();
+            std::uint8_t* const marks = record.data() + n;
+            if (!rocks_used) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto c = static_cast<std::size_t>(CLASS[i]);
+                    classes[i] = static_cast<std::uint8_t>(c);
+                    marks[i] = symbols[0][c];
                 }
-                const int c = grade_class(value, A);
-                record[i] = static_cast<std::uint8_t>(c);
-                record[n + i] = symbols[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const float rock = ROCK[i];
+                    const bool air = rock == 0.0f;
+                    const int k = rock_rows.position(rock);
+                    if (k == 0 && !air) [[unlikely]]
+                        illegal_rock(rock, L, R, static_cast<int>(i) + 1);
+                    const auto c = static_cast<std::size_t>(air ? air_class : CLASS[i]);
+                    classes[i] = static_cast<std::uint8_t>(c);
+                    marks[i] = symbols[static_cast<std::size_t>(air ? 0 : k)][c];
+                }
             }
             out->write(rec, std::as_bytes(std::span(record)));
         }
@@ -241,10 +254,35 @@ SymbolTable effective_symbols(const Answers& a) {
 }
 
 int grade_class(float value, const Answers& a) {
-    int c = 0;
-    for (int s = 1; s <= a.NCUTS; ++s)
-        if (value >= a.DSP_CUTOFF[static_cast<std::size_t>(s - 1)]) c = s;
+    std::int32_t c = 0;
+    classify(&value, 1, a, &c);
     return c;
+}
+
+void classify(const float* values, std::size_t n, const Answers& a, std::int32_t* classes) {
+    // Four values at a time, every cut-off against them while they are in
+    // registers; the mask is all ones where a cut-off is reached.
+    using F4 = float __attribute__((vector_size(16)));
+    using I4 = std::int32_t __attribute__((vector_size(16)));
+    const int ncuts = std::clamp(a.NCUTS, 0, kMaxCuts);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        F4 v;
+        std::memcpy(&v, values + i, sizeof v);
+        I4 c = {0, 0, 0, 0};
+        for (int s = 1; s <= ncuts; ++s) {
+            const float cut = a.DSP_CUTOFF[static_cast<std::size_t>(s - 1)];
+            const I4 reached = v >= F4{cut, cut, cut, cut};
+            c = (c & ~reached) | (I4{s, s, s, s} & reached);
+        }
+        std::memcpy(classes + i, &c, sizeof c);
+    }
+    for (; i < n; ++i) {
+        std::int32_t c = 0;
+        for (int s = 1; s <= ncuts; ++s)
+            if (values[i] >= a.DSP_CUTOFF[static_cast<std::size_t>(s - 1)]) c = s;
+        classes[i] = c;
+    }
 }
 
 const std::string& SYMNAME(int symbol) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,8 @@ SymbolTable effective_symbols(const Answers& a);
 // Grade class of a value: the highest-numbered cut-off 1..NCUTS that the
 // value reaches (greater than or equal), 0 when none.
 int grade_class(float value, const Answers& a);
+// The classes of `n` values, one cut-off at a time over all of them.
+void classify(const float* values, std::size_t n, const Answers& a, std::int32_t* classes);
 
 // Symbol names of symbols 0..10 (16 characters) and model type names of
 // digits 1..5 (10 characters).
