@@ -9,6 +9,7 @@
 #include "fortio/path.hpp"
 #include "fortio/text.hpp"
 #include "geom/rotation.hpp"
+#include "store/polygon_file.hpp"
 #include "platform/boxes.hpp"
 
 namespace store {
@@ -52,7 +53,7 @@ void PolygonStore::RDPOLY(std::int32_t channel, std::string_view name, double or
     for (;;) {
         double vx = 0, vy = 0;
         try {
-            fortio::list_read(*file, {&vx, &vy});
+            list_read_lines(*file, {&vx, &vy});
         } catch (const fortio::ReadError& e) {
             if (!e.end_of_file) {
                 fail();

@@ -55,12 +55,11 @@ bool plain_doubles(std::string_view line, std::span<double* const> out) {
 
 }  // namespace
 
-PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fortio::Target> targets) {
+void list_read_lines(fortio::TextFile& file, std::initializer_list<fortio::Target> targets, bool* any) {
     thread_local std::string first;
-    try {
-        if (!file.read_line(first)) return PolygonRead::End;
-    } catch (const fortio::FileError&) {
-        return PolygonRead::Unreadable;
+    if (!file.read_line(first)) {
+        fortio::list_read([](std::string&) { return false; }, targets);  // the end-of-file error
+        return;
     }
     double* doubles[3] = {nullptr, nullptr, nullptr};
     std::size_t count = 0;
@@ -72,12 +71,11 @@ PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fo
         }
         doubles[count++] = *d;
     }
-    if (count > 0 && plain_doubles(first, std::span<double* const>(doubles, count))) return PolygonRead::Read;
-
-    // Whether a line with something on it was met: the end of the file
-    // after blank lines only is the end of the polygons, the end after a
-    // value a list cut short.
-    bool any = false, pending = true;
+    if (count > 0 && plain_doubles(first, std::span<double* const>(doubles, count))) {
+        if (any) *any = true;
+        return;
+    }
+    bool pending = true;
     const fortio::LineSource next = [&](std::string& out) {
         if (pending) {
             pending = false;
@@ -85,11 +83,19 @@ PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fo
         } else if (!file.read_line(out)) {
             return false;
         }
-        if (out.find_first_not_of(" \t\r") != std::string::npos) any = true;
+        if (any && out.find_first_not_of(" \t\r") != std::string::npos) *any = true;
         return true;
     };
+    fortio::list_read(next, targets);
+}
+
+PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fortio::Target> targets) {
+    // Whether a line with something on it was met: the end of the file
+    // after blank lines only is the end of the polygons, the end after a
+    // value a list cut short.
+    bool any = false;
     try {
-        fortio::list_read(next, targets);
+        list_read_lines(file, targets, &any);
     } catch (const fortio::ReadError& e) {
         return e.end_of_file && !any ? PolygonRead::End : PolygonRead::Unreadable;
     } catch (const fortio::FileError&) {

@@ -37,6 +37,12 @@ enum class PolygonRead {
     Unreadable,  // a value that does not convert, a read failure, or the end within the values
 };
 
+// fortio::list_read of the file's next lines into the targets, with the
+// same values, lines read and errors; a line of plain decimal numbers for
+// up to three 8-byte targets is read without the general scanner. `any`
+// (when given) is set once a line with something on it was read.
+void list_read_lines(fortio::TextFile& file, std::initializer_list<fortio::Target> targets, bool* any = nullptr);
+
 // One read of the targets.
 PolygonRead read_polygon_values(fortio::TextFile& file, std::initializer_list<fortio::Target> targets);
 
