@@ -169,14 +169,26 @@ void GETCORNERS(Corner3& ll, Corner3& ur, int iunit, int& ierr) {
     }
 }
 
+namespace {
+
+int merged_plots(const OverlayPlots& p) { return std::min<int>(p.NUMPLOTS, static_cast<int>(p.PLOTNAME.size())); }
+bool marked(const OverlayPlots& p, int j) {
+    return j != p.MAINPLOT && p.AUTOOFFSET[static_cast<std::size_t>(j - 1)] == 1;
+}
+
+}  // namespace
+
+bool offsets_asked(const OverlayPlots& p) {
+    if (p.NUMPLOTS == 1) return false;
+    for (int j = 1; j <= merged_plots(p); ++j)
+        if (marked(p, j)) return true;
+    return false;
+}
+
 void AUTOCHECK(MergeRun& r, int iunit, const OverlayPlots& p) {
-    const int n = std::min<int>(p.NUMPLOTS, static_cast<int>(p.PLOTNAME.size()));
+    const int n = merged_plots(p);
     const auto index = [](int plot) { return static_cast<std::size_t>(plot - 1); };
-    const auto marked = [&](int j) { return j != p.MAINPLOT && p.AUTOOFFSET[index(j)] == 1; };
-    if (p.NUMPLOTS == 1) return;
-    bool any = false;
-    for (int j = 1; j <= n; ++j) any = any || marked(j);
-    if (!any) return;
+    if (!offsets_asked(p)) return;
     // The run refuses a main plot it does not merge before it gets here.
     if (p.MAINPLOT < 1 || p.MAINPLOT > n) throw std::invalid_argument("AUTOCHECK: main plot out of range");
 
@@ -195,7 +207,7 @@ void AUTOCHECK(MergeRun& r, int iunit, const OverlayPlots& p) {
     const float main_xoff = p.PLOTXOFF[index(p.MAINPLOT)], main_yoff = p.PLOTYOFF[index(p.MAINPLOT)];
 
     for (int j = 1; j <= n; ++j) {
-        if (!marked(j)) continue;
+        if (!marked(p, j)) continue;
         const std::string& name = p.PLOTNAME[index(j)];
         Corner3 ll, ur;
         if (!read_corners(r, iunit, name, ll, ur)) {

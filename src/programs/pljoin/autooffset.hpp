@@ -49,6 +49,11 @@ enum MapKind {
 
 void AUTOCHECK(MergeRun& r, int iunit, const OverlayPlots& plots);
 
+// True when AUTOCHECK has an offset to work out: more than one plot and a
+// plot other than the main one marked. MAINPLOT must then lie in
+// 1..NUMPLOTS.
+bool offsets_asked(const OverlayPlots& plots);
+
 // The first corner record of the plot file open on IUNIT, read from where
 // it stands; the corners stay as passed when it has none in its first part
 // or cannot be read. IERR = 1 after an illegal code.

@@ -1,0 +1,3 @@
+#include "programs/pljoin/pljoin_run.hpp"
+
+int main(int argc, char** argv) { return pljoin::PLJOIN(argc, argv); }
