@@ -32,6 +32,7 @@ F& Channels::bind(int n, std::unique_ptr<F> f) {
     F& ref = *f;
     std::string key = canonical_key(f->path());
     units_[n] = Entry{std::move(f), std::move(key)};
+    ++generation_;
     return ref;
 }
 
@@ -78,6 +79,7 @@ void Channels::close(int n, bool remove) {
     if (it == units_.end()) return;
     std::unique_ptr<Unit> u = std::move(it->second.unit);
     units_.erase(it);
+    ++generation_;
     u->close(remove);
 }
 
@@ -93,6 +95,7 @@ void Channels::close_range(int first, int last) {
     for (auto it = units_.lower_bound(first); it != units_.end() && it->first <= last;) {
         std::unique_ptr<Unit> u = std::move(it->second.unit);
         it = units_.erase(it);
+        ++generation_;
         try {
             u->close();
         } catch (const FileError& e) {

@@ -4,6 +4,7 @@
 // library's unit table did.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,12 +51,18 @@ public:
     // Closes everything (end of the process, tests).
     void close_all();
 
+    // Changes whenever a channel is opened or closed: a writer that keeps
+    // the file of its channel between writes looks it up again when this
+    // differs from the count it took.
+    std::uint64_t generation() const { return generation_; }
+
 private:
     struct Entry {
         std::unique_ptr<Unit> unit;
         std::string key;  // canonical name, taken when opened
     };
     std::map<int, Entry> units_;
+    std::uint64_t generation_ = 0;
     template <class F>
     F& bind(int n, std::unique_ptr<F> f);
 };

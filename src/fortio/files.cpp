@@ -76,22 +76,26 @@ void Unit::check_writable() const {
 }
 
 void Unit::flush() {
-    if (fp_ && std::fflush(fp_) != 0) throw FileError(path_, std::strerror(errno));
+    if (!fp_) return;
+    if (const int held = put_held(); held != 0) throw FileError(path_, std::strerror(held));
+    if (std::fflush(fp_) != 0) throw FileError(path_, std::strerror(errno));
 }
 
 void Unit::close(bool remove) {
     if (!fp_) return;
+    int err = put_held();
+    bool ok = err == 0;
     std::FILE* fp = fp_;
     fp_ = nullptr;
-    bool ok = std::fflush(fp) == 0;
-    int err = errno;
-    ok = (std::fclose(fp) == 0) && ok;
+    if (std::fflush(fp) != 0 && ok) ok = false, err = errno;
+    if (std::fclose(fp) != 0 && ok) ok = false, err = errno;
     if (scratch_ || remove) std::remove(path_.c_str());
     if (!ok) throw FileError(path_, std::strerror(err));
 }
 
 std::int64_t Unit::size() const {
     if (!fp_) return 0;
+    put_held();
     std::fflush(fp_);
     struct stat sb {};
     if (::fstat(fileno(fp_), &sb) != 0) return 0;
@@ -159,6 +163,17 @@ bool DirectFile::read_part(std::int64_t rec, std::size_t offset, Bytes out) {
     }
     std::memcpy(out.data(), window_.data() + (off - window_at_), out.size());
     return true;
+}
+
+bool DirectFile::read_records(std::int64_t rec, Bytes out) {
+    if (out.size() % recl_ != 0 || rec < 1) return false;
+    if (out.size() <= recl_) return read_part(rec, 0, out);
+    if (pending_) {
+        if (std::fflush(fp_) != 0) return false;
+        pending_ = false;
+    }
+    const std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    return read_upto(fileno(fp_), off, out) == static_cast<std::int64_t>(out.size());
 }
 
 void DirectFile::read_or_throw(std::int64_t rec, Bytes out) {
@@ -279,11 +294,34 @@ void SeqFile::rewind() {
 
 // ---------------------------------------------------------------- text
 
-TextFile::TextFile(std::string path, Status st) : Unit(std::move(path), st) {
+TextFile::TextFile(std::string path, Status st) : Unit(std::move(path), st), held_(new char[kBuffer]) {
     if (st == Status::Append) {
         std::fseek(fp_, 0, SEEK_END);
         writing_ = true;
     }
+}
+
+// The held lines go to the stream before the base closes it.
+TextFile::~TextFile() { put_held(); }
+
+int TextFile::put_held() const {
+    if (held_len_ != 0 && fp_ && held_error_ == 0 && std::fwrite(held_.get(), 1, held_len_, fp_) != held_len_)
+        held_error_ = errno != 0 ? errno : EIO;
+    held_len_ = 0;
+    return held_error_;
+}
+
+void TextFile::hold(std::string_view text) {
+    if (held_len_ + text.size() > kBuffer) {
+        if (const int err = put_held(); err != 0) throw FileError(path_, std::strerror(err));
+        if (text.size() > kBuffer) {
+            if (std::fwrite(text.data(), 1, text.size(), fp_) != text.size())
+                throw FileError(path_, std::strerror(errno));
+            return;
+        }
+    }
+    std::memcpy(held_.get() + held_len_, text.data(), text.size());
+    held_len_ += text.size();
 }
 
 bool TextFile::read_line(std::string& line) {
@@ -321,16 +359,22 @@ void TextFile::start_writing() {
 }
 
 void TextFile::write_line(std::string_view line) {
-    start_writing();
-    if (std::fwrite(line.data(), 1, line.size(), fp_) != line.size() ||
-        std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), fp_) != kLineEnd.size())
-        throw FileError(path_, std::strerror(errno));
+    // Only a file that can be written is ever writing.
+    if (!writing_) start_writing();
+    if (held_len_ + line.size() + kLineEnd.size() <= kBuffer) {
+        char* p = held_.get() + held_len_;
+        std::memcpy(p, line.data(), line.size());
+        std::memcpy(p + line.size(), kLineEnd.data(), kLineEnd.size());
+        held_len_ += line.size() + kLineEnd.size();
+        return;
+    }
+    hold(line);
+    hold(kLineEnd);
 }
 
 void TextFile::write_lines(std::string_view text) {
     start_writing();
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), fp_) != text.size())
-        throw FileError(path_, std::strerror(errno));
+    hold(text);
 }
 
 std::string text_file_bytes(std::span<const std::string> lines) {
@@ -340,6 +384,7 @@ std::string text_file_bytes(std::span<const std::string> lines) {
 }
 
 void TextFile::rewind() {
+    put_held();
     std::fflush(fp_);
     std::rewind(fp_);
     writing_ = false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,10 @@ public:
 
 protected:
     void check_writable() const;
+    // Hands data a derived file holds back to the stream, before the stream
+    // is flushed, sized or closed; the error number of the first failure
+    // (then the data is lost), 0 when none.
+    virtual int put_held() const { return 0; }
     std::FILE* fp_ = nullptr;
     std::string path_;
     bool scratch_ = false;
@@ -81,6 +86,9 @@ public:
     bool read(std::int64_t rec, Bytes out);
     // Reads a whole record; throws FileError when missing or short.
     void read_or_throw(std::int64_t rec, Bytes out);
+    // Reads the records from `rec` on that fill `out` (a whole number of
+    // records) in one read. False when one of them is missing or short.
+    bool read_records(std::int64_t rec, Bytes out);
     // Reads out.size() bytes from byte `offset` of record `rec` (one field
     // or slice of a long record). False when they lie outside the record or
     // the file.
@@ -132,6 +140,7 @@ std::string text_file_bytes(std::span<const std::string> lines);
 class TextFile : public Unit {
 public:
     TextFile(std::string path, Status st);
+    ~TextFile() override;
     // Next line without its CR/LF; false at the end of the file. A read
     // that fails is a FileError.
     bool read_line(std::string& line);
@@ -147,8 +156,16 @@ public:
 
 private:
     void start_writing();
+    // Appends to the held lines, written to the stream in blocks.
+    void hold(std::string_view text);
+    int put_held() const override;
     bool writing_ = false;
     std::int64_t lineno_ = 0;
+    // Lines written and not yet handed to the stream: one block copy per
+    // line instead of a stream call.
+    mutable std::unique_ptr<char[]> held_;
+    mutable std::size_t held_len_ = 0;
+    mutable int held_error_ = 0;
 };
 
 // Reads a whole file into memory (empty vector when absent): for small files

@@ -11,6 +11,41 @@
 
 namespace fortio {
 
+bool scaled_round(double a, int d, std::uint64_t& q) {
+    static constexpr std::uint64_t kScale[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (d < 0 || d > 9 || !(a >= 0) || !(a < 9.0e18 / static_cast<double>(kScale[d]))) return false;
+    q = 0;
+    if (a == 0) return true;
+    // a = mant * 2^e with mant odd.
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const int biased = static_cast<int>(bits >> 52);
+    std::uint64_t mant = bits & ((std::uint64_t(1) << 52) - 1);
+    int e = biased == 0 ? -1074 : biased - 1075;
+    if (biased != 0) mant |= std::uint64_t(1) << 52;
+    const int tz = std::countr_zero(mant);
+    mant >>= tz;
+    e += tz;
+    if (e < 0 && e > -64 && mant < (std::uint64_t(1) << 32)) {
+        // A 4-byte real's digits: the product and the shift fit in 64 bits.
+        const int s = -e;
+        const std::uint64_t p = mant * kScale[d];
+        q = p >> s;
+        if (((p >> (s - 1)) & 1) != 0) ++q;
+        return true;
+    }
+    const unsigned __int128 p = static_cast<unsigned __int128>(mant) * kScale[d];
+    if (e >= 0) {
+        q = static_cast<std::uint64_t>(p << e);
+    } else if (-e < 128) {
+        const int s = -e;
+        q = static_cast<std::uint64_t>(p >> s);
+        const unsigned __int128 r = p & ((static_cast<unsigned __int128>(1) << s) - 1);
+        if (r >= (static_cast<unsigned __int128>(1) << (s - 1))) ++q;
+    }
+    return true;
+}
+
 // ------------------------------------------------------------ parsed items
 
 struct Format::Item {
@@ -105,24 +140,12 @@ std::size_t fixed_digits(char* buf, std::size_t size, double a, int d) {
 // digits the C library's "%.*f" would show; exact integer arithmetic on the
 // binary value. False (nothing written) outside the range it covers:
 // d > 9, or a * 10^d of 9e18 or more.
+constexpr std::uint64_t kPow10[10] = {1,      10,      100,      1000,      10000,
+                                      100000, 1000000, 10000000, 100000000, 1000000000};
+
 bool exact_fixed(char* buf, std::size_t& n, double a, int d) {
-    static constexpr std::uint64_t kPow10[10] = {1,      10,      100,      1000,      10000,
-                                                 100000, 1000000, 10000000, 100000000, 1000000000};
-    if (d < 0 || d > 9 || !(a < 9.0e18 / static_cast<double>(kPow10[d]))) return false;
-    int e = 0;
-    const double m = std::frexp(a, &e);
-    const auto mant = static_cast<std::uint64_t>(std::ldexp(m, 53));  // a = mant * 2^(e - 53)
-    e -= 53;
-    const unsigned __int128 p = static_cast<unsigned __int128>(mant) * kPow10[d];
     std::uint64_t q = 0;  // a * 10^d rounded
-    if (e >= 0) {
-        q = static_cast<std::uint64_t>(p << e);
-    } else if (-e < 128) {
-        const int s = -e;
-        q = static_cast<std::uint64_t>(p >> s);
-        const unsigned __int128 r = p & ((static_cast<unsigned __int128>(1) << s) - 1);
-        if (r >= (static_cast<unsigned __int128>(1) << (s - 1))) ++q;
-    }
+    if (!scaled_round(a, d, q)) return false;
     const std::uint64_t whole = q / kPow10[d], frac = q % kPow10[d];
     char digits[24];
     int k = 0;

@@ -93,6 +93,11 @@ std::string fmt_i(std::int64_t v, int w, int m = -1);
 void append_i(std::string& out, std::int64_t v, int w, int m = -1);
 void append_f(std::string& out, double v, int w, int d);
 std::string fmt_f(double v, int w, int d);
+// `a` (finite, not negative) times 10^d rounded half away from zero, in
+// exact integer arithmetic on the binary value: the digits Fw.d shows. False
+// (q unset) for d outside 0..9, a negative or not finite, or a * 10^d of
+// 9e18 or more.
+bool scaled_round(double a, int d, std::uint64_t& q);
 std::string fmt_e(double v, int w, int d);
 std::string fmt_a(std::string_view s, int w);
 

@@ -288,6 +288,21 @@ void MODRREC(int unit, std::span<float> row, int ncol, std::int64_t rec, int str
     platform::stop_with_error("Error reading file " + unit_name(unit));
 }
 
+void read_model_records(int unit, std::span<float> rows, int ncol, std::int64_t rec, int count) {
+    const std::size_t n = static_cast<std::size_t>(std::max(ncol, 0)), c = static_cast<std::size_t>(std::max(count, 0));
+    if (rows.size() < n * c) throw std::invalid_argument("read_model_records: rows shorter than NCOL x count");
+    fortio::DirectFile* f = fortio::channels().direct_if(unit);
+    if (f && n > 0 && c > 1 && f->recl() == 4 * n) {
+        try {
+            if (f->read_records(rec, std::as_writable_bytes(rows.first(n * c)))) return;
+        } catch (const fortio::FileError&) {
+        }
+    }
+    // Record by record: the first that fails stops the run.
+    for (std::size_t i = 0; i < c; ++i)
+        MODRREC(unit, rows.subspan(i * n, n), ncol, rec + static_cast<std::int64_t>(i), 1);
+}
+
 void FILLW(std::span<float> words, int count, float value) {
     std::fill_n(words.begin(), std::min<std::size_t>(words.size(), static_cast<std::size_t>(std::max(count, 0))),
                 value);

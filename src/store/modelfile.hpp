@@ -88,6 +88,10 @@ void MODWREC(int unit, std::span<const float> row, int ncol, std::int64_t rec);
 // Reads record `rec` into `row`. A missing or unreadable record becomes a
 // row of -999.99 when `strict` is 0, else it stops the run.
 void MODRREC(int unit, std::span<float> row, int ncol, std::int64_t rec, int strict);
+// Reads the `count` records from `rec` on into `rows` (ncol reals each, one
+// after another), in one read when the records are ncol reals long; a
+// missing or unreadable record stops the run as MODRREC's strict read does.
+void read_model_records(int unit, std::span<float> rows, int ncol, std::int64_t rec, int count);
 // Sets the first `count` words to `value`.
 void FILLW(std::span<float> words, int count, float value);
 void FILLW(std::span<std::int32_t> words, int count, std::int32_t value);

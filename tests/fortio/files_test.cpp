@@ -380,6 +380,63 @@ TEST(TextFile, WriteAfterReadingMakesTheLineTheLast) {
     EXPECT_EQ(fortio::read_all_text("R.TXT"), "new\r\na\r\nb\r\nc\r\n");
 }
 
+// Lines are held and written in blocks: what was written is in the file
+// at a flush, a size, a rewind and a close, in the order written, lines
+// longer than a block included.
+TEST(TextFile, HeldLinesReachTheFileInTheirOrder) {
+    support::ScratchDir dir;
+    std::string want;
+    {
+        TextFile t("H.TXT", Status::New);
+        t.write_line("one");
+        t.flush();
+        EXPECT_EQ(fortio::read_all_text("H.TXT"), "one\r\n");
+        EXPECT_EQ(t.size(), 5);
+        want = "one\r\n";
+        const std::string longer(100000, 'x');
+        for (int i = 0; i < 20000; ++i) {
+            const std::string l = std::to_string(i);
+            if (i % 3 == 0) {
+                t.write_lines(l + "\r\n");
+            } else {
+                t.write_line(l);
+            }
+            want += l + "\r\n";
+            if (i == 7000) {
+                t.write_line(longer);
+                want += longer + "\r\n";
+            }
+        }
+        EXPECT_EQ(t.size(), static_cast<std::int64_t>(want.size()));
+        t.rewind();
+        std::string l;
+        ASSERT_TRUE(t.read_line(l));
+        EXPECT_EQ(l, "one");
+        t.write_line("cut");
+    }
+    EXPECT_EQ(fortio::read_all_text("H.TXT"), "one\r\ncut\r\n");
+    {
+        TextFile t("H.TXT", Status::Append);
+        t.write_line("end");
+    }
+    EXPECT_EQ(fortio::read_all_text("H.TXT"), "one\r\ncut\r\nend\r\n");
+}
+
+// A device that takes nothing: the lost lines are an error of the write
+// that hands them over, or of the close.
+TEST(TextFile, LinesThatCannotBeWrittenAreAnError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    {
+        TextFile t("/dev/full", Status::Old);
+        t.write_line("lost");
+        EXPECT_THROW(t.close(), FileError);
+    }
+    TextFile t("/dev/full", Status::Old);
+    EXPECT_THROW(
+        for (int i = 0; i < 100000; ++i) t.write_line("a line that does not fit"), FileError);
+    EXPECT_THROW(t.flush(), FileError);
+}
+
 TEST(TextFile, AFailedReadIsAnErrorNotTheEndOfTheFile) {
     // The process's own memory file refuses a read at offset 0 (its first
     // page is never mapped).

@@ -303,6 +303,24 @@ TEST_F(ModelFiles, ModrrecFillsMissingRecordsWhenNotStrict) {
     EXPECT_NE(boxes.errors()[0].find("R200"), std::string::npos);
 }
 
+// A run of records in one read, or record by record when the records are
+// longer than the row; one past the end stops the run as a strict MODRREC.
+TEST_F(ModelFiles, RunsOfRecordsReadAsMODRRECReadsThem) {
+    support::write_model("R200", 3, 4, 2, [](int c, int r, int l) { return static_cast<float>(100 * l + 10 * r + c); });
+    store::DBOPEN(5, 3, 2, 0, 0, 12);
+    std::vector<float> rows(9, 7.0f);
+    store::read_model_records(5, rows, 3, 4, 3);  // level 1 row 4, level 2 rows 1 and 2
+    EXPECT_EQ(rows, (std::vector<float>{141, 142, 143, 211, 212, 213, 221, 222, 223}));
+    store::read_model_records(5, std::span(rows).first(2), 2, 8, 1);  // a part of a record
+    EXPECT_EQ(rows[0], 241.0f);
+    EXPECT_EQ(rows[1], 242.0f);
+    EXPECT_TRUE(boxes.errors().empty());
+    EXPECT_THROW(store::read_model_records(5, rows, 3, 7, 3), platform::ProgramStop);
+    ASSERT_EQ(boxes.errors().size(), 1u);
+    EXPECT_NE(boxes.errors()[0].find("R200"), std::string::npos);
+    EXPECT_EQ(rows[3], 241.0f);  // the records before the missing one were read
+}
+
 TEST_F(ModelFiles, FillwSetsCountWords) {
     std::vector<float> f(5, 1.0f);
     store::FILLW(f, 3, kMissing);
