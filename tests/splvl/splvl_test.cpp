@@ -397,6 +397,7 @@ TEST_F(SplvlTest, RefusedFailedAndAbortedRunsLeaveTheEarlierDump) {
         if (c.box.empty()) {
             EXPECT_TRUE(boxes_.script().contains("Abort Run?")) << boxes_.script().text();
             EXPECT_TRUE(boxes_.errors().empty());
+            EXPECT_EQ(boxes_.counter_texts().size(), 2u);  // asked at the second contour
         } else if (c.box == "-") {
             EXPECT_EQ(boxes_.errors().size(), 1u);
         } else {
