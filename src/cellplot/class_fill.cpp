@@ -140,9 +140,13 @@ void ClassFill::RECTFILL_SV(plot::Plot& p, const SectionFill& f) {
 // ---------------------------------------------------------------- plan
 
 void ClassFill::RECTFILL_UC(plot::Plot& p, const UncoverFill& f) {
+    ExposedRow rows;
+    RECTFILL_UC(p, f, rows);
+}
+
+void ClassFill::RECTFILL_UC(plot::Plot& p, const UncoverFill& f, ExposedRow& row) {
     const Items& it = f.items;
     if (!usable(it, f.NCOL) || f.NLEV < 1) return;
-    ExposedRow row;
     const int c1 = std::max(f.IC1, 1), c2 = std::min(f.IC2, f.NCOL);
     RunWriter runs(p, f.iunit);
     for (int r = std::max(f.IR1, 1); r <= std::min(f.IR2, f.NROW); ++r) {

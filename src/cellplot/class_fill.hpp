@@ -104,6 +104,8 @@ struct SectionFill {
 };
 
 // The plan of UNCOVR.
+class ExposedRow;
+
 struct UncoverFill {
     int iunit = 3;
     int IR1 = 1, IR2 = 1, IC1 = 1, IC2 = 1;  // the window
@@ -123,6 +125,9 @@ class ClassFill {
 public:
     void RECTFILL_SV(plot::Plot& p, const SectionFill& f);
     void RECTFILL_UC(plot::Plot& p, const UncoverFill& f);
+    // The same reading the rows through `rows` (which may keep them for
+    // the caller's own pass).
+    void RECTFILL_UC(plot::Plot& p, const UncoverFill& f, ExposedRow& rows);
 
 private:
     // Record `rec` of the file on `channel` (ncol values), read when it is

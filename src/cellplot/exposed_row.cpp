@@ -13,8 +13,44 @@ namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
 constexpr std::size_t kBlockBytes = 1 << 16;
+// Memory the kept rows may take.
+constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
+
+// Whether rows read for `a` serve `b`: the same window, grid, surfaces,
+// levels and snapping, and at least b's items.
+bool serves(const UncoverFill& a, const UncoverFill& b) {
+    return a.IR1 == b.IR1 && a.IR2 == b.IR2 && a.IC1 == b.IC1 && a.IC2 == b.IC2 && a.NROW == b.NROW &&
+           a.NCOL == b.NCOL && a.NLEV == b.NLEV && a.ISURF == b.ISURF && a.mask == b.mask && a.ZSIZE == b.ZSIZE &&
+           a.ZSTEP == b.ZSTEP && a.items.count >= b.items.count;
+}
 
 }  // namespace
+
+bool ExposedRow::take_kept(const UncoverFill& f, int r) {
+    if (r < f.IR1 || at(r - f.IR1) >= kept_.size()) return false;
+    Kept& k = kept_[at(r - f.IR1)];
+    if (k.shown.empty() || !serves(k.f, f)) return false;
+    std::copy(k.topo.begin(), k.topo.end(), topo_.begin());
+    std::copy(k.level.begin(), k.level.end(), level_.begin());
+    std::copy(k.shown.begin(), k.shown.end(), shown_.begin());
+    std::copy(k.values.begin(), k.values.end(), values_.begin());
+    return true;
+}
+
+void ExposedRow::keep(const UncoverFill& f, int r) {
+    if (r < f.IR1 || r > f.IR2) return;
+    const std::size_t items = at(std::clamp(f.items.count, 0, kMaxItems));
+    const std::size_t bytes = (ncol_ + 1) * (sizeof(float) + sizeof(int) + 1) + items * ncol_ * sizeof(float);
+    if ((kept_rows_ + 1) * bytes > kKeptBytes) return;
+    if (kept_.empty()) kept_.resize(at(f.IR2 - f.IR1 + 1));
+    Kept& k = kept_[at(r - f.IR1)];
+    if (k.shown.empty()) ++kept_rows_;
+    k.f = f;
+    k.topo.assign(topo_.begin(), topo_.end());
+    k.level.assign(level_.begin(), level_.end());
+    k.shown.assign(shown_.begin(), shown_.end());
+    k.values.assign(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(items * ncol_));
+}
 
 const float* ExposedRow::item_row(const UncoverFill& f, int k, int level, int r) {
     Block& b = blocks_[at(k - 1) * at(f.NLEV) + at(level - 1)];
@@ -22,9 +58,9 @@ const float* ExposedRow::item_row(const UncoverFill& f, int k, int level, int r)
         b.count = 0;  // a failed read leaves nothing to reuse
         b.rows.resize(at(block_rows_) * ncol_);
         const int count = std::min(block_rows_, f.NROW - r + 1);
-        for (int i = 0; i < count; ++i)
-            store::MODRREC(kPlanItemChannel + k, std::span(b.rows).subspan(at(i) * ncol_, ncol_),
-                           static_cast<int>(ncol_), store::model_record(level, r + i, f.NROW), 1);
+        // The rows of a level are records one after another.
+        store::read_model_records(kPlanItemChannel + k, b.rows, static_cast<int>(ncol_),
+                                  store::model_record(level, r, f.NROW), count);
         b.first_row = r, b.count = count;
     }
     return b.rows.data() + at(r - b.first_row) * ncol_;
@@ -43,6 +79,7 @@ void ExposedRow::read(const UncoverFill& f, int r) {
     values_.resize(at(kMaxItems) * ncol_);
     block_rows_ = std::max(1, static_cast<int>(kBlockBytes / (ncol_ * sizeof(float))));
     blocks_.resize(at(kMaxItems) * at(nlev));
+    if (take_kept(f, r)) return;
 
     const int surface = f.ISURF == 0 ? kPitChannel : kPlanItemChannel + f.ISURF;
     const bool masked = f.mask >= 0;
@@ -90,6 +127,7 @@ void ExposedRow::read(const UncoverFill& f, int r) {
             }
         }
     }
+    if (keeping_) keep(f, r);
 }
 
 }  // namespace cellplot

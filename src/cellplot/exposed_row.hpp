@@ -45,7 +45,18 @@ public:
     // The level of the exposed block of a column of the window.
     int level(int col) const { return level_[static_cast<std::size_t>(col)]; }
 
-    void forget() { blocks_.clear(); }
+    // From now on the rows read are kept (while they fit in a budget of
+    // memory), and a later read of a kept row of the same window, surfaces
+    // and levels, with no more items, takes it back instead of reading it
+    // again: for a plot that goes through the rows twice, the fill and the
+    // labels.
+    void keep_rows() { keeping_ = true; }
+
+    void forget() {
+        blocks_.clear();
+        kept_.clear();
+        kept_rows_ = 0;
+    }
 
 private:
     // Rows first_row .. first_row + count - 1 of one level of one item.
@@ -56,7 +67,20 @@ private:
     // Record (level, r) of item k from its block, read when not held.
     const float* item_row(const UncoverFill& f, int k, int level, int r);
 
+    // What read() leaves of a row, and the fill it was read for.
+    struct Kept {
+        UncoverFill f;
+        std::vector<float> topo, values;
+        std::vector<int> level;
+        std::vector<char> shown;
+    };
+    bool take_kept(const UncoverFill& f, int r);
+    void keep(const UncoverFill& f, int r);
+
     std::vector<Block> blocks_;  // item k, level l at (k - 1) x NLEV + l - 1
+    bool keeping_ = false;
+    std::vector<Kept> kept_;  // row r at r - IR1
+    std::size_t kept_rows_ = 0;
     int block_rows_ = 1;
     std::size_t ncol_ = 0;
     std::vector<float> topo_, mask_, record_, values_;

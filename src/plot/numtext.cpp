@@ -1,5 +1,7 @@
 #include "plot/numtext.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -50,13 +52,40 @@ std::string trim_zeros(std::string s) {
 }
 
 std::string number_text(double v) {
+    char buf[kNumberChars];
+    return std::string(buf, put_number(buf, v));
+}
+
+char* put_number(char* out, double v) {
     if (!std::isfinite(v)) throw NotFinite{v};
     const double a = std::fabs(v);
-    if (a == 0) return "0.";
+    if (a == 0) {
+        *out++ = '0';
+        *out++ = '.';
+        return out;
+    }
     const int d = a >= 10000000.0 ? 2 : a >= 10000.0 ? 3 : a >= 10.0 ? 4 : 6;
+    // Below 1e9 the field never overflows: the digits of the value scaled
+    // by 10^d and rounded, the sign only when a digit other than 0 shows.
+    std::uint64_t q = 0;
+    if (a < 1.0e9 && fortio::scaled_round(a, d, q)) {
+        static constexpr std::uint64_t kScale[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        if (q != 0 && std::signbit(v)) *out++ = '-';
+        std::uint64_t whole = q / kScale[d], frac = q % kScale[d];
+        out = std::to_chars(out, out + 16, whole).ptr;
+        *out++ = '.';
+        if (frac != 0) {
+            int k = d;
+            while (frac % 10 == 0) frac /= 10, --k;
+            for (int i = k - 1; i >= 0; --i, frac /= 10) out[i] = static_cast<char>('0' + frac % 10);
+            out += k;
+        }
+        return out;
+    }
     std::string s = fixed_field(v, 15, d);
-    if (s[0] == '*') return e_text(v);
-    return trim_zeros(std::move(s));
+    if (s[0] == '*') s = e_text(v);
+    else s = trim_zeros(std::move(s));
+    return std::copy(s.begin(), s.end(), out);
 }
 
 std::string PLTRSTR(float v) { return PLTDSTR(v); }

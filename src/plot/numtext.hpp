@@ -28,6 +28,10 @@ struct NotFinite {
     double value;
 };
 std::string number_text(double v);
+// The same written at `out`, which has room for kNumberChars characters;
+// the end of the text. Nothing is allocated for numbers below 1e9.
+inline constexpr int kNumberChars = 24;
+char* put_number(char* out, double v);
 
 // The 15-character left-adjusted, blank-padded texts of the number rule for
 // a 4-byte and an 8-byte real, and the 12-character text of an integer.

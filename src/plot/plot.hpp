@@ -36,6 +36,10 @@
 #include <string>
 #include <string_view>
 
+namespace fortio {
+class TextFile;
+}
+
 namespace plot {
 
 // Width of a plot character as a fraction of its height (6/7).
@@ -105,6 +109,14 @@ public:
     void PLTEND(int iunit);
     // The two lines of the scale file, on a channel the caller opened.
     void SCLOUT(int iunit);
+
+    // While `text` is set, every record goes to it (each line ended by
+    // CRLF) instead of a channel; null writes to the channels again. For
+    // a copy of the plot state that draws part of a plot on a worker.
+    void capture(std::string* text) { capture_ = text; }
+    // Records another plot captured, written on the channel as they are,
+    // and that plot's extent merged into this one's.
+    void put_captured(int iunit, std::string_view text, const Extent& e);
 
     // Record writers.
     void PLTICODE(int iunit, std::int32_t i);
@@ -179,7 +191,14 @@ public:
                   double yorig, float rot, float gridint, float tsize);
 
 private:
+    // One record on the channel's text file; the file is kept between
+    // records while no channel opens or closes.
     void line(int iunit, std::string_view text);
+    fortio::TextFile* file_ = nullptr;
+    int file_unit_ = 0;
+    std::uint64_t file_generation_ = 0;
+    std::string label_;  // the text of a number label, kept for the next
+    std::string* capture_ = nullptr;
     void text_command(int iunit, int code, float x, float y, float ang, int nchar, std::string_view text);
     float corner_[3] = {0, 0, 0};  // first corner kept by STRTMAIN ICODE 1
 };
@@ -189,6 +208,9 @@ private:
 // = characters before the point (sign included). A value beyond 2e9 once
 // scaled asks "Cancel Run?"; Cancel stops the run.
 void GETCHR(float& v, int& nch, int& iback, int ndec);
+// Whether GETCHR of V with NDEC decimals asks "Cancel Run?" (a question
+// only the thread of the window may ask).
+bool GETCHR_asks(float v, int ndec);
 void getchrdp(double& v, int& nch, int& iback, int ndec);
 // V right-justified into buf[0, N) with NDEC decimals ("#" when it does
 // not fit); buf is lengthened with blanks when shorter than N.

@@ -1,5 +1,6 @@
 // Plot and scale files: command records, moves, pens, sizes, the running
 // extent.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -15,16 +16,36 @@ namespace plot {
 
 namespace {
 
-// A real of the plot file, or the end of the run when it is not a number:
-// such a record could not be read back.
-std::string real_text(double v) {
+// A real of the plot file written at `out` (room for kNumberChars), or the
+// end of the run when it is not a number: such a record could not be read
+// back.
+char* put_real(char* out, double v) {
     try {
-        return number_text(v);
+        return put_number(out, v);
     } catch (const NotFinite&) {
         platform::ERRBOX("ERROR: Attempt to write a value that is not a number to the plot file");
         platform::stop_run("non-finite value in a plot record");
     }
 }
+
+// Reals separated by commas, the text of one record.
+template <std::size_t N>
+class RealsLine {
+public:
+    explicit RealsLine(const std::array<double, N>& v) {
+        char* p = buf_;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i != 0) *p++ = ',';
+            p = put_real(p, v[i]);
+        }
+        len_ = static_cast<std::size_t>(p - buf_);
+    }
+    std::string_view text() const { return {buf_, len_}; }
+
+private:
+    char buf_[N * (kNumberChars + 1)];
+    std::size_t len_ = 0;
+};
 
 // A 4-byte real written so that a free-format reader gets it back exactly.
 std::string scale_text(float v) {
@@ -36,12 +57,36 @@ std::string scale_text(float v) {
 }  // namespace
 
 void Plot::line(int iunit, std::string_view text) {
+    if (capture_) {
+        capture_->append(text);
+        capture_->append("\r\n");
+        return;
+    }
     try {
-        fortio::channels().text(iunit).write_line(text);
+        const fortio::Channels& c = fortio::channels();
+        if (!file_ || iunit != file_unit_ || c.generation() != file_generation_) {
+            file_ = &fortio::channels().text(iunit);
+            file_unit_ = iunit;
+            file_generation_ = c.generation();
+        }
+        file_->write_line(text);
     } catch (const fortio::FileError& e) {
         platform::ERRBOX("ERROR writing to plot file " + e.path());
         platform::stop_run(e.what());
     }
+}
+
+void Plot::put_captured(int iunit, std::string_view text, const Extent& e) {
+    try {
+        fortio::channels().text(iunit).write_lines(text);
+    } catch (const fortio::FileError& err) {
+        platform::ERRBOX("ERROR writing to plot file " + err.path());
+        platform::stop_run(err.what());
+    }
+    extent.xmin = std::fmin(e.xmin, extent.xmin);
+    extent.xmax = std::fmax(e.xmax, extent.xmax);
+    extent.ymin = std::fmin(e.ymin, extent.ymin);
+    extent.ymax = std::fmax(e.ymax, extent.ymax);
 }
 
 void Plot::PLTOPEN(int iunit, std::string_view name) {
@@ -54,19 +99,21 @@ void Plot::PLTOPEN(int iunit, std::string_view name) {
     extent = Extent{};
 }
 
-void Plot::PLTICODE(int iunit, std::int32_t i) { line(iunit, std::to_string(i)); }
+void Plot::PLTICODE(int iunit, std::int32_t i) {
+    char buf[16];
+    line(iunit, std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, i).ptr - buf)));
+}
 
-void Plot::PLTREAL(int iunit, float v) { line(iunit, real_text(v)); }
+void Plot::PLTREAL(int iunit, float v) { line(iunit, RealsLine<1>({v}).text()); }
 
-void Plot::PLTXY(int iunit, float x, float y) { line(iunit, real_text(x) + "," + real_text(y)); }
+void Plot::PLTXY(int iunit, float x, float y) { line(iunit, RealsLine<2>({x, y}).text()); }
 
 void Plot::PLTXYZ6(int iunit, float v1, float v2, float v3, float v4, float v5, float v6) {
     PLTXYZ6D(iunit, v1, v2, v3, v4, v5, v6);
 }
 
 void Plot::PLTXYZ6D(int iunit, double v1, double v2, double v3, double v4, double v5, double v6) {
-    line(iunit, real_text(v1) + "," + real_text(v2) + "," + real_text(v3) + "," + real_text(v4) + "," +
-                    real_text(v5) + "," + real_text(v6));
+    line(iunit, RealsLine<6>({v1, v2, v3, v4, v5, v6}).text());
 }
 
 void Plot::PLTTEXT(int iunit, std::string_view text, int nchar) {

@@ -48,6 +48,13 @@ T power10(int n) {
     return p;
 }
 
+// V scaled by 10^NDEC lies beyond what a label holds.
+template <class T>
+bool too_large(T v, int ndec) {
+    if (ndec >= 0) v = v * power10<T>(ndec);
+    return v > T(2000000000) || v < T(-2000000000);
+}
+
 template <class T>
 void getchr_impl(T& v, int& nch, int& iback, int ndec) {
     const T p = power10<T>(ndec);
@@ -122,6 +129,7 @@ void ascin_impl(T v, std::string& buf, int n, int ndec) {
 }  // namespace
 
 void GETCHR(float& v, int& nch, int& iback, int ndec) { getchr_impl(v, nch, iback, ndec); }
+bool GETCHR_asks(float v, int ndec) { return too_large(v, ndec); }
 void getchrdp(double& v, int& nch, int& iback, int ndec) { getchr_impl(v, nch, iback, ndec); }
 void ascin(float v, std::string& buf, int n, int ndec) { ascin_impl(v, buf, n, ndec); }
 void ascindp(double v, std::string& buf, int n, int ndec) { ascin_impl(v, buf, n, ndec); }
@@ -214,20 +222,20 @@ void Plot::pltnum(int iunit, float x, float y, float ang, int ndec, float v) {
     float c = v;
     int nch = 0, iback = 0;
     GETCHR(c, nch, iback, ndec);
-    std::string buf(64, ' ');
-    ascin(c, buf, iback + ndec + 1, ndec);
+    label_.assign(64, ' ');
+    ascin(c, label_, iback + ndec + 1, ndec);
     const int n = nch > 0 ? nch : 0;
-    text_command(iunit, 4, x, y, ang, n, buf);
+    text_command(iunit, 4, x, y, ang, n, label_);
 }
 
 void Plot::pltnumdp(int iunit, float x, float y, float ang, int ndec, double v) {
     double c = v;
     int nch = 0, iback = 0;
     getchrdp(c, nch, iback, ndec);
-    std::string buf(64, ' ');
-    ascindp(c, buf, iback + ndec + 1, ndec);
+    label_.assign(64, ' ');
+    ascindp(c, label_, iback + ndec + 1, ndec);
     const int n = nch > 0 ? nch : 0;
-    text_command(iunit, 4, x, y, ang, n, buf);
+    text_command(iunit, 4, x, y, ang, n, label_);
 }
 
 void Plot::TXTEXT(float h, float ang, int nchar, float x, float y, float f) {

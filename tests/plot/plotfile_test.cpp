@@ -1,8 +1,15 @@
 // Plot and scale files: the number rule, the records and the extent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "fortio/channels.hpp"
 #include "platform/stop.hpp"
@@ -49,6 +56,92 @@ TEST(NumberRule, Table) {
     EXPECT_EQ(plot::PLTRSTR(12.5f), "12.5           ");
     EXPECT_EQ(plot::PLTDSTR(-3.25), "-3.25          ");
     EXPECT_EQ(plot::PLTISTR(-39), "-39         ");
+}
+
+// The number rule from the exact decimal expansion of the binary value:
+// the band's decimals, rounded half away from zero (the first dropped digit
+// 5 or more rounds up), trailing zeros cut back to the point, no sign when
+// only zeros show; beyond the 15-character field the fixed-field rule of
+// the formatted writes decides (asterisks give E notation).
+std::string reference_rule(double v) {
+    const double a = std::fabs(v);
+    if (a == 0) return "0.";
+    const int d = a >= 10000000.0 ? 2 : a >= 10000.0 ? 3 : a >= 10.0 ? 4 : 6;
+    if (a >= 1.0e9) {
+        const std::string f = plot::fixed_field(v, 15, d);
+        return f[0] == '*' ? std::string() : plot::trim_zeros(f);
+    }
+    static char buf[2000];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 1100);
+    std::string digits(buf, r.ptr);  // exact: every double has at most 1074 decimals
+    const std::size_t point = digits.find('.');
+    std::string kept = digits.substr(0, point) + digits.substr(point + 1, static_cast<std::size_t>(d));
+    if (digits[point + 1 + static_cast<std::size_t>(d)] >= '5') {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+        if (i == 0) kept.insert(kept.begin(), '1');
+        else ++kept[i - 1];
+    }
+    std::string whole = kept.substr(0, kept.size() - static_cast<std::size_t>(d));
+    std::string frac = kept.substr(kept.size() - static_cast<std::size_t>(d));
+    while (!frac.empty() && frac.back() == '0') frac.pop_back();
+    const bool zero = whole.find_first_not_of('0') == std::string::npos && frac.empty();
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    return (std::signbit(v) && !zero ? "-" : "") + whole + "." + frac;
+}
+
+// Every value of a large table against the reference: each band and its
+// edges, exact ties at each band's decimals, carries into a new digit and
+// a new band, values that round to zero, negative zero, the smallest and
+// largest magnitudes, and random 4- and 8-byte values over all magnitudes.
+TEST(NumberRule, AgreesWithTheExactRuleOverALargeTable) {
+    std::vector<double> values = {0.0, -0.0, std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                                  std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                                  std::numeric_limits<double>::max(), 4.999999e-7, 5.0e-7, 5.000001e-7};
+    for (double edge : {1.0e-6, 1.0, 10.0, 10000.0, 1.0e7, 1.0e9, 1.0e12, 1.0e15}) {
+        double up = edge, down = edge;
+        float fup = static_cast<float>(edge), fdown = fup;
+        for (int k = 0; k < 200; ++k) {
+            values.insert(values.end(), {up, down, fup, fdown});
+            up = std::nextafter(up, 1.0e300), down = std::nextafter(down, 0.0);
+            fup = std::nextafterf(fup, 1.0e30f), fdown = std::nextafterf(fdown, 0.0f);
+        }
+        // The largest values below the edge that round up to it.
+        for (int d : {2, 3, 4, 6}) values.push_back(edge - 0.5 * std::pow(10.0, -d));
+    }
+    // Exact ties: an odd multiple of 2^-k whose expansion ends in a 5 just
+    // past each band's decimals.
+    const struct {
+        double base;
+        int k;
+    } ties[] = {{0.0, 7}, {1.0, 7}, {9.0, 7}, {10.0, 5}, {1234.0, 5}, {10000.0, 4}, {9999998.0, 4},
+                {1.0e7, 3}, {123456789.0, 3}};
+    for (const auto& t : ties)
+        for (int j = 1; j < 64; j += 2) values.push_back(t.base + std::ldexp(static_cast<double>(j), -t.k));
+    std::mt19937_64 gen(12345);
+    for (int i = 0; i < 100000; ++i) {
+        const auto bits = gen();
+        const double d = std::ldexp(static_cast<double>(bits >> 11) / 9007199254740992.0, static_cast<int>(bits % 80) - 40);
+        const auto fb = static_cast<std::uint32_t>(bits >> 20);
+        const float f = std::ldexp(static_cast<float>(fb >> 8) / 16777216.0f, static_cast<int>(fb % 72) - 36);
+        values.insert(values.end(), {d, -d, f, -static_cast<double>(f)});
+    }
+    int failures = 0;
+    for (double v : values) {
+        for (double w : {v, -v}) {
+            const std::string want = reference_rule(w);
+            const std::string got = plot::number_text(w);
+            char buf[plot::kNumberChars];
+            EXPECT_EQ(std::string(buf, plot::put_number(buf, w)), got);
+            if (want.empty()) {
+                EXPECT_NE(got.find('E'), std::string::npos) << w;
+            } else if (got != want && ++failures < 20) {
+                ADD_FAILURE() << std::setprecision(17) << w << ": " << got << " want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 // Numbers whose digits do not fit the 15-character field are written in E

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cellplot/class_fill.hpp"
 #include "cellplot/exposed_row.hpp"
@@ -14,11 +15,13 @@
 #include "frame/answers.hpp"
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
+#include "frame/workers.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
 #include "plot/cells.hpp"
 #include "plot/plot.hpp"
+#include "plot/rows.hpp"
 #include "store/modelfile.hpp"
 
 namespace uncovr {
@@ -47,6 +50,17 @@ void PLTCLEV_UNCOVR(plot::Plot& p, int iunit, float x, float y, int pit, int mas
     }
 }
 
+// The cells of one window row that the labels use, as read.
+struct RowCells {
+    int first = 1;  // the window's first column
+    std::vector<char> on;
+    std::vector<float> tops, vals;  // vals: item k's at (k - 1) x columns
+    void take(const cellplot::ExposedRow& row, int c1, int c2, int items);
+    bool shown(int col) const { return on[at(col - first)] != 0; }
+    float surface(int col) const { return tops[at(col - first)]; }
+    float value(int k, int col) const { return vals[at(k - 1) * on.size() + at(col - first)]; }
+};
+
 class UncovrRun {
 public:
     explicit UncovrRun(frame::Run& run) : run_(run) {}
@@ -58,7 +72,7 @@ public:
 
 private:
     void open_item(int i);
-    void label_row(int r);
+    bool label_row(plot::Plot& out, const RowCells& row, int r, bool on_worker);
 
     frame::Run& run_;
     store::Project P_;
@@ -175,7 +189,9 @@ void UncovrRun::draw() {
         plot_.classes.current = i;
         fill_.items.fill = i;
         corners();
-        cellplot::ClassFill().RECTFILL_UC(plot_, fill_);
+        // The labels go through the rows again: the fill's reads are kept.
+        row_.keep_rows();
+        cellplot::ClassFill().RECTFILL_UC(plot_, fill_, row_);
         plot_.STRTMAIN(ch, 0, 0, 0, 3);
         break;
     }
@@ -211,22 +227,51 @@ void UncovrRun::draw() {
         kit.put_string(platform::kStatusPhase, "Processing Row");
         kit.put_string(platform::kStatusText, "Plotting Values");
     }
-    for (int r = A_.IR1; r <= A_.IR2; ++r) {
-        if (run_.interactive) {
-            kit.put_progress(platform::kStatusBar, r);
-            kit.put_string(platform::kStatusCounter, fortio::fmt_i(r, 4));
-        }
-        if (frame::user_aborted()) platform::stop_run("aborted");
-        label_row(r);
+    // The rows are read, and the status and abort check made, in row order
+    // on this thread; their labels are made on the workers and written in
+    // row order.
+    frame::WorkerPool pool;
+    std::vector<RowCells> cells(static_cast<std::size_t>(pool.slots()));
+    plot::draw_on_workers(
+        pool, plot_, ch, std::max(A_.IR2 - A_.IR1 + 1, 0),
+        [&](std::int64_t i, int slot) {
+            const int r = A_.IR1 + static_cast<int>(i);
+            if (run_.interactive) {
+                kit.put_progress(platform::kStatusBar, r);
+                kit.put_string(platform::kStatusCounter, fortio::fmt_i(r, 4));
+            }
+            if (frame::user_aborted()) platform::stop_run("aborted");
+            row_.read(fill_, r);
+            if (NITEMS_ > 0) cells[at(slot)].take(row_, A_.IC1, A_.IC2, NITEMS_);
+            return true;
+        },
+        [&](plot::Plot& q, std::int64_t i, int slot) {
+            return label_row(q, cells[at(slot)], A_.IR1 + static_cast<int>(i), &q != &plot_);
+        });
+}
+
+void RowCells::take(const cellplot::ExposedRow& row, int c1, int c2, int items) {
+    first = c1;
+    const std::size_t n = c2 >= c1 ? at(c2 - c1 + 1) : 0;
+    on.resize(n);
+    tops.resize(n);
+    vals.resize(n * at(items));
+    for (std::size_t c = 0; c < n; ++c) {
+        const int col = c1 + static_cast<int>(c);
+        on[c] = row.shown(col);
+        if (!on[c]) continue;
+        tops[c] = row.surface(col);
+        for (int k = 1; k <= items; ++k) vals[at(k - 1) * n + c] = row.value(k, col);
     }
 }
 
 // The labels of the shown cells of row r, even rows from the left, odd
 // rows from the right. A cell is labelled only when every item lies
 // strictly between its limits; a missing value is tested like any other.
-void UncovrRun::label_row(int r) {
-    row_.read(fill_, r);
-    if (NITEMS_ == 0) return;
+// On a worker a label whose number would ask whether to cancel ends the
+// row unfinished (false) so that it is made again on this thread.
+bool UncovrRun::label_row(plot::Plot& out, const RowCells& row, int r, bool on_worker) {
+    if (NITEMS_ == 0) return true;
     const int ch = kPlotChannel;
     const float XSIZE = P_.col_size, YSIZE = P_.row_size;
     const float w = H_ * plot::CHRRAT;
@@ -234,12 +279,12 @@ void UncovrRun::label_row(int r) {
     std::array<float, kMaxItems> grid{};
     for (int n = 0; n <= A_.IC2 - A_.IC1; ++n) {
         const int j = even ? A_.IC1 + n : A_.IC2 - n;
-        if (!row_.shown(j)) continue;
+        if (!row.shown(j)) continue;
         bool inside = true;
         for (int i = 1; i <= NITEMS_ && inside; ++i) {
             const auto k = at(i - 1);
-            grid[k] = i == ISURF_ ? static_cast<float>(static_cast<double>(row_.surface(j)) + P_.origin_elev)
-                                  : row_.value(i, j);
+            grid[k] = i == ISURF_ ? static_cast<float>(static_cast<double>(row.surface(j)) + P_.origin_elev)
+                                  : row.value(i, j);
             inside = A_.COGLOW[k] < grid[k] && grid[k] < A_.COGUP[k];
         }
         if (!inside) continue;
@@ -247,25 +292,27 @@ void UncovrRun::label_row(int r) {
         for (int i = 1; i <= NITEMS_; ++i) {
             const auto k = at(i - 1);
             if (A_.LABPEN[k] == 0 || grid[k] == store::kMissing) continue;
+            if (on_worker && plot::GETCHR_asks(grid[k], A_.IBTOP[k])) return false;
             int pen = A_.LABPEN[k];
             if (A_.COLORS[k] == 1) {
-                plot_.classes.current = i;
-                pen = plot_.COLORIDX(grid[k]);
+                out.classes.current = i;
+                pen = out.COLORIDX(grid[k]);
             }
-            plot_.PLTPEN(ch, pen);
+            out.PLTPEN(ch, pen);
             float rounded = grid[k];
             int n = 0, before = 0;
             plot::GETCHR(rounded, n, before, A_.IBTOP[k]);
             const float slot = static_cast<float>(i - 1) * S_;
             const float half = static_cast<float>(n) * w / 2.0f;
             if (along_)
-                plot_.pltnum(ch, x0 + XSIZE / 2.0f - half, y0 + S_ / 2.0f - H_ / 2.0f + slot, 90.0f, A_.IBTOP[k],
-                             grid[k]);
+                out.pltnum(ch, x0 + XSIZE / 2.0f - half, y0 + S_ / 2.0f - H_ / 2.0f + slot, 90.0f, A_.IBTOP[k],
+                           grid[k]);
             else
-                plot_.pltnum(ch, x0 + XSIZE - S_ / 2.0f + H_ / 2.0f - slot, y0 + YSIZE / 2.0f - half, 0.0f,
-                             A_.IBTOP[k], grid[k]);
+                out.pltnum(ch, x0 + XSIZE - S_ / 2.0f + H_ / 2.0f - slot, y0 + YSIZE / 2.0f - half, 0.0f,
+                           A_.IBTOP[k], grid[k]);
         }
     }
+    return true;
 }
 
 void UncovrRun::finish() {
