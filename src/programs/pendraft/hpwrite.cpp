@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
@@ -14,15 +15,17 @@ namespace {
 constexpr char kEtx = '\x03';
 constexpr float kUnitsPerInch = 1016.0f;
 
-// Inches to plotter units, truncated toward zero (held to the 8-byte range).
-std::int64_t units(float inches) {
-    const float u = inches * kUnitsPerInch;
-    if (std::isnan(u)) return 0;
+// The integer part of v, held to the 8-byte range.
+std::int64_t truncated(float v) {
+    if (std::isnan(v)) return 0;
     constexpr float kLimit = 9.0e18f;
-    if (u >= kLimit) return std::numeric_limits<std::int64_t>::max();
-    if (u <= -kLimit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(u);
+    if (v >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (v <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
 }
+
+// Inches to plotter units.
+std::int64_t units(float inches) { return truncated(inches * kUnitsPerInch); }
 
 // Two numbers of a pair: each in its columns, one blank between.
 void append_units(std::string& line, std::int64_t x, std::int64_t y) {
@@ -62,7 +65,7 @@ void HpWriter::HPINIT(int channel, std::string_view output, int rotation, float 
     f.write_line("\x1b%-1B");
     f.write_line(" IN");
     f.write_line("BP5,1");
-    const auto lt = static_cast<std::int64_t>(length), kt = static_cast<std::int64_t>(width);
+    const std::int64_t lt = truncated(length), kt = truncated(width);
     if (lt < kt) f.write_line(rotation == kRotated ? " RO270" : " RO 90");
     std::string& line = line_;
     line = " PS ";
