@@ -2,10 +2,14 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -86,6 +90,95 @@ bool write_bmp(const std::string& path, int width, int height, const std::uint8_
     }
     if (std::fclose(f.release()) != 0) {
         error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool write_pcx(const std::string& path, int width, int height, const std::uint8_t* rgb, std::string& error) {
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
+        error = path + ": a PCX picture holds 1 to 65535 pixels a side";
+        return false;
+    }
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "wb"));
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::size_t line = static_cast<std::size_t>(width + (width & 1));  // bytes per plane row, even
+    std::uint8_t head[128] = {0x0A, 5, 1, 8};
+    auto put16 = [&](int at, unsigned v) {
+        head[at] = static_cast<std::uint8_t>(v);
+        head[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    put16(8, static_cast<unsigned>(width - 1));
+    put16(10, static_cast<unsigned>(height - 1));
+    put16(12, 72);
+    put16(14, 72);
+    head[65] = 3;
+    put16(66, static_cast<unsigned>(line));
+    put16(68, 1);  // colour
+    bool ok = std::fwrite(head, 1, sizeof head, f.get()) == sizeof head;
+    std::vector<std::uint8_t> plane(line, 0), out;
+    out.reserve(2 * line * 3);
+    for (int y = 0; ok && y < height; ++y) {
+        out.clear();
+        const std::uint8_t* src = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        for (int c = 0; c < 3; ++c) {
+            for (int x = 0; x < width; ++x) plane[static_cast<std::size_t>(x)] = src[x * 3 + c];
+            // Runs of up to 63 equal bytes as a count byte (0xC0 + n) and the
+            // value; a single byte below 0xC0 as itself.
+            for (std::size_t x = 0; x < line;) {
+                std::size_t n = 1;
+                while (x + n < line && n < 63 && plane[x + n] == plane[x]) ++n;
+                if (n > 1 || plane[x] >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | n));
+                out.push_back(plane[x]);
+                x += n;
+            }
+        }
+        ok = std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
+    }
+    if (ok) ok = std::fflush(f.get()) == 0;
+    if (!ok) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (std::fclose(f.release()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool save_picture(const std::string& name, const RgbImage& img, std::string& error) {
+    std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : name;
+    for (char& ch : end) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string temp = name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = name + ": " + std::strerror(errno);
+        return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    std::string why;
+    bool ok = end == ".BMP"   ? write_bmp(temp, img.width, img.height, img.rgb.data(), why)
+              : end == ".PCX" ? write_pcx(temp, img.width, img.height, img.rgb.data(), why)
+                              : write_png(temp, img.width, img.height, img.rgb.data(), why);
+    if (ok && ::rename(temp.c_str(), name.c_str()) != 0) {
+        ok = false;
+        why = temp + ": " + std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        // The writers name the file they wrote: name the picture instead.
+        if (why.compare(0, temp.size() + 2, temp + ": ") == 0) why.erase(0, temp.size() + 2);
+        error = name + ": " + why;
         return false;
     }
     return true;

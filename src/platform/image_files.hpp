@@ -1,5 +1,5 @@
-// Pictures as files: PNG (libpng) and BMP (24-bit, uncompressed), from and
-// to rows of 3-byte RGB pixels, top row first.
+// Pictures as files: PNG (libpng), BMP (24-bit, uncompressed) and PCX, from
+// and to rows of 3-byte RGB pixels, top row first.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,14 @@ struct RgbImage {
 bool write_png(const std::string& path, int width, int height, const std::uint8_t* rgb, std::string& error);
 bool read_png(const std::string& path, RgbImage& img, std::string& error);
 bool write_bmp(const std::string& path, int width, int height, const std::uint8_t* rgb, std::string& error);
+// PCX version 5: 8 bits, three colour planes, each plane's row run-length
+// coded on its own (rows padded to an even byte count).
+bool write_pcx(const std::string& path, int width, int height, const std::uint8_t* rgb, std::string& error);
+
+// A picture saved by the last four characters of its name, in any case:
+// ".BMP" a bitmap, ".PCX" a PCX file, anything else PNG. Written under a
+// temporary name beside it and renamed into place, so a failure (the
+// message names `name`) leaves no partial file under the name.
+bool save_picture(const std::string& name, const RgbImage& img, std::string& error);
 
 }  // namespace platform

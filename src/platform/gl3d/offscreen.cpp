@@ -1,0 +1,33 @@
+#include "platform/gl3d/offscreen.hpp"
+
+#include <GL/osmesa.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/gl3d/renderer.hpp"
+
+namespace platform::gl3d {
+
+Offscreen::Offscreen(int width, int height)
+    : width_(width), height_(height),
+      buffer_(static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0) * 4) {
+    if (width <= 0 || height <= 0)
+        throw std::runtime_error("offscreen GL: bad size " + std::to_string(width) + " x " + std::to_string(height));
+    context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!context_) throw std::runtime_error("offscreen GL: Mesa gave no context");
+    make_current();
+}
+
+Offscreen::~Offscreen() {
+    if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+}
+
+void Offscreen::make_current() {
+    if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), buffer_.data(), GL_UNSIGNED_BYTE, width_, height_))
+        throw std::runtime_error("offscreen GL: the context cannot be made current");
+}
+
+RgbImage Offscreen::picture() const { return read_frame(width_, height_); }
+
+}  // namespace platform::gl3d
