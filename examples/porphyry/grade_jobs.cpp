@@ -248,17 +248,19 @@ void huldxf_files(const Deposit& deposit) {
 
 // ----------------------------------------------------------------- CALCST
 
-// Pounds of copper per tonne from the kriged CU, in test mode: the formulas
-// are evaluated on three typed-in grades and no model is changed.
+// Pounds of copper per tonne from the kriged CU, block by block into a
+// label of its own (G104, made afresh); the record keeps three test grades
+// for a run in test mode.
 void calcst_files() {
     std::vector<std::string> heading = common_heading("CALCST", "formula evaluation", "CALCST.FLG");
     // CALCST keeps one answer set per project type: the grade project's.
     heading[2] = "Every NAME = value line sets one answer of the current set of " + calcst::answer_set_name(5);
     heading.insert(heading.end(), {"",
                                    "CALCST computes a label from up to eight inputs by formulas. Here it",
-                                   "turns the kriged CU (%) into kilograms and then pounds of copper per",
-                                   "tonne. Stored in CALCSTG.ANS without batch names: TESTMODE 1 (the three",
-                                   "test grades 0.25, 0.6 and 1.2 % are evaluated, no model is changed)."});
+                                   "turns the kriged CU (%) of every block into kilograms and then pounds",
+                                   "of copper per tonne, stored as label 4 (G104). Stored in",
+                                   "CALCSTG.ANS without batch names: TESTMODE 0 (1 would evaluate only the",
+                                   "test grades 0.25, 0.6 and 1.2 % and change no model)."});
     const std::vector<Line> lines{
         txt("ANSNAME", "Porphyry copper example: copper per tonne", "run title of the report"),
         num("NUMVARS", 1, "inputs: one"),
@@ -271,13 +273,13 @@ void calcst_files() {
         txt("INTFORMULA(1)", "CU*10", "from the grade in %"),
         txt("MAINFORMULA", "CUKG*2.20462", "pounds of copper per tonne"),
         txt("NAMEMISSING", "MISS", "the missing value -999.99 in the formulas"),
-        num("OUTLAB", kImportLabel, "label of the result outside test mode (CUTXT)"),
-        num("OUTICODE", 1, "its model type"),
+        num("OUTLAB", kPoundsLabel, "label of the result: 4, beyond the project's three"),
+        num("OUTICODE", 1, "its model type: G104"),
         num("USEOUTMISS", 0, "0: a missing result stays -999.99"),
-        num("INIT", 0, "0: the output keeps the values outside the limits"),
+        num("INIT", 1, "1: the output is made afresh, full of -999.99, before the run"),
     };
     frame::AnswerRecord rec(calcst::calcst_answers());
-    rec.set_int("TESTMODE", 1);
+    rec.set_int("TESTMODE", 0);
     const float grades[3] = {0.25f, 0.6f, 1.2f};
     for (int t = 1; t <= 3; ++t) rec.set_real("TESTVAL", grades[t - 1], t, 1);
     apply(rec, lines);

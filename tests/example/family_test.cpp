@@ -1030,20 +1030,32 @@ TEST_F(ExampleFamily, VariogramPlotAndChartShowEveryDirectionWithTheModel) {
     EXPECT_EQ(pages, 3);
 }
 
-// CALCST, run so far up to its page head, completes on the grade project
-// with its answer set CALCSTG.ANS: the report holds the head with the
-// project's and the template's titles, and the set written back after the
-// template still holds test mode and the test grades, which no template
-// sets.
-TEST_F(ExampleFamily, FormulaRunHeadsItsReportAndKeepsItsTestValues) {
+// CALCST turns the kriged CU of every block into pounds of copper per
+// tonne (G104): each block the formulas worked here in 8-byte arithmetic
+// and narrowed to 4 bytes, a missing CU a missing result; the report ends
+// with the statistics, and the set written back after the template still
+// holds the test grades, which no template sets.
+TEST_F(ExampleFamily, FormulaRunTurnsCopperIntoPoundsPerTonne) {
     expect_completed("grade/calcst", "CALCST.PRN");
     const std::string prn = fortio::read_all_text("CALCST.PRN");
-    EXPECT_NE(prn.find("*** STRATIVA ***"), std::string::npos) << prn;
     EXPECT_NE(prn.find("PROJECT TITLE : Porphyry copper example (small)"), std::string::npos) << prn;
     EXPECT_NE(prn.find("RUNTIME TITLE : Porphyry copper example: copper per tonne"), std::string::npos) << prn;
+    EXPECT_NE(prn.find(" Program ran to successful completion"), std::string::npos) << prn;
+    const store::Project p = read_project();
+    const std::vector<float> cu = support::read_model("G101", p.NCOL);
+    const std::vector<float> lb = support::read_model("G104", p.NCOL);
+    ASSERT_EQ(lb.size(), cu.size());
+    std::size_t valid = 0;
+    for (std::size_t k = 0; k < cu.size(); ++k) {
+        const bool missing = cu[k] == store::kMissing;
+        const float want = missing ? store::kMissing : static_cast<float>(static_cast<double>(cu[k]) * 10 * 2.20462);
+        ASSERT_EQ(lb[k], want) << k;
+        if (!missing) ++valid;
+    }
+    EXPECT_GT(valid, 0u);
     const frame::AnswerRecord rec = support::read_answer_record("CALCSTG.ANS", calcst::calcst_answers(), 1);
     EXPECT_EQ(fortio::rtrim(rec.get_text("MAINFORMULA")), "CUKG*2.20462");
-    EXPECT_EQ(rec.get_int("TESTMODE"), 1);
+    EXPECT_EQ(rec.get_int("TESTMODE"), 0);
     const float grades[3] = {0.25f, 0.6f, 1.2f};
     for (int t = 1; t <= 3; ++t) EXPECT_EQ(rec.get_real("TESTVAL", t, 1), grades[t - 1]) << t;
 }
