@@ -39,7 +39,9 @@ struct RecordPlace {
 };
 
 // The files of a pass that a limit's source may be read through: input i's
-// label, model type and channel, and the output's.
+// label, model type and channel (entry i - 1), and the output's: 29 for a
+// file of its own, an input's channel when it is that input's file, 0 for
+// drill holes. The channels are fixed before the files are opened.
 struct PassFiles {
     int nvars = 0;
     std::array<int, 8> label{}, icode{}, channel{};

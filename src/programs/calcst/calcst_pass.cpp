@@ -201,8 +201,7 @@ void FormulaRun::passes() {
         case DataKind::Models: run_records_ = seam_project ? cells : cells * p_.NLEV; break;
     }
 
-    PassFiles sources;
-    limits_.open_sources(sources);
+    limits_.open_sources(pass_files(0));
     std::vector<int> seams{0};
     if (seam_project && p_.ITYPE == 5) seams = limits_.seam_passes();
 
@@ -268,11 +267,33 @@ FormulaRun::OwnFile FormulaRun::surface_file(int label, int icode, const char* w
               "no surface file type");
 }
 
-void FormulaRun::open_surface_files(PassFiles& files) {
+// The files of a pass: the inputs on channels 21 to 28, the output on
+// the channel of an input that is the same file, else on its own.
+PassFiles FormulaRun::pass_files(int seam) const {
+    PassFiles files;
+    files.nvars = nvars_;
+    files.outlab = outlab_, files.outicode = outicode_;
+    files.grade_type = p_.seam_mode == 1 ? 15 : 5;
+    files.seam = seam;
+    for (int i = 1; i <= nvars_; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        files.label[k] = lab_[k], files.icode[k] = icode_[k], files.channel[k] = input_channel(i);
+    }
+    if (kind_ == DataKind::Samples || kind_ == DataKind::Composites) return files;
+    files.out_channel = kOutputChannel;
+    for (int i = 1; i <= nvars_; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        // Two rock-model labels name the same file whatever their model types.
+        const bool same = lab_[k] == outlab_ && (icode_[k] == outicode_ || (kind_ == DataKind::Models && outlab_ == 0));
+        if (same) files.out_channel = input_channel(i);
+    }
+    return files;
+}
+
+void FormulaRun::open_surface_files(const PassFiles& files) {
     const int recl = static_cast<int>(store::model_recl(p_.NCOL));
     for (int i = 1; i <= nvars_; ++i) {
         const int lab = lab_[static_cast<std::size_t>(i - 1)], icode = icode_[static_cast<std::size_t>(i - 1)];
-        if (lab == outlab_ && icode == outicode_) files.out_channel = input_channel(i);
         const std::string what = "Input Variable " + std::to_string(i);
         const OwnFile f = surface_file(lab, icode, what.c_str());
         if (store::DBCHECK(input_channel(i), f.type, f.sub, f.label, f.extra) != 0)
@@ -290,49 +311,32 @@ void FormulaRun::open_surface_files(PassFiles& files) {
         // Entry 0 would mark every title of the catalogue free.
         THKFILE(outlab_, a_.get_text("ANSNAME"), kListChannel);
     }
-    if (files.out_channel == 0) {
-        open_output(out, 1, false);
-        files.out_channel = kOutputChannel;
-    }
+    if (files.out_channel == kOutputChannel) open_output(out, 1, false);
 }
 
-void FormulaRun::open_model_files(PassFiles& files, int seam) {
+void FormulaRun::open_model_files(const PassFiles& files) {
     const bool seam_project = p_.seam_mode == 1;
-    const int gtype = seam_project ? 15 : 5;
     const int recl = static_cast<int>(store::model_recl(p_.NCOL));
     auto file_of = [&](int label, int icode) {
-        return label != 0 ? OwnFile{gtype, icode, label, seam} : OwnFile{kRockModelType, kRockModelSub, 0, 0};
+        return label != 0 ? OwnFile{files.grade_type, icode, label, files.seam}
+                          : OwnFile{kRockModelType, kRockModelSub, 0, 0};
     };
     for (int i = 1; i <= nvars_; ++i) {
-        const int lab = lab_[static_cast<std::size_t>(i - 1)], icode = icode_[static_cast<std::size_t>(i - 1)];
-        const bool same = lab == outlab_ && (lab == 0 || icode == outicode_);
-        if (same) files.out_channel = input_channel(i);
-        const OwnFile f = file_of(lab, icode);
+        const OwnFile f = file_of(lab_[static_cast<std::size_t>(i - 1)], icode_[static_cast<std::size_t>(i - 1)]);
         if (store::DBCHECK(input_channel(i), f.type, f.sub, f.label, f.extra) != 0)
             platform::stop_run("input model missing");
         MODOPEN(input_channel(i), f.type, f.sub, f.label, f.extra, recl);
     }
-    if (files.out_channel == 0) {
-        open_output(file_of(outlab_, outicode_), seam_project ? 1 : p_.NLEV, true);
-        files.out_channel = kOutputChannel;
-    }
+    if (files.out_channel == kOutputChannel) open_output(file_of(outlab_, outicode_), seam_project ? 1 : p_.NLEV, true);
 }
 
 void FormulaRun::grid_pass(int seam) {
-    PassFiles files;
-    files.nvars = nvars_;
-    files.outlab = outlab_, files.outicode = outicode_;
-    files.grade_type = p_.seam_mode == 1 ? 15 : 5;
-    files.seam = seam;
-    for (int i = 1; i <= nvars_; ++i) {
-        const auto k = static_cast<std::size_t>(i - 1);
-        files.label[k] = lab_[k], files.icode[k] = icode_[k], files.channel[k] = input_channel(i);
-    }
+    const PassFiles files = pass_files(seam);
     const bool surfaces = kind_ == DataKind::Surfaces;
     if (surfaces) {
         open_surface_files(files);
     } else {
-        open_model_files(files, seam);
+        open_model_files(files);
         limits_.open_pass(files);
     }
     cache_.clear();
@@ -432,8 +436,7 @@ void FormulaRun::drill_pass() {
     if (store::DBEXIST(type) != 0) platform::stop_run("drill-hole data base missing");
     MODOPEN(kHeaderChannel, type, 1, 0, 0, static_cast<int>(store::dh::kHeaderRecl));
     MODOPEN(kIntervalChannel, type, 2, 0, 0, static_cast<int>(store::dh::interval_recl(nlab)));
-    PassFiles files;
-    files.nvars = nvars_;
+    const PassFiles files = pass_files(0);
     cache_.clear();
 
     const bool init = a_.get_int("INIT") == 1;

@@ -56,8 +56,9 @@ private:
     void passes();
     void grid_pass(int seam);
     void drill_pass();
-    void open_surface_files(PassFiles& files);
-    void open_model_files(PassFiles& files, int seam);
+    PassFiles pass_files(int seam) const;
+    void open_surface_files(const PassFiles& files);
+    void open_model_files(const PassFiles& files);
     void open_output(const OwnFile& f, int levels, bool say_initializing);
     OwnFile surface_file(int label, int icode, const char* what) const;
     void check_drill_labels(int nlab) const;
