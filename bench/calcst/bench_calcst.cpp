@@ -29,7 +29,8 @@ struct Project {
         support::write_model("G101", kCols, kRows, kLevs, [](int c, int r, int l) {
             return (c + r + l) % 17 == 0 ? store::kMissing : 0.01f * c + 0.02f * r + 0.1f * l;
         });
-        support::write_model("G102", kCols, kRows, kLevs, [](int c, int r, int l) { return 1 + 0.001f * c * r - 0.01f * l; });
+        support::write_model("G102", kCols, kRows, kLevs,
+                             [](int c, int r, int l) { return 1 + 0.001f * c * r - 0.01f * l; });
         frame::AnswerRecord a(calcst::calcst_answers());
         a.set_text("ANSNAME", "Formula benchmark");
         a.set_int("NUMVARS", 2), a.set_int("NUMINTVARS", 1);

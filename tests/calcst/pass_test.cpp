@@ -368,7 +368,8 @@ TEST_F(CalcstPass, SeamProjectMakesOnePassPerChosenSeam) {
     support::SeamProject prj(support::seam_project(5, 4, 3, 10, 10, 10, {"AU", "CU"}),
                              {{11, 1, "UPPER"}, {12, 1, "LOWER"}});
     for (int code : {11, 12})
-        support::write_surface(store::DBNAME(15, 1, 1, code), 5, 4, [code](int c, int r) { return code + c * 0.5f + r; });
+        support::write_surface(store::DBNAME(15, 1, 1, code), 5, 4,
+                               [code](int c, int r) { return code + c * 0.5f + r; });
     AnswerRecord a = answers({{1, 1}}, 2, 1, "A * 2");
     a.set_int("NUMROK", 2), a.set_int("IROK", 11, 1), a.set_int("IROK", 12, 2);
     const auto r = run(a);

@@ -347,7 +347,8 @@ void FormulaRun::grid_pass(int seam) {
     const bool rock_output = !surfaces && outlab_ == 0;
     const bool relative_output = surfaces && relative_surface(outicode_);
     std::array<bool, formula::kMaxInputs> relative_input{};
-    for (int i = 0; i < nvars_; ++i) relative_input[static_cast<std::size_t>(i)] = surfaces && relative_surface(icode_[static_cast<std::size_t>(i)]);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(nvars_); ++k)
+        relative_input[k] = surfaces && relative_surface(icode_[k]);
     const bool limited = limits_.any();
 
     fortio::DirectFile& out = fortio::channels().direct(files.out_channel);
