@@ -46,7 +46,7 @@ int count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
-class Hp2xx : public ::testing::Test {
+class PlotterHp2xx : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto exe = find_hp2xx();
@@ -68,7 +68,7 @@ protected:
     std::string exe_;
 };
 
-TEST_F(Hp2xx, EveryGoldenOutputRendersCleanly) {
+TEST_F(PlotterHp2xx, EveryGoldenOutputRendersCleanly) {
     int files = 0;
     for (const auto& e : fs::directory_iterator(fs::path(STRATIVA_SOURCE_DIR) / "tests/pendraft/golden")) {
         if (e.path().extension() != ".OUT") continue;
@@ -115,7 +115,7 @@ std::vector<Segment> segments_of(const std::string& hpgl) {
     return out;
 }
 
-TEST_F(Hp2xx, SegmentAfterAPenChangeIsDrawn) {
+TEST_F(PlotterHp2xx, SegmentAfterAPenChangeIsDrawn) {
     // (1,1)-(3,1) in pen 1, then the pen changes and (3,1)-(3,3) and
     // (3,3)-(1,3) follow in pen 2.
     render(support::golden_path("pendraft", "pen_change.OUT"), "hpgl", "PEN.hpgl");
@@ -131,7 +131,7 @@ TEST_F(Hp2xx, SegmentAfterAPenChangeIsDrawn) {
     EXPECT_GT(s[1].y2, s[1].y1 + 10.0);
 }
 
-TEST_F(Hp2xx, PaletteColoursWhereThePlotPutThem) {
+TEST_F(PlotterHp2xx, PaletteColoursWhereThePlotPutThem) {
     // Three 2-inch squares side by side on a page of 9 by 3 inches: pens
     // 1, 2, 3 of the palette file, and pens 4, 2, 6 of the built-in one.
     struct Case {

@@ -28,7 +28,7 @@ const Lines kBuiltIn{"NP17;",           "PC1,0,0,0;",      "PC2,0,0,255;",     "
                      "PC12,0,180,0;",   "PC13,0,230,230;", "PC14,168,0,255;",  "PC15,255,128,128;",
                      "PC16,255,255,255;", "SP1;"};
 
-class Palette : public ::testing::Test {
+class PlotterPalette : public ::testing::Test {
 protected:
     void SetUp() override {
         auto b = std::make_unique<platform::ScriptedBackend>();
@@ -64,7 +64,7 @@ protected:
     pendraft::HpWriter hp_;
 };
 
-TEST_F(Palette, PenCountAndColourLines) {
+TEST_F(PlotterPalette, PenCountAndColourLines) {
     std::vector<support::PlotterPen> seven;
     for (int p = 1; p <= 7; ++p) seven.push_back({p, p == 1 ? 255 : 10 * p, 0, 0});
     support::write_lines("SEVEN.PAL", support::plotter_palette_lines(seven), true);
@@ -76,7 +76,7 @@ TEST_F(Palette, PenCountAndColourLines) {
     EXPECT_EQ(warnings(), 0);
 }
 
-TEST_F(Palette, PensOutOfRangeCountButKeepTheTable) {
+TEST_F(PlotterPalette, PensOutOfRangeCountButKeepTheTable) {
     // Pen 300 counts as a line: three pens, pen 3 with the colour the table
     // held (none yet, then the previous file's).
     support::write_lines("A.PAL", support::plotter_palette_lines({{1, 1, 2, 3}, {2, 4, 5, 6}, {300, 7, 8, 9}}), true);
@@ -86,7 +86,7 @@ TEST_F(Palette, PensOutOfRangeCountButKeepTheTable) {
     EXPECT_EQ(palette_lines("A.PAL"), (Lines{"NP3;", "PC1   1   2   3;", "PC2   4   5   6;", "PC3  30  31  32;"}));
 }
 
-TEST_F(Palette, ColourListWithoutEndLineIsAllPens) {
+TEST_F(PlotterPalette, ColourListWithoutEndLineIsAllPens) {
     Lines lines = {"Title"};
     for (int p = 1; p <= 256; ++p) lines.push_back(support::plotter_palette_lines({{p, p - 1, 0, 0}})[1]);
     lines.push_back("     5    0.2500");
@@ -100,7 +100,7 @@ TEST_F(Palette, ColourListWithoutEndLineIsAllPens) {
     EXPECT_EQ(warnings(), 0);
 }
 
-TEST_F(Palette, PenSelectionAndWidths) {
+TEST_F(PlotterPalette, PenSelectionAndWidths) {
     // Pen 256 takes a colour but no width; a width field without a point is
     // whole millimetres; 10 mm and more are written in full.
     support::write_lines("SEL.PAL",
@@ -117,7 +117,7 @@ TEST_F(Palette, PenSelectionAndWidths) {
     EXPECT_EQ(select({9, 9}), (Lines{"SP9", "PW2.0000"}));
 }
 
-TEST_F(Palette, MissingOrBrokenFileGivesTheBuiltInPalette) {
+TEST_F(PlotterPalette, MissingOrBrokenFileGivesTheBuiltInPalette) {
     const Lines good = support::plotter_palette_lines({{1, 9, 9, 9}}, {{1, 0.7f}});
     struct Case {
         const char* what;
@@ -148,7 +148,7 @@ TEST_F(Palette, MissingOrBrokenFileGivesTheBuiltInPalette) {
     EXPECT_EQ(hp_.pens().colour[1].red, 9);
 }
 
-TEST_F(Palette, WarningOncePerPlot) {
+TEST_F(PlotterPalette, WarningOncePerPlot) {
     support::PlotFileBuilder b;
     b.move(1, 1, 1).code(7).move(1, 2, 2).code(7).code(9);
     pendraft_test::Page page;

@@ -21,7 +21,7 @@ using pendraft::PlotEnd;
 using pendraft_test::Page;
 using support::PlotFileBuilder;
 
-class Translate : public ::testing::Test {
+class PlotterTranslate : public ::testing::Test {
 protected:
     void SetUp() override {
         auto b = std::make_unique<platform::ScriptedBackend>();
@@ -106,7 +106,7 @@ const std::vector<GoldenCase>& golden_cases() {
     return cases;
 }
 
-TEST_F(Translate, GoldenOutputs) {
+TEST_F(PlotterTranslate, GoldenOutputs) {
     for (const GoldenCase& c : golden_cases()) {
         SCOPED_TRACE(c.golden);
         PlotFileBuilder b;
@@ -117,7 +117,7 @@ TEST_F(Translate, GoldenOutputs) {
     EXPECT_EQ(kit_->transcript().size(), 0u) << kit_->text();
 }
 
-TEST_F(Translate, FirstPlotLines) {
+TEST_F(PlotterTranslate, FirstPlotLines) {
     // The golden's drawing, spelled out.
     PlotFileBuilder b;
     b.move(3, 0, 0).move(1, 10, 0).code(9);
@@ -127,7 +127,7 @@ TEST_F(Translate, FirstPlotLines) {
                                         "PA     0      0", "SP0", " PG;"}));
 }
 
-TEST_F(Translate, TextDirectionsAndSize) {
+TEST_F(PlotterTranslate, TextDirectionsAndSize) {
     struct Case {
         float angle;
         const char* direction;
@@ -149,7 +149,7 @@ TEST_F(Translate, TextDirectionsAndSize) {
     }
 }
 
-TEST_F(Translate, TextHeightCarriesOverAndSymbolsKeepIt) {
+TEST_F(PlotterTranslate, TextHeightCarriesOverAndSymbolsKeepIt) {
     // Code 8 takes world units, code 28 inches; a symbol's size is its own
     // and leaves the text height alone; the height lives for the run.
     pendraft::Translation run;
@@ -167,7 +167,7 @@ TEST_F(Translate, TextHeightCarriesOverAndSymbolsKeepIt) {
     EXPECT_FLOAT_EQ(run.height(), 0.15f);
 }
 
-TEST_F(Translate, MoveMemoryAfterLinesOutsideTheMoves) {
+TEST_F(PlotterTranslate, MoveMemoryAfterLinesOutsideTheMoves) {
     // Whatever lifted the pen outside the moves, the next pen-down move
     // writes its PD; a pen-up move after it writes no extra PU.
     struct Case {
@@ -205,7 +205,7 @@ TEST_F(Translate, MoveMemoryAfterLinesOutsideTheMoves) {
     }
 }
 
-TEST_F(Translate, OffsetsAndInchCommands) {
+TEST_F(PlotterTranslate, OffsetsAndInchCommands) {
     // World offsets scale, inch positions and offsets do not; 21 to 33
     // set, keep and lift the pen as 1 to 3.
     PlotFileBuilder b;
@@ -219,7 +219,7 @@ TEST_F(Translate, OffsetsAndInchCommands) {
                                            "SP0", " PG;"}));
 }
 
-TEST_F(Translate, WideNumbersAreWrittenInFull) {
+TEST_F(PlotterTranslate, WideNumbersAreWrittenInFull) {
     // Seven-digit plotter units and an SI number past nine columns.
     PlotFileBuilder b;
     b.move(3, 1000, -200).code(15).point(1000, 0).point(1001, 1).code(28).line("5000").text(4, 0, 0, 90, "X").code(9);
@@ -232,7 +232,7 @@ TEST_F(Translate, WideNumbersAreWrittenInFull) {
     EXPECT_EQ(d[5], "SI7257.1426 12700.0000;LO1;DI 1.0000 0.0000");
 }
 
-TEST_F(Translate, CodesWithoutDrawing) {
+TEST_F(PlotterTranslate, CodesWithoutDrawing) {
     // Codes 35-42 are read with their values and draw nothing; 43 draws as
     // 5 and 44 as 4.
     PlotFileBuilder b;
@@ -246,7 +246,7 @@ TEST_F(Translate, CodesWithoutDrawing) {
     EXPECT_EQ(fortio::read_all_text("A.OUT"), fortio::read_all_text("B.OUT"));
 }
 
-TEST_F(Translate, SkippedPlotWritesNothing) {
+TEST_F(PlotterTranslate, SkippedPlotWritesNothing) {
     // The second plot is read through and written nowhere; its code 7
     // still forgets the pen, so the third plot selects pen 2 again.
     PlotFileBuilder b;
@@ -267,7 +267,7 @@ TEST_F(Translate, SkippedPlotWritesNothing) {
     EXPECT_EQ(sp2, 2);
 }
 
-TEST_F(Translate, OutputReplacedOnceThenAppended) {
+TEST_F(PlotterTranslate, OutputReplacedOnceThenAppended) {
     support::write_lines("OLD.OUT", {"an older plot"});
     PlotFileBuilder b;
     b.move(1, 1, 1).code(7).move(1, 2, 2).code(9);
@@ -279,7 +279,7 @@ TEST_F(Translate, OutputReplacedOnceThenAppended) {
     EXPECT_EQ(starts, 2);
 }
 
-TEST_F(Translate, BadCodes) {
+TEST_F(PlotterTranslate, BadCodes) {
     // Below 1 or above 44: the routine's box by the marker file, then the
     // bad-code box; the output written so far stays.
     for (int code : {0, 45}) {
@@ -303,7 +303,7 @@ TEST_F(Translate, BadCodes) {
     }
 }
 
-TEST_F(Translate, UnreadableInput) {
+TEST_F(PlotterTranslate, UnreadableInput) {
     struct Case {
         const char* what;
         std::function<void(PlotFileBuilder&)> tail;
