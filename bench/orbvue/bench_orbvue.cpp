@@ -5,14 +5,23 @@
 //   BM_Count       COUNT3D (every record read for its pen, the size)
 //   BM_Build       BUILD3D (eight vertices and two facets per rectangle)
 //   BM_BothPasses  the two together, as the viewer starts
+// and one frame of each scene drawn offscreen at 800 x 600, the scene
+// turned to face the eye:
+//   BM_FirstFrame  a new renderer: the vertex arrays built, then drawn
+//   BM_Frame       later frames of one renderer (unlit, then shaded)
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fortio/files.hpp"
+#include "platform/gl3d/offscreen.hpp"
+#include "platform/gl3d/renderer.hpp"
 #include "programs/orbvue/display.hpp"
+#include "programs/orbvue/view.hpp"
 #include "store/rectfile.hpp"
 
 namespace {
@@ -82,8 +91,65 @@ void BM_BothPasses(benchmark::State& state) {
     }
 }
 
+// The scene of n rectangles, built once, centred on the origin; the view
+// from -y at a distance that shows the larger scene whole.
+struct DrawRig {
+    platform::Scene scene;
+    orbvue::View view;
+};
+DrawRig& rig_for(std::int64_t n) {
+    static std::map<std::int64_t, std::unique_ptr<DrawRig>> rigs;
+    auto& r = rigs[n];
+    if (!r) {
+        r = std::make_unique<DrawRig>();
+        orbvue::DisplaySet set = set_for(n);
+        set.xoff = -500.0f;
+        set.zoff = -static_cast<float>(n / 1000) * 0.5f;
+        orbvue::UsedColours used{};
+        const orbvue::SceneCounts c = orbvue::COUNT3D(set, used);
+        orbvue::BUILD3D(set, used, c, r->scene);
+        r->view = orbvue::make_view(0, 0, 1300.0f, 0);
+        orbvue::reset_turn(r->view, r->scene);
+        orbvue::turn(r->view, r->scene, 90.0f, 1);
+    }
+    return *r;
+}
+
+platform::gl3d::Offscreen& target() {
+    static platform::gl3d::Offscreen out(800, 600);
+    return out;
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    DrawRig& r = rig_for(state.range(0));
+    target().make_current();
+    for (auto _ : state) {
+        platform::gl3d::Renderer gl;
+        gl.resize(800, 600);
+        orbvue::DRAW3D(r.view, r.scene, platform::kDrawUnlit, gl);
+    }
+}
+
+void BM_Frame(benchmark::State& state) {
+    DrawRig& r = rig_for(state.range(0));
+    target().make_current();
+    platform::gl3d::Renderer gl;
+    gl.resize(800, 600);
+    const int mode = static_cast<int>(state.range(1));
+    orbvue::DRAW3D(r.view, r.scene, mode, gl);  // the arrays built
+    for (auto _ : state) orbvue::DRAW3D(r.view, r.scene, mode, gl);
+    if (gl.builds() != 1) state.SkipWithError("the arrays were built again");
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstFrame)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Args({500000, platform::kDrawUnlit})
+    ->Args({1000000, platform::kDrawUnlit})
+    ->Args({500000, platform::kDrawShaded})
+    ->Args({1000000, platform::kDrawShaded})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Count)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);

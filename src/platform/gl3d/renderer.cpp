@@ -82,37 +82,49 @@ void Renderer::depth_func_lequal() { glDepthFunc(GL_LEQUAL); }
 void Renderer::build(const Scene& scene) {
     const auto& verts = scene.vertex_list();
     const auto& facets = scene.facets();
+    // The facet sizes in a dense table: a batch's facets lie far apart in
+    // the facet list, and each batch is gone through twice.
+    std::vector<std::uint8_t> sizes(facets.size());
     std::size_t total = 0;
-    for (const Facet& f : facets) total += static_cast<std::size_t>(f.count);
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        sizes[i] = static_cast<std::uint8_t>(facets[i].count);
+        total += static_cast<std::size_t>(facets[i].count);
+    }
     corners_.clear();
-    corners_.reserve(total);
+    corners_.resize(total);
     ranges_.clear();
     ranges_.reserve(scene.batches().size());
 
+    Corner* out = corners_.data();
     auto add = [&](const Facet& f) {
-        Vec3 p[4];
-        for (int i = 0; i < f.count; ++i) p[i] = verts[static_cast<std::size_t>(f.v[static_cast<std::size_t>(i)])];
+        const int n = f.count;
+        Vec3 p[6];
+        for (int i = 0; i < n; ++i) p[i] = verts[static_cast<std::size_t>(f.v[static_cast<std::size_t>(i)])];
+        p[n] = p[0];
+        p[n + 1] = p[1];
         // The facet normal: the cross products of consecutive edges, summed.
-        Vec3 n{};
-        for (int i = 0; i < f.count; ++i) {
-            const Vec3 c = cross(sub(p[(i + 1) % f.count], p[i]), sub(p[(i + 2) % f.count], p[(i + 1) % f.count]));
-            n = {n.x + c.x, n.y + c.y, n.z + c.z};
+        Vec3 nv{};
+        for (int i = 0; i < n; ++i) {
+            const Vec3 c = cross(sub(p[i + 1], p[i]), sub(p[i + 2], p[i + 1]));
+            nv = {nv.x + c.x, nv.y + c.y, nv.z + c.z};
         }
-        n = unit(n);
-        const std::int16_t nx = quantise(n.x), ny = quantise(n.y), nz = quantise(n.z);
-        for (int i = 0; i < f.count; ++i) corners_.push_back({p[i].x, p[i].y, p[i].z, nx, ny, nz, 0});
+        nv = unit(nv);
+        const std::int16_t nx = quantise(nv.x), ny = quantise(nv.y), nz = quantise(nv.z);
+        for (int i = 0; i < n; ++i) *out++ = {p[i].x, p[i].y, p[i].z, nx, ny, nz, 0};
     };
+    auto at = [&] { return static_cast<std::int32_t>(out - corners_.data()); };
     for (const SceneBatch& b : scene.batches()) {
-        Range r{b.part, b.material, static_cast<std::int32_t>(corners_.size()), 0, 0, 0};
+        Range r{b.part, b.material, at(), 0, 0, 0};
         for (std::int32_t i : b.facets)
-            if (facets[static_cast<std::size_t>(i)].count == 3) add(facets[static_cast<std::size_t>(i)]);
-        r.tri_corners = static_cast<std::int32_t>(corners_.size()) - r.first_tri;
-        r.first_quad = static_cast<std::int32_t>(corners_.size());
+            if (sizes[static_cast<std::size_t>(i)] == 3) add(facets[static_cast<std::size_t>(i)]);
+        r.tri_corners = at() - r.first_tri;
+        r.first_quad = at();
         for (std::int32_t i : b.facets)
-            if (facets[static_cast<std::size_t>(i)].count == 4) add(facets[static_cast<std::size_t>(i)]);
-        r.quad_corners = static_cast<std::int32_t>(corners_.size()) - r.first_quad;
+            if (sizes[static_cast<std::size_t>(i)] == 4) add(facets[static_cast<std::size_t>(i)]);
+        r.quad_corners = at() - r.first_quad;
         if (r.tri_corners + r.quad_corners > 0) ranges_.push_back(r);
     }
+    corners_.resize(static_cast<std::size_t>(at()));  // facets outside every batch are not drawn
 
     // The bounding sphere, for the clipping planes.
     if (verts.empty()) {

@@ -24,6 +24,19 @@
 
 namespace platform::gl3d {
 
+// The corner array in the scene store's large blocks (huge pages where
+// the system gives them), as the scene's own arrays.
+template <class T>
+struct LargeBlocks {
+    using value_type = T;
+    LargeBlocks() = default;
+    template <class U>
+    LargeBlocks(const LargeBlocks<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(SceneAllocator<std::int32_t>::allocate_bytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { SceneAllocator<std::int32_t>::release_bytes(p, n * sizeof(T)); }
+    friend bool operator==(const LargeBlocks&, const LargeBlocks&) { return true; }
+};
+
 class Renderer : public View3D {
 public:
     // Offscreen: the frame is finished with glFinish.
@@ -68,7 +81,7 @@ private:
     // The arrays of the scene they were built for.
     const Scene* built_for_ = nullptr;
     int built_vertices_ = -1, built_facets_ = -1;
-    std::vector<Corner> corners_;
+    std::vector<Corner, LargeBlocks<Corner>> corners_;
     std::vector<Range> ranges_;
     Vec3 centre_{};
     float radius_ = 0;  // bounding sphere of the scene
