@@ -7,6 +7,11 @@
 
 #include "platform/gl3d/renderer.hpp"
 
+// Mesa 22 keeps the small buffer record of each offscreen context it made
+// (some 200 bytes) past the context's end; the leak checker of sanitized
+// builds is told so here, where every user of the offscreen target links.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 namespace platform::gl3d {
 
 Offscreen::Offscreen(int width, int height)
@@ -20,7 +25,11 @@ Offscreen::Offscreen(int width, int height)
 }
 
 Offscreen::~Offscreen() {
-    if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+    if (!context_) return;
+    // Unbound first, so Mesa lets go of the buffer it made for the context.
+    if (OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_))
+        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 
 void Offscreen::make_current() {
