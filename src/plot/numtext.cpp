@@ -28,6 +28,20 @@ std::string e_text(double v) {
     return std::string(15, '*');
 }
 
+// Q / 10^D with the point and its decimals, trailing zeros cut.
+template <int D>
+char* put_scaled(char* out, std::uint64_t q) {
+    constexpr std::uint64_t scale = D == 2 ? 100 : D == 3 ? 1000 : D == 4 ? 10000 : 1000000;
+    out = std::to_chars(out, out + 16, q / scale).ptr;
+    *out++ = '.';
+    std::uint64_t frac = q % scale;
+    if (frac == 0) return out;
+    int k = D;
+    while (frac % 10 == 0) frac /= 10, --k;
+    for (int i = k - 1; i >= 0; --i, frac /= 10) out[i] = static_cast<char>('0' + frac % 10);
+    return out + k;
+}
+
 }  // namespace
 
 std::string fixed_field(double v, int w, int d) {
@@ -69,18 +83,13 @@ char* put_number(char* out, double v) {
     // by 10^d and rounded, the sign only when a digit other than 0 shows.
     std::uint64_t q = 0;
     if (a < 1.0e9 && fortio::scaled_round(a, d, q)) {
-        static constexpr std::uint64_t kScale[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
         if (q != 0 && std::signbit(v)) *out++ = '-';
-        std::uint64_t whole = q / kScale[d], frac = q % kScale[d];
-        out = std::to_chars(out, out + 16, whole).ptr;
-        *out++ = '.';
-        if (frac != 0) {
-            int k = d;
-            while (frac % 10 == 0) frac /= 10, --k;
-            for (int i = k - 1; i >= 0; --i, frac /= 10) out[i] = static_cast<char>('0' + frac % 10);
-            out += k;
+        switch (d) {
+            case 2: return put_scaled<2>(out, q);
+            case 3: return put_scaled<3>(out, q);
+            case 4: return put_scaled<4>(out, q);
+            default: return put_scaled<6>(out, q);
         }
-        return out;
     }
     std::string s = fixed_field(v, 15, d);
     if (s[0] == '*') s = e_text(v);
