@@ -20,6 +20,7 @@
 #include "support/plot_file_builder.hpp"
 #include "support/project_builder.hpp"
 #include "support/run_main.hpp"
+#include "support/status_dialog.hpp"
 #include "support/template_log.hpp"
 #include "support/text_file_builder.hpp"
 
@@ -105,8 +106,18 @@ TEST_F(Pljoin, BasePlotOfThreePartsOverlayOfTwoAndAnAnnotationFile) {
     support::write_lines("NOTE.ANN", {"OFFSET\\1\\1\\", "LINE\\0\\0\\400\\400\\"});
     pljoin::Answers a = answers({"BASE.PLT", "OVER.PLT"}, {"NOTE.ANN"});
     a.PLOTXOFF[1] = 1000;
+    support::StatusDialog seen;  // when the overlay warning shows, in part 3
+    boxes_.script().answer([&](platform::Dialog&) {
+        seen = support::status_dialog();
+        return platform::kOK;
+    });
     ASSERT_EQ(run(a), 0);
 
+    EXPECT_EQ(seen.phase, "Process plot");
+    EXPECT_EQ(seen.counter, "OVER.PLT");
+    EXPECT_EQ(seen.text, "Merge Plot    3 of    3");
+    EXPECT_EQ(seen.hi, 3);
+    EXPECT_EQ(seen.pos, 3);
     EXPECT_EQ(slurp("P.FLG"), " PLJOIN.PLT\r\n");
     EXPECT_EQ(boxes_.errors(), Lines{kOverlayWarning});
     EXPECT_EQ(kOverlayWarning.size(), 211u);
@@ -176,6 +187,9 @@ TEST_F(Pljoin, OverlaysOffTheBaseLevelWarnOnce) {
     plan_plot("LOW.PLT", 1, 1200);
     plan_plot("LOWER.PLT", 1, 1100);
     support::write_lines("BASE.SCL", {" 0. 100. 0. 100.", " 0."});
+    // The levels compare as the plots hold them, in 4-byte reals.
+    ASSERT_EQ(run(answers({"BASE.PLT", "SAME.PLT"})), 0);
+    EXPECT_TRUE(boxes_.errors().empty());
     ASSERT_EQ(run(answers({"BASE.PLT", "SAME.PLT", "LOW.PLT", "LOWER.PLT"})), 0);
     EXPECT_EQ(boxes_.errors(),
               Lines{" WARNING: Elevation of  overlay plot does not match base plot elevation.\r Check starting/ending levels!"});
