@@ -46,3 +46,31 @@ TEST(Plt2png, FillsFarBeyondThePictureCoverItWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scale files the renderer takes: extents and allowance, or the
+// extents alone as a merged plot's scale file holds them.
+TEST(Plt2png, ScaleFileWithOrWithoutItsAllowance) {
+    struct Case {
+        const char* text;
+        bool read;
+        double ymax, allowance;
+    } cases[] = {
+        {" 0 100 -5 50\r\n 2.5\r\n", true, 50, 2.5},
+        {"      0.000000       401.0000       0.000000       401.0000    \r\n", true, 401, 0},
+        {" 0 100 -5 50\r\n \r\n", true, 50, 0},
+        {" 0 100 -5\r\n 50\r\n", false, 0, 0},
+        {" 0 100 -5 50\r\n 1 2\r\n", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        plt2png::ScaleFile s;
+        std::string error;
+        EXPECT_EQ(plt2png::parse_scale(c.text, s, error), c.read) << c.text;
+        if (!c.read) continue;
+        EXPECT_EQ(s.ymax, c.ymax) << c.text;
+        EXPECT_EQ(s.allowance, c.allowance) << c.text;
+    }
+}
+
+}  // namespace

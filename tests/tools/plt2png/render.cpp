@@ -432,9 +432,10 @@ bool parse_scale(const std::string& text, ScaleFile& out, std::string& error) {
         }
         return v;
     };
-    const auto a = nums(l1), b = nums(l2);
+    // A merged plot's scale file holds the extents alone: no allowance.
+    const auto a = nums(l1), b = l2.find_first_not_of(" \r") == std::string::npos ? std::vector<double>{0.0} : nums(l2);
     if (a.size() != 4 || b.size() != 1) {
-        error = "scale file: expected four numbers on line 1 and one on line 2";
+        error = "scale file: expected four numbers on line 1 and one or none on line 2";
         return false;
     }
     out.xmin = a[0], out.xmax = a[1], out.ymin = a[2], out.ymax = a[3], out.allowance = b[0];

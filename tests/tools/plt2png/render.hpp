@@ -62,7 +62,8 @@ struct Geometry {
 Geometry geometry(const ScaleFile& scl, const Options& opt);
 
 // Reads the first two free-format lines of a scale file. False with a
-// message when they are not four and one numbers.
+// message when they are not four and one numbers; a second line that is
+// missing or blank (a merged plot's scale file) is an allowance of 0.
 bool parse_scale(const std::string& text, ScaleFile& out, std::string& error);
 // Colours of a screen palette file: lines of index (columns 1-6), red
 // (7-11), green (12-16), blue (17-21) after a title line, up to a negative
