@@ -82,24 +82,35 @@ void Renderer::depth_func_lequal() { glDepthFunc(GL_LEQUAL); }
 void Renderer::build(const Scene& scene) {
     const auto& verts = scene.vertex_list();
     const auto& facets = scene.facets();
-    // The facet sizes in a dense table: a batch's facets lie far apart in
-    // the facet list, and each batch is gone through twice.
-    std::vector<std::uint8_t> sizes(facets.size());
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        sizes[i] = static_cast<std::uint8_t>(facets[i].count);
-        total += static_cast<std::size_t>(facets[i].count);
+    // Every facet's slot: the triangles (2b) or the quads (2b + 1) of
+    // batch b. The batches' facets lie far apart in the facet list, so the
+    // corners are made in one pass in facet order, each written into its
+    // slot's range; a range keeps its facets in their order.
+    const auto& batches = scene.batches();
+    std::vector<std::int32_t> slot(facets.size(), -1);
+    std::vector<std::int32_t> next(2 * batches.size() + 1, 0);  // corners per slot, then write positions
+    for (std::size_t b = 0; b < batches.size(); ++b)
+        for (std::int32_t i : batches[b].facets) {
+            const int n = facets[static_cast<std::size_t>(i)].count;
+            const std::size_t k = 2 * b + (n == 4 ? 1 : 0);
+            slot[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
+            next[k + 1] += n;
+        }
+    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    ranges_.clear();
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        const std::int32_t t = next[2 * b], q = next[2 * b + 1], e = next[2 * b + 2];
+        if (e > t) ranges_.push_back({batches[b].part, batches[b].material, t, q - t, q, e - q});
     }
     corners_.clear();
-    corners_.resize(total);
-    ranges_.clear();
-    ranges_.reserve(scene.batches().size());
+    corners_.resize(static_cast<std::size_t>(next.back()));
 
-    Corner* out = corners_.data();
-    auto add = [&](const Facet& f) {
-        const int n = f.count;
+    for (std::size_t f = 0; f < facets.size(); ++f) {
+        if (slot[f] < 0) continue;
+        const Facet& fc = facets[f];
+        const int n = fc.count;
         Vec3 p[6];
-        for (int i = 0; i < n; ++i) p[i] = verts[static_cast<std::size_t>(f.v[static_cast<std::size_t>(i)])];
+        for (int i = 0; i < n; ++i) p[i] = verts[static_cast<std::size_t>(fc.v[static_cast<std::size_t>(i)])];
         p[n] = p[0];
         p[n + 1] = p[1];
         // The facet normal: the cross products of consecutive edges, summed.
@@ -110,21 +121,10 @@ void Renderer::build(const Scene& scene) {
         }
         nv = unit(nv);
         const std::int16_t nx = quantise(nv.x), ny = quantise(nv.y), nz = quantise(nv.z);
-        for (int i = 0; i < n; ++i) *out++ = {p[i].x, p[i].y, p[i].z, nx, ny, nz, 0};
-    };
-    auto at = [&] { return static_cast<std::int32_t>(out - corners_.data()); };
-    for (const SceneBatch& b : scene.batches()) {
-        Range r{b.part, b.material, at(), 0, 0, 0};
-        for (std::int32_t i : b.facets)
-            if (sizes[static_cast<std::size_t>(i)] == 3) add(facets[static_cast<std::size_t>(i)]);
-        r.tri_corners = at() - r.first_tri;
-        r.first_quad = at();
-        for (std::int32_t i : b.facets)
-            if (sizes[static_cast<std::size_t>(i)] == 4) add(facets[static_cast<std::size_t>(i)]);
-        r.quad_corners = at() - r.first_quad;
-        if (r.tri_corners + r.quad_corners > 0) ranges_.push_back(r);
+        Corner* out = corners_.data() + next[static_cast<std::size_t>(slot[f])];
+        for (int i = 0; i < n; ++i) out[i] = {p[i].x, p[i].y, p[i].z, nx, ny, nz, 0};
+        next[static_cast<std::size_t>(slot[f])] += n;
     }
-    corners_.resize(static_cast<std::size_t>(at()));  // facets outside every batch are not drawn
 
     // The bounding sphere, for the clipping planes.
     if (verts.empty()) {

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image_files.hpp"
@@ -34,6 +36,15 @@ struct LargeBlocks {
     LargeBlocks(const LargeBlocks<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(SceneAllocator<std::int32_t>::allocate_bytes(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) { SceneAllocator<std::int32_t>::release_bytes(p, n * sizeof(T)); }
+    // Default-initialised when sized: every element is written after.
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
     friend bool operator==(const LargeBlocks&, const LargeBlocks&) { return true; }
 };
 
