@@ -216,6 +216,15 @@ TEST_F(Pljoin, FailuresEndWithoutTheFlagFile) {
          "ERROR: PLJOIN.ANS: the number of plot files 13 is not within 0 to 12", scale_line(0, 0, 0, 0)},
         {"negative annotation count", [](pljoin::Answers& a) { a.NUMANNOT = -1; },
          "ERROR: PLJOIN.ANS: the number of annotation files -1 is not within 0 to 12", scale_line(0, 0, 0, 0)},
+        {"automatic offset of a section onto a plan",
+         [](pljoin::Answers& a) {
+             a.PLOTNAME[1] = "SECTION.PLT";
+             a.AUTOOFFSET[1] = 1;
+         },
+         "ERROR: Plot type for SECTION.PLT\ris not the same as that of main plot.\rCannot automatically set "
+         "offset.\r\rIn order to use automatic offset, all maps\rmust be of similar type (plan, N-S section,\rE-W "
+         "section).",
+         scale_line(0, 100, 0, 100)},
         {"main plot beyond the plots",
          [](pljoin::Answers& a) {
              a.AUTOOFFSET[1] = 1;
@@ -228,6 +237,9 @@ TEST_F(Pljoin, FailuresEndWithoutTheFlagFile) {
         PlotFileBuilder bad;
         bad.corners(0, 0, 100, 100, 100, 100).code(99).code(9);
         bad.write("BAD.PLT");
+        PlotFileBuilder section;
+        section.corners(0, 500, 50, 100, 500, 150).move(3, 1, 1).code(9);
+        section.write("SECTION.PLT");
         support::write_lines("BASE.SCL", {" 0. 100. 0. 100.", " 0."});
         support::write_lines("SHORT.SCL", {" 0. 100. 0."});
         fs::remove("P.FLG");
