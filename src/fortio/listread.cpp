@@ -17,7 +17,19 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // follows no value, or a second comma, gives a null value.
 class Scanner {
 public:
-    explicit Scanner(const LineSource& next) : next_(next) {}
+    // The line and value buffers of the thread's last statement are taken
+    // over and handed back, so that reading a statement allocates nothing
+    // once lines as long have been read.
+    explicit Scanner(const LineSource& next) : next_(next) {
+        line_.swap(spare().line);
+        text_.swap(spare().text);
+    }
+    ~Scanner() {
+        line_.swap(spare().line);
+        text_.swap(spare().text);
+    }
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
 
     struct Item {
         enum class Kind { Value, Null, Slash } kind;
@@ -71,6 +83,14 @@ public:
     bool quoted() const { return quoted_; }
 
 private:
+    struct Buffers {
+        std::string line, text;
+    };
+    static Buffers& spare() {
+        thread_local Buffers b;
+        return b;
+    }
+
     const LineSource& next_;
     std::string line_;
     std::size_t p_ = 0;

@@ -182,6 +182,32 @@ TEST(ListRead, CrLfLinesAndStringRepeats) {
     EXPECT_EQ(t, "3.5");
 }
 
+// Statements one after another share their buffers: nothing of a longer
+// line read before shows in the next, and a statement read while another
+// is being read (by its line source) keeps its own line.
+TEST(ListRead, AStatementSeesOnlyItsOwnLines) {
+    std::string s;
+    double x = 0;
+    list_read("'a long quoted text, with a comma' 12345.678 more values that are never read\n", {&s, &x});
+    EXPECT_EQ(s, "a long quoted text, with a comma");
+    std::int32_t i = 0, j = -1;
+    list_read("7\n", {&i});
+    EXPECT_EQ(i, 7);
+    list_read("xy\n", {&s});
+    EXPECT_EQ(s, "xy");
+    EXPECT_THROW(list_read("", {&i}), ReadError);
+    std::int32_t inner = 0;
+    const fortio::LineSource outer = [&, n = 0](std::string& line) mutable {
+        if (n++ > 0) return false;
+        list_read("41 42 43 44 45 46 47 48 49 50\n", {&inner});
+        line = "5,";
+        return true;
+    };
+    EXPECT_THROW(list_read(outer, {&i, &j}), ReadError);  // the second value is missing
+    EXPECT_EQ(inner, 41);
+    EXPECT_EQ(i, 5);
+}
+
 TEST(ListRead, ValuesThatDoNotFitTheirTargetsAreReadErrors) {
     int i = 0;
     std::int64_t big = 0;
