@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "cellplot/exposed_row.hpp"
+#include "frame/workers.hpp"
 #include "plot/cells.hpp"
+#include "plot/rows.hpp"
 #include "store/modelfile.hpp"
 
 namespace cellplot {
@@ -20,6 +22,25 @@ bool usable(const Items& it, int ncol) {
 }
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// The fill pen of a column of the row read, 0 for none: shown, and every
+// item strictly inside its limits, the pit surface's elevation standing
+// for its item.
+int fill_pen(const plot::Plot& p, const UncoverFill& f, const ExposedRow& row, int col) {
+    if (!row.shown(col)) return 0;
+    const Items& it = f.items;
+    const double elev = static_cast<double>(row.surface(col)) + f.ZORIG;
+    for (int k = 1; k <= it.count; ++k) {
+        const float lo = it.COGLOW[at(k - 1)], up = it.COGUP[at(k - 1)];
+        if (k == f.ISURF) {
+            if (!(static_cast<double>(lo) < elev && elev < static_cast<double>(up))) return 0;
+        } else {
+            const float v = row.value(k, col);
+            if (!(lo < v && v < up)) return 0;
+        }
+    }
+    return p.COLORIDX(it.fill == f.ISURF ? static_cast<float>(elev) : row.value(it.fill, col));
+}
 
 }  // namespace
 
@@ -144,38 +165,39 @@ void ClassFill::RECTFILL_UC(plot::Plot& p, const UncoverFill& f) {
     RECTFILL_UC(p, f, rows);
 }
 
+// The rows are read and their pens chosen in row order on this thread;
+// their rectangles are made on the workers and written in row order. A
+// row's rectangles take less time than its reading, so two workers keep
+// up with it; more would only wait, taking processor time from the reading.
 void ClassFill::RECTFILL_UC(plot::Plot& p, const UncoverFill& f, ExposedRow& row) {
     const Items& it = f.items;
     if (!usable(it, f.NCOL) || f.NLEV < 1) return;
     const int c1 = std::max(f.IC1, 1), c2 = std::min(f.IC2, f.NCOL);
-    RunWriter runs(p, f.iunit);
-    for (int r = std::max(f.IR1, 1); r <= std::min(f.IR2, f.NROW); ++r) {
-        row.read(f, r);
-        const float y0 = static_cast<float>(r - f.IR1) * f.YSIZE;
-        runs.begin(y0, y0 + f.YSIZE);
-        for (int col = c1; col <= c2; ++col) {
-            int pen = 0;
-            if (row.shown(col)) {
-                const double elev = static_cast<double>(row.surface(col)) + f.ZORIG;
-                bool inside = true;
-                for (int k = 1; k <= it.count && inside; ++k) {
-                    const float lo = it.COGLOW[at(k - 1)], up = it.COGUP[at(k - 1)];
-                    if (k == f.ISURF) {
-                        inside = static_cast<double>(lo) < elev && elev < static_cast<double>(up);
-                    } else {
-                        const float v = row.value(k, col);
-                        inside = lo < v && v < up;
-                    }
-                }
-                if (inside) pen = p.COLORIDX(it.fill == f.ISURF ? static_cast<float>(elev) : row.value(it.fill, col));
+    const int r1 = std::max(f.IR1, 1), r2 = std::min(f.IR2, f.NROW);
+    frame::WorkerPool pool(std::min(frame::thread_count(), 3));
+    std::vector<std::vector<int>> pens(at(pool.slots()), std::vector<int>(c2 >= c1 ? at(c2 - c1 + 1) : 0));
+    plot::draw_on_workers(
+        pool, p, f.iunit, std::max(r2 - r1 + 1, 0),
+        [&](std::int64_t i, int slot) {
+            row.read(f, r1 + static_cast<int>(i));
+            std::vector<int>& pen = pens[at(slot)];
+            for (int col = c1; col <= c2; ++col) pen[at(col - c1)] = fill_pen(p, f, row, col);
+            return true;
+        },
+        [&](plot::Plot& q, std::int64_t i, int slot) {
+            const std::vector<int>& pen = pens[at(slot)];
+            const float y0 = static_cast<float>(r1 + static_cast<int>(i) - f.IR1) * f.YSIZE;
+            RunWriter runs(q, f.iunit);
+            runs.begin(y0, y0 + f.YSIZE);
+            for (int col = c1; col <= c2; ++col) {
+                if (pen[at(col - c1)] == 0)
+                    runs.gap();
+                else
+                    runs.block(static_cast<float>(col - f.IC1) * f.XSIZE, f.XSIZE, pen[at(col - c1)]);
             }
-            if (pen == 0)
-                runs.gap();
-            else
-                runs.block(static_cast<float>(col - f.IC1) * f.XSIZE, f.XSIZE, pen);
-        }
-        runs.end();
-    }
+            runs.end();
+            return true;
+        });
 }
 
 }  // namespace cellplot
