@@ -92,6 +92,7 @@ float rock(int c, int r, int l) {
 class AngsetRun : public ::testing::Test {
 public:  // the case tables change the answers
     void SetUp() override {
+        folder_.reset();  // back to the starting folder before the next one
         store::Project p = support::grid_project(NC, NR, NL, 10, 10, 10);
         p.origin_east = 1000, p.origin_north = 2000, p.origin_elev = 300, p.rotation = 30;
         folder_ = std::make_unique<support::ProjectFolder>(p);
@@ -269,6 +270,7 @@ public:  // the case tables change the answers
         support::write_lines("TSMP/EXPSLP02.PCF", {"older header"});
         support::write_bytes("GXXX", 3000);
         support::write_lines("ANGSET.PRN", {"older report"});
+        fs::remove("ANGCOPY.PRN");
     }
     void expect_older(const std::string& what) {
         EXPECT_EQ(fs::file_size("TSMP/EXPSLP02.DAT"), 1000u) << what;
@@ -293,6 +295,7 @@ TEST_F(AngsetOlder, RefusedRunsLeaveTheOlderSet) {
         std::function<void(AngsetOlder&)> set;
         std::string error;
         bool rewrite = true;  // the answer sets written after `set`
+        bool before_report = true;  // refused before the older report goes
     } cases[] = {
         {"template number 0", [](AngsetOlder& t) { t.ans_.i32(72, 0); }, "ERROR: Template number NTEMPL 0 is not 1 to 5 in ANGSET.ANS"},
         {"template number 6", [](AngsetOlder& t) { t.ans_.i32(72, 6); }, "ERROR: Template number NTEMPL 6 is not 1 to 5 in ANGSET.ANS"},
@@ -307,15 +310,15 @@ TEST_F(AngsetOlder, RefusedRunsLeaveTheOlderSet) {
         {"short KVR.ANS", [](AngsetOlder& t) { t.kvr_.write("KVR.ANS", 6440); },
          "ERROR: Cannot read the current record of KVR.ANS (record 1", false},
         {"no R200", [](AngsetOlder&) { fs::remove("R200"); }, ""},
-        {"GXXX not opened", [](AngsetOlder&) { fs::create_directory("GXXX.NEW"); }, "ERROR: Cannot open file GXXX"},
+        {"GXXX not opened", [](AngsetOlder&) { fs::create_directory("GXXX.NEW"); }, "ERROR: Cannot open file GXXX", true, false},
         {"no template folder", [](AngsetOlder& t) { t.ans_.text(80, 512, "NOWHERE"); },
          "ERROR: Cannot open slope output file.  Check to be sure\r"
          "you have selected a valid folder in which to write the file.\r"
-         " File specified: NOWHERE\\EXPSLP02.DAT"},
+         " File specified: NOWHERE\\EXPSLP02.DAT", true, false},
         {"header not opened", [](AngsetOlder&) { fs::create_directory("TSMP/EXPSLP02.PCF.NEW"); },
          "ERROR: Cannot open slope output file.  Check to be sure\r"
          "you have selected a valid folder in which to write the file.\r"
-         " File specified: TSMP\\EXPSLP02.PCF"},
+         " File specified: TSMP\\EXPSLP02.PCF", true, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -329,6 +332,11 @@ TEST_F(AngsetOlder, RefusedRunsLeaveTheOlderSet) {
             EXPECT_EQ(boxes_.errors().back().substr(0, c.error.size()), c.error) << c.what;
         }
         expect_older(c.what);
+        if (c.before_report) {
+            // The older report stays and is not passed off as this run's.
+            EXPECT_EQ(slurp("ANGSET.PRN"), "older report\n") << c.what;
+            EXPECT_FALSE(fs::exists("ANGCOPY.PRN")) << c.what;
+        }
         fs::remove("GXXX.NEW"), fs::remove("TSMP/EXPSLP02.PCF.NEW");
     }
 }

@@ -91,6 +91,7 @@ float rock(int c, int r, int l) {
 class ShadefRun : public ::testing::Test {
 public:  // the case tables change the answers
     void SetUp() override {
+        folder_.reset();  // back to the starting folder before the next one
         store::Project p = support::grade_project(NC, NR, NL);
         support::set_grid(p, NC, NR, NL, 10, 20, 5);
         p.origin_east = 5000, p.origin_north = 8000, p.origin_elev = 100, p.rotation = 30;

@@ -65,7 +65,6 @@ std::string bench_line(int level, double elevation, float width, float angle) {
 }
 
 void run_angset(frame::Run& run) {
-    run.output = kReport;
     frame::DELOLD(kOldFlag);  // a stale flag that stays is told and the run goes on
 
     const frame::AnswerTable& table = angset_answers();
@@ -109,6 +108,7 @@ void run_angset(frame::Run& run) {
     if (!azimuths && store::DBCHECK(kRockChannel, 3, 2, 0, 0) != 0) platform::stop_run("R200 check failed");
     if (!frame::DELOLD(kReport)) platform::stop_run("cannot overwrite ANGSET.PRN");
     fortio::TextFile& report = fortio::channels().open_text(kReportChannel, kReport, fortio::Status::Replace);
+    run.output = kReport;  // only a report of this run goes to the title's second name
     frame::RPTHEAD(P, run.title, kReportChannel);
 
     fortio::TextFile& junk = fortio::channels().open_text(kJunkChannel, kJunkFile, fortio::Status::Replace);
