@@ -39,13 +39,15 @@ const store::LabelTable& label_names(const store::Project& p, DataKind kind);
 // Cells of model and grid files read as one sequence of records of NCOL
 // values: running cell u lies in record (u - 1) / NCOL + 1. Thirteen slots
 // of one row each: 1 to 8 the inputs, 9 the rock source, 10 the category
-// source, 11 to 13 free. A slot serves one file at a time, the caller naming
-// its channel on every call.
+// source, 11 and 12 the upper and lower limiting surfaces, 13 free. A slot
+// serves one file at a time, the caller naming its channel on every call.
 class RowCache {
 public:
     static constexpr int kSlots = 13;
     static constexpr int kRockSlot = 9;
     static constexpr int kCategorySlot = 10;
+    static constexpr int kUpperSlot = 11;
+    static constexpr int kLowerSlot = 12;
 
     // Rows of `ncol` values (at least 1).
     explicit RowCache(int ncol);

@@ -10,18 +10,27 @@
 //                      (at the interval's mid point)
 //
 // The first test that fails leaves the record as stored and out of the
-// statistics. Every test is only called when any() is true. This form of
-// the limits lets every record in.
+// statistics. Every test is only called when any() is true; a test whose
+// limit is off (or not made for the kind) lets every record in.
+//
+// Files: the polygon on channel 32 (read once), the rock source on 33, the
+// upper and lower limiting surfaces on 34 and 35, the category source on
+// 36; a source that is the file of an input or of the output is read
+// through that file's channel instead. The rock, category and surface
+// values come through the run's row cache (slots 9 to 12), so a row is read
+// only when the row asked for changes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/answers.hpp"
+#include "geom/polygon.hpp"
 #include "programs/calcst/calcst_dataset.hpp"
 #include "store/project.hpp"
 
@@ -56,10 +65,28 @@ struct RecordValues {
     std::span<const float> labels;  // label 1 first
 };
 
+// The nearest whole number of a rock or category value, halves away from
+// zero; none for a value beyond the 4-byte integers (or not a number),
+// which matches no code.
+std::optional<std::int32_t> whole_code(float value);
+
+// The plan mask of a polygon over a grid of ncol x nrow cells: entry
+// (row - 1) * ncol + column - 1 is 1 when INPOLY holds at the cell centre
+// ((column - 0.5) x col_size, (row - 0.5) x row_size), else 0; one crossing
+// list per row instead of one test per cell.
+std::vector<std::uint8_t> plan_mask(const geom::Polygon& polygon, int ncol, int nrow, float col_size,
+                                    float row_size);
+
 class RunLimits {
 public:
-    // `cache` is the run's row cache (slots 9 and 10 for the rock and the
-    // category source).
+    static constexpr int kPolygonChannel = 32;
+    static constexpr int kRockChannel = 33;
+    static constexpr int kUpperChannel = 34;
+    static constexpr int kLowerChannel = 35;
+    static constexpr int kCategoryChannel = 36;
+
+    // `cache` is the run's row cache (slots 9 to 12 for the rock and
+    // category sources and the limiting surfaces).
     RunLimits(const store::Project& p, const frame::AnswerRecord& answers, DataKind kind, bool interactive,
               RowCache& cache);
 
@@ -72,33 +99,56 @@ public:
     // Before the passes: the limiting surfaces and the rock source. A
     // missing file stops the run.
     void open_sources(const PassFiles& files);
-    // The seam codes of the passes of a seam project's grade run.
+    // The seam codes of the passes of a seam project's grade run; none
+    // chosen stops the run.
     std::vector<int> seam_passes() const;
-    // With the grade files of each pass: the category source.
+    // With the grade files of each pass: the category source, opened once
+    // for the whole run.
     void open_pass(const PassFiles& files);
 
     // True when some test is on; when false no test is called.
     bool any() const { return any_; }
 
     // Each test true when the record is inside.
-    bool window(const RecordPlace&) { return true; }
-    bool polygon(const RecordPlace&) { return true; }
-    bool surfaces(const RecordPlace&) { return true; }
-    bool rock_type(const RecordPlace&) { return true; }
-    bool pit_shell(const RecordPlace&) { return true; }
-    bool category(const RecordPlace&) { return true; }
+    bool window(const RecordPlace& r) const {
+        if (!window_on_) return true;
+        if (r.row < ir1_ || r.row > ir2_ || r.column < ic1_ || r.column > ic2_) return false;
+        return !levels_ || (r.level >= il1_ && r.level <= il2_);
+    }
+    bool polygon(const RecordPlace& r) const;
+    bool surfaces(const RecordPlace& r);
+    bool rock_type(const RecordPlace& r);
+    bool pit_shell(const RecordPlace& r);
+    bool category(const RecordPlace& r);
     // Drill holes, before the desurvey.
-    bool category(const RecordValues&) { return true; }
-    bool rock_type(const RecordValues&) { return true; }
+    bool category(const RecordValues& r) const;
+    bool rock_type(const RecordValues& r);
 
 private:
+    int source_channel(const PassFiles& files, int label, int model, int own);
+    bool listed_rock(float value);
+    bool listed_category(float value) const;
+    static float value_of(const RecordValues& r, int label);
+
     const store::Project& p_;
     const frame::AnswerRecord& a_;
     DataKind kind_;
     bool interactive_;
     RowCache& cache_;
     bool any_ = false;
+
+    bool window_on_ = false, levels_ = false;
+    int ir1_ = 0, ir2_ = 0, ic1_ = 0, ic2_ = 0, il1_ = 0, il2_ = 0;
+    bool polygon_on_ = false;
+    std::vector<std::uint8_t> mask_;  // grids and models: the plan mask
     std::string polygon_title_;
+    bool surfaces_setup_ = false, surfaces_on_ = false;
+    bool rock_on_ = false, pit_on_ = false, category_on_ = false;
+    int alt_label_ = 0, alt_model_ = 0, cat_label_ = 0, cat_model_ = 0;
+    RockList rocks_;
+    std::int64_t rejected_ = 0, accepted_ = 0;
+    std::vector<std::int32_t> categories_;  // SUBROCK(i) with USESUB(i) = 1
+    int rock_channel_ = 0, category_channel_ = 0;
 };
 
 }  // namespace calcst

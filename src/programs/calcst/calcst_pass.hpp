@@ -45,6 +45,8 @@ public:
     void run();
 
     const RunStatistics& statistics() const { return stats_; }
+    // The row cache the inputs and the limits' sources were read through.
+    const RowCache& cache() const { return cache_; }
 
 private:
     struct OwnFile {

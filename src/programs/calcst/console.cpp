@@ -53,6 +53,8 @@ public:
     void note(std::string_view line) override { to_stderr(line); }
 };
 
+int aside_depth = 0;  // live MessagesAside that are on
+
 int count_of(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, store::kMaxLabels); }
 
 }  // namespace
@@ -60,13 +62,21 @@ int count_of(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, store::kMax
 void PRNMSG(std::string_view text) {
     const std::string_view line = fortio::rtrim(text);
     auto& ch = fortio::channels();
-    if (ch.is_open(kReportChannel)) {
+    if (aside_depth == 0 && ch.is_open(kReportChannel)) {
         auto& report = ch.text(kReportChannel);
         report.write_line(line);
         report.flush();
         return;
     }
     to_stderr(line);
+}
+
+MessagesAside::MessagesAside(bool on) : on_(on) {
+    if (on_) ++aside_depth;
+}
+
+MessagesAside::~MessagesAside() {
+    if (on_) --aside_depth;
 }
 
 std::unique_ptr<platform::Backend> make_console_backend() { return std::make_unique<Console>(); }

@@ -20,6 +20,20 @@ constexpr float kVersion = 7.0f;
 // open (before it is opened, after it is closed) on stderr.
 void PRNMSG(std::string_view text);
 
+// While one that is on lives, PRNMSG writes to stderr even with the report
+// open: the messages an unattended run keeps out of its report, so that
+// their reason still reaches the caller.
+class MessagesAside {
+public:
+    explicit MessagesAside(bool on);
+    ~MessagesAside();
+    MessagesAside(const MessagesAside&) = delete;
+    MessagesAside& operator=(const MessagesAside&) = delete;
+
+private:
+    bool on_;
+};
+
 // The kit backend of the console: every box becomes one report line through
 // PRNMSG (the lines of a box joined by one blank), every question takes its
 // default button, and notes (log lines without a log file) go to stderr.
