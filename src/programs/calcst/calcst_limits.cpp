@@ -165,16 +165,12 @@ int RunLimits::source_channel(const PassFiles& files, int label, int model, int 
 
 // ---- tests -----------------------------------------------------------------------
 
-bool RunLimits::polygon(const RecordPlace& r) const {
-    if (!polygon_on_) return true;
-    if (!mask_.empty())
-        return mask_[static_cast<std::size_t>(r.row - 1) * static_cast<std::size_t>(p_.NCOL) +
-                     static_cast<std::size_t>(r.column - 1)] != 0;
+// Drill holes: the mid point.
+bool RunLimits::polygon_point(const RecordPlace& r) const {
     return store::INPOLY(static_cast<float>(r.x), static_cast<float>(r.y));
 }
 
-bool RunLimits::surfaces(const RecordPlace& r) {
-    if (!surfaces_on_) return true;
+bool RunLimits::between_surfaces(const RecordPlace& r) {
     if (r.row < 1 || r.row > p_.NROW || r.column < 1 || r.column > p_.NCOL) return false;
     const std::int64_t cell = static_cast<std::int64_t>(r.row - 1) * p_.NCOL + r.column;
     float upper = 0, lower = 0;
@@ -198,15 +194,13 @@ bool RunLimits::listed_category(float value) const {
     return code && std::find(categories_.begin(), categories_.end(), *code) != categories_.end();
 }
 
-bool RunLimits::rock_type(const RecordPlace& r) {
-    if (!rock_on_) return true;
+bool RunLimits::rock_listed(const RecordPlace& r) {
     float v = 0;
     cache_.ReadGrid(RowCache::kRockSlot, v, r.cell, rock_channel_);
     return listed_rock(v);
 }
 
-bool RunLimits::pit_shell(const RecordPlace& r) {
-    if (!pit_on_) return true;
+bool RunLimits::in_pit(const RecordPlace& r) {
     std::int64_t cell = r.cell;
     if (kind_ == DataKind::Samples || kind_ == DataKind::Composites) {
         if (r.column < 1 || r.column > p_.NCOL || r.row < 1 || r.row > p_.NROW || r.level < 1 || r.level > p_.NLEV)
@@ -219,8 +213,7 @@ bool RunLimits::pit_shell(const RecordPlace& r) {
     return !(v > 0.0f);
 }
 
-bool RunLimits::category(const RecordPlace& r) {
-    if (!category_on_) return true;
+bool RunLimits::category_listed(const RecordPlace& r) {
     float v = 0;
     cache_.ReadGrid(RowCache::kCategorySlot, v, r.cell, category_channel_);
     return listed_category(v);

@@ -115,16 +115,26 @@ public:
         if (r.row < ir1_ || r.row > ir2_ || r.column < ic1_ || r.column > ic2_) return false;
         return !levels_ || (r.level >= il1_ && r.level <= il2_);
     }
-    bool polygon(const RecordPlace& r) const;
-    bool surfaces(const RecordPlace& r);
-    bool rock_type(const RecordPlace& r);
-    bool pit_shell(const RecordPlace& r);
-    bool category(const RecordPlace& r);
+    bool polygon(const RecordPlace& r) const {
+        if (!polygon_on_) return true;
+        if (mask_.empty()) return polygon_point(r);
+        return mask_[static_cast<std::size_t>(r.row - 1) * static_cast<std::size_t>(p_.NCOL) +
+                     static_cast<std::size_t>(r.column - 1)] != 0;
+    }
+    bool surfaces(const RecordPlace& r) { return !surfaces_on_ || between_surfaces(r); }
+    bool rock_type(const RecordPlace& r) { return !rock_on_ || rock_listed(r); }
+    bool pit_shell(const RecordPlace& r) { return !pit_on_ || in_pit(r); }
+    bool category(const RecordPlace& r) { return !category_on_ || category_listed(r); }
     // Drill holes, before the desurvey.
     bool category(const RecordValues& r) const;
     bool rock_type(const RecordValues& r);
 
 private:
+    bool polygon_point(const RecordPlace& r) const;
+    bool between_surfaces(const RecordPlace& r);
+    bool rock_listed(const RecordPlace& r);
+    bool in_pit(const RecordPlace& r);
+    bool category_listed(const RecordPlace& r);
     int source_channel(const PassFiles& files, int label, int model, int own);
     bool listed_rock(float value);
     bool listed_category(float value) const;
