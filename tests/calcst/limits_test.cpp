@@ -264,15 +264,18 @@ class SeamAndSurfaceLimits : public calcst_test::CalcstPass {};
 
 // The pit limit is not made for surfaces nor in a seam project: nothing of
 // a rock model is read (there is none) and every record changes, though the
-// listing names the limit.
+// listing names the limit. Nor are surfaces tested against the limiting
+// surfaces, which are checked but not held, so one of them may be an input.
 TEST_F(SeamAndSurfaceLimits, PitLimitIgnoredForSurfacesAndSeamProjects) {
     {
         store::Project p = limit_project();
         p.ITYPE = 2;
         support::ProjectFolder folder(p);
         support::write_surface("T201", kCols, kRows, upper);
+        support::write_surface("T202", kCols, kRows, lower);
         AnswerRecord a = answers({{1, 1}}, 3, 1, "A + 1");
         a.set_int("KVRPITLIMIT", 1);
+        a.set_int("USESURFACELIMIT", 1), a.set_int("TOPSURFACE", 1), a.set_int("BOTTOMSURFACE", 2);
         const auto r = run(a, "CALCSTT.ANS");
         ASSERT_EQ(r.status, 0) << fortio::read_all_text("CALCST.PRN");
         for (int c = 1; c <= kCols; ++c) EXPECT_EQ(support::model_value("T203", kCols, kRows, c, 2), upper(c, 2) + 1);
