@@ -273,13 +273,18 @@ bool SeqFile::read_record(std::vector<std::byte>& out) {
     if (got == 0) return false;
     if (got != 4 || n1 < 0) throw FileError(path_, "broken record framing");
     // A length beyond the end of the file is broken framing, not a request
-    // for a huge buffer.
+    // for a huge buffer. Short records are checked by reading them (a
+    // short read is broken framing too), so the usual record costs no
+    // system call; only a long one is measured against the file first.
     // (fstat, not size(): flushing a read stream would drop its buffer.)
-    struct stat sb {};
-    off_t here = ftello(fp_);
-    if (here < 0 || ::fstat(fileno(fp_), &sb) != 0 ||
-        static_cast<std::int64_t>(n1) + 4 > static_cast<std::int64_t>(sb.st_size) - static_cast<std::int64_t>(here))
-        throw FileError(path_, "broken record framing");
+    constexpr std::int32_t kCheckedLength = 1 << 16;
+    if (n1 > kCheckedLength) {
+        struct stat sb {};
+        off_t here = ftello(fp_);
+        if (here < 0 || ::fstat(fileno(fp_), &sb) != 0 ||
+            static_cast<std::int64_t>(n1) + 4 > static_cast<std::int64_t>(sb.st_size) - static_cast<std::int64_t>(here))
+            throw FileError(path_, "broken record framing");
+    }
     out.resize(static_cast<std::size_t>(n1));
     if ((!out.empty() && std::fread(out.data(), 1, out.size(), fp_) != out.size()) ||
         std::fread(&n2, 1, 4, fp_) != 4 || n1 != n2)
