@@ -1,5 +1,7 @@
 #include "frame/workfile.hpp"
 
+#include <cstdio>
+
 #include "fortio/channels.hpp"
 #include "fortio/path.hpp"
 #include "platform/fileops.hpp"
@@ -34,17 +36,29 @@ void WorkFile::close() {
 
 bool WorkFile::put_in_place() {
     close();
-    // The older file goes first: a rename over an existing file makes some
+    // The older file is set aside under a free name and deleted only once
+    // the new one has its place: a rename over an existing file makes some
     // file systems (ext4) write the new file out at once, which costs more
-    // than the whole run did.
-    platform::delete_file(target_);
-    if (platform::rename_file(work_, target_) != platform::kOk) {
+    // than the whole run did, and deleting the older file first would lose
+    // it when the rename then fails. The new file takes the older one's
+    // name as it is spelt on disk.
+    const std::string dst = fortio::resolve_path(target_);
+    const std::string aside = dst + ".OLD";
+    const bool had = fortio::find_existing(target_).has_value() && !platform::is_directory(target_);
+    if (had && (platform::delete_file(aside) != platform::kOk || ::rename(dst.c_str(), aside.c_str()) != 0)) {
         platform::delete_file(work_);
         placed_ = true;
         return false;
     }
+    const bool ok = platform::rename_file(work_, dst) == platform::kOk;
+    if (!ok) {
+        platform::delete_file(work_);
+        if (had) ::rename(aside.c_str(), dst.c_str());
+    } else if (had) {
+        platform::delete_file(aside);
+    }
     placed_ = true;
-    return true;
+    return ok;
 }
 
 }  // namespace frame

@@ -33,9 +33,10 @@ public:
     // Closes the channel; throws fortio::FileError when buffered data could
     // not be written.
     void close();
-    // Closes the channel if still open, deletes the target and renames the
-    // work file to its name. False when the rename failed (the work file is
-    // then deleted).
+    // Closes the channel if still open and puts the work file in the
+    // target's place (an existing target keeps its spelling on disk). False
+    // when that failed: the work file is then deleted and an older target
+    // stays as it was.
     bool put_in_place();
 
     const std::string& target() const { return target_; }
