@@ -18,6 +18,7 @@
 #include "support/box_recorder.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
+#include "support/pty.hpp"
 #include "support/run_main.hpp"
 #include "support/text_file_builder.hpp"
 #include "support/titblock_builder.hpp"
@@ -549,6 +550,33 @@ TEST(PendraftProcess, NobodyToAnswerEndsAsQuit) {
     r = support::run_process(support::bin("pendraft"), {}, folder.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count_of(pendraft_test::lines_of("HP750C.OUT"), " PG;"), 1);
+}
+
+// On a terminal the screen is a page: a field set by number comes as a
+// change of that field, which keeps the focus; ticking the offsets builds
+// the page again with the offset fields open.
+TEST(PendraftProcess, PageFilledInOnATerminal) {
+    support::ProjectFolder folder(support::grid_project(10, 10, 10));
+    plots(1).write("PLTDATA.DAT");
+    write_scale("PLTMAX.DAT", "1000. 3000. 500. 1500.");
+    ::unsetenv("DISPLAY");
+    auto r = support::run_on_terminal(support::bin("pendraft"), {"IX=1"}, folder.path(), 120,
+                                      {{"(Enter = OK):", "1018 50\n"},
+                                       {"1018 <50>", "1006 1\n"},
+                                       {"1006 [x]", "h\n"},
+                                       {"The offsets are specified in inches.", "\n"},
+                                       {"1027 <0.>", "1027 1.5\n"},
+                                       {"1027 <1.5>", "o\n"},
+                                       {"Color Pallette file specified does not exist", "\n"},
+                                       {"HP750 Plot to HP750C.OUT is complete.", "\n"}});
+    if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_FALSE(r.timed_out) << r.screen;
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(count_of(pendraft_test::lines_of("HP750C.OUT"), " PS  42165  20330"), 1) << r.screen;
+    const frame::AnswerRecord a = support::read_answer_record("PENDRAFT.ANS", pendraft::pendraft_answers(), 1);
+    EXPECT_EQ(a.get_real("PSCALE"), 50.0f);
+    EXPECT_EQ(a.get_int("IOFFSET"), 1);
+    EXPECT_EQ(a.get_real("XOFF"), 1.5f);
 }
 
 }  // namespace

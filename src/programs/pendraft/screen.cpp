@@ -134,6 +134,17 @@ void take_chosen(frame::AnswerRecord& rec, const char* field, int control, std::
 
 void put_real(int control, float v) { platform::kit().put_real(control, v, frame::rfmt(v)); }
 
+// The real fields that are in use: the scale of a scaled plot, the
+// offsets when they are applied.
+void take_reals(frame::AnswerRecord& rec, std::int32_t type, std::int32_t offsets) {
+    auto& k = platform::kit();
+    if (type == kScaled) rec.set_real("PSCALE", k.get_real(kScale));
+    if (offsets == 1) {
+        rec.set_real("XOFF", k.get_real(kXOff));
+        rec.set_real("YOFF", k.get_real(kYOff));
+    }
+}
+
 int checked_type() {
     auto& k = platform::kit();
     for (int t = kScaled; t <= kReportSized; ++t)
@@ -191,6 +202,7 @@ platform::Dialog screen_template() {
 ScreenEnd HPSCREEN(std::string_view title, frame::AnswerRecord& rec, bool metric) {
     auto& k = platform::kit();
     std::string shown_help;  // the help text shown last
+    int focus = 0;           // kept when the screen is built again
     for (;;) {
         k.dialog_load(kScreen);
         k.dialog_title(title);
@@ -225,7 +237,7 @@ ScreenEnd HPSCREEN(std::string_view title, frame::AnswerRecord& rec, bool metric
         }
         platform::DLGSHOW();
         k.deliver(Event::Type::FieldChanged, true);
-        int focus = k.focus();
+        if (k.focus() != 0) focus = k.focus();
         bool done = false, skip = false, leave = false;
         while (!leave) {
             const Event e = k.wait_event();
@@ -259,21 +271,23 @@ ScreenEnd HPSCREEN(std::string_view title, frame::AnswerRecord& rec, bool metric
                     }
                     break;
                 case Event::Type::FieldChanged:
-                    if (e.entered != e.value) switch (e.value) {
-                            case kName: {
-                                std::string t = k.get_string(kName);
-                                if (t.size() > kNameLength) t.resize(kNameLength);
-                                k.put_string(kName, t);
-                                break;
-                            }
-                            case kOutput: take_path(rec, "OUTFILE", kOutput); break;
-                            case kPalette: take_path(rec, "PALFILE", kPalette); break;
-                            case kRotate: rec.set_int("IROTATE", k.get_checked(kRotate) ? 1 : 0); break;
-                            case kScale: rec.set_real("PSCALE", k.get_real(kScale)); break;
-                            case kXOff: rec.set_real("XOFF", k.get_real(kXOff)); break;
-                            case kYOff: rec.set_real("YOFF", k.get_real(kYOff)); break;
-                            default: break;
+                    // The field left (a terminal's page names the field set,
+                    // which keeps the focus).
+                    switch (e.value) {
+                        case kName: {
+                            std::string t = k.get_string(kName);
+                            if (t.size() > kNameLength) t.resize(kNameLength);
+                            k.put_string(kName, t);
+                            break;
                         }
+                        case kOutput: take_path(rec, "OUTFILE", kOutput); break;
+                        case kPalette: take_path(rec, "PALFILE", kPalette); break;
+                        case kRotate: rec.set_int("IROTATE", k.get_checked(kRotate) ? 1 : 0); break;
+                        case kScale:
+                        case kXOff:
+                        case kYOff: take_reals(rec, type, offsets); break;
+                        default: break;
+                    }
                     // Pressing Help takes the focus in some kits: the
                     // control before it is the one asked about.
                     if (e.entered != 0 && e.entered != kHelp) focus = e.entered;
@@ -300,6 +314,9 @@ ScreenEnd HPSCREEN(std::string_view title, frame::AnswerRecord& rec, bool metric
                 break;
             }
         }
+        // What the fields show when a button ends the screen, as the focus
+        // leaving them for the button would take it.
+        if (done) take_reals(rec, type, offsets);
         rec.set_text("ANSNAME", k.get_string(kName));
         rec.set_int("IROTATE", k.get_checked(kRotate) ? 1 : 0);
         take_path(rec, "OUTFILE", kOutput);
