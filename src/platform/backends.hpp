@@ -106,6 +106,9 @@ public:
     //   menu N            button N          close     expose
     //   press X Y [B]     move X Y          release X Y [B]   (pane pixels; B 1 or 3)
     //   resize W H        moveto X Y
+    //   key [shift+][ctrl+][alt+]KEY   KEY: Up Down Left Right PageUp
+    //                     PageDown F1..F12, or a letter or digit
+    //   wheel 1|-1        the mouse wheel turned away from (1) or toward the user
     //   field N TEXT      the user typed TEXT into field N and left it
     //   focus N           the input focus moved to field N
     //   check N 0|1       select N K        cell N COLUMN ROW TEXT
@@ -147,6 +150,7 @@ public:
     void note(std::string_view line) override;
     void show_help(const std::string& path) override;  // "help PATH"
     Event wait_event(const Kit& k) override;            // "event KIND N"
+    bool event_pending() override;                      // an event step left
     std::optional<std::string> choose_save_file(const std::string& filter, const std::string& title,
                                                 const std::string& suggested) override;
     std::optional<std::string> choose_open_file(const std::string& filter, const std::string& title,

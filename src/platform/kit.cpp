@@ -126,6 +126,8 @@ void Kit::reset() {
     error_ = 0;
     win_ = MainWindow{};
     delivered_ = 0;
+    accelerators_.clear();
+    ahead_.reset();
     pane_ = Raster();
     fields_.clear();
     canvases_.clear();
@@ -149,6 +151,10 @@ void Kit::window_open(int x, int y, int w, int h, int flags) {
     win_.h = h;
     win_.flags = flags;
     win_.hidden = (flags & kWinHidden) != 0;
+    if (flags & kWinMaximised)
+        if (const std::optional<Rect> a = backend().screen_area()) {
+            win_.x = a->x, win_.y = a->y, win_.w = a->w, win_.h = a->h;
+        }
     pane_resized();
     backend().window_opened(win_);
 }
@@ -198,6 +204,25 @@ void Kit::menu_enable(int item, bool on) {
     if (MenuItem* i = win_.menu.item(item)) {
         i->enabled = on;
         window_changed();
+    }
+}
+
+void Kit::menu_text(int item, std::string_view text) {
+    if (MenuItem* i = win_.menu.item(item)) {
+        i->text = std::string(text);
+        window_changed();
+    }
+}
+
+void Kit::menu_delete(int item) {
+    if (item == 0) return;
+    for (auto& e : win_.menu.entries) {
+        for (auto it = e.items.begin(); it != e.items.end(); ++it)
+            if (it->id == item) {
+                e.items.erase(it);
+                window_changed();
+                return;
+            }
     }
 }
 
@@ -677,9 +702,32 @@ std::string Kit::os_text(int code) const {
 }
 
 std::optional<Event> Kit::peek_event() {
-    auto e = backend().peek_event();
-    if (e) apply(*e);
-    return e;
+    for (;;) {
+        auto e = backend().peek_event();
+        if (!e) return e;
+        apply(*e);
+        if (translate_key(*e)) return e;
+    }
+}
+
+// Shift+Up and Shift+Down as Page Up and Page Down, other cursor keys with
+// a modifier dropped (false), then the accelerator table.
+bool Kit::translate_key(Event& e) const {
+    if (e.type != Event::Type::KeyDown) return true;
+    const bool cursor = e.value >= kKeyUp && e.value <= kKeyPageDown;
+    if (cursor && e.modifiers == kShift && (e.value == kKeyUp || e.value == kKeyDown)) {
+        e.value = e.value == kKeyUp ? kKeyPageUp : kKeyPageDown;
+        e.modifiers = 0;
+    } else if (cursor && e.modifiers != 0) {
+        return false;
+    }
+    for (const Accelerator& a : accelerators_)
+        if (a.key == e.value && a.modifiers == e.modifiers) {
+            const int command = a.command;
+            e = Event{Event::Type::Menu, 0, command};
+            break;
+        }
+    return true;
 }
 
 void Kit::deliver(Event::Type type, bool on) {
@@ -687,16 +735,34 @@ void Kit::deliver(Event::Type type, bool on) {
     delivered_ = on ? (delivered_ | bit) : (delivered_ & ~bit);
 }
 
-Event Kit::wait_event() {
+bool Kit::wanted(const Event& e) const {
     constexpr unsigned asked = (1u << static_cast<int>(Event::Type::FieldChanged)) |
                                (1u << static_cast<int>(Event::Type::MouseUp)) |
                                (1u << static_cast<int>(Event::Type::MouseMove));
+    const unsigned bit = 1u << static_cast<int>(e.type);
+    return !(asked & bit) || (delivered_ & bit);
+}
+
+Event Kit::wait_event() {
+    if (ahead_) {
+        Event e = std::move(*ahead_);
+        ahead_.reset();
+        return e;
+    }
     for (;;) {
         Event e = backend().wait_event(*this);
         apply(e);
-        const unsigned bit = 1u << static_cast<int>(e.type);
-        if (!(asked & bit) || (delivered_ & bit)) return e;
+        if (translate_key(e) && wanted(e)) return e;
     }
+}
+
+bool Kit::event_pending() {
+    while (!ahead_ && backend().event_pending()) {
+        Event e = backend().wait_event(*this);
+        apply(e);
+        if (translate_key(e) && wanted(e)) ahead_ = std::move(e);
+    }
+    return ahead_.has_value();
 }
 
 void Kit::apply(Event& e) {
@@ -823,6 +889,16 @@ void Kit::units_to_area(float x, float y, float& fx, float& fy) const {
     const Canvas& c = canvas_;
     fx = c.ux2 != c.ux1 ? (x - c.ux1) / (c.ux2 - c.ux1) : 0.0f;
     fy = c.uy2 != c.uy1 ? (y - c.uy1) / (c.uy2 - c.uy1) : 0.0f;
+}
+
+void Kit::units_to_pixels(float x, float y, int& px, int& py) const {
+    float fx = 0, fy = 0;
+    units_to_area(x, y, fx, fy);
+    const Canvas& c = canvas_;
+    const Raster* t = const_cast<Kit*>(this)->target();
+    const double W = t ? t->width() : 0, H = t ? t->height() : 0;
+    px = static_cast<int>(std::floor(fx * (c.ax2 - c.ax1) * W));
+    py = static_cast<int>(std::floor(fy * (c.ay2 - c.ay1) * H));
 }
 
 void Kit::area_to_units(float fx, float fy, float& x, float& y) const {

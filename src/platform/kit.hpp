@@ -153,7 +153,10 @@ struct Dialog {
     std::vector<const Control*> buttons() const;
 };
 
-// Window flags: bit 128 creates the window hidden; bit 64 fixes its size.
+// Window flags: bit 128 creates the window hidden; bit 64 fixes its size;
+// bit 8 opens it maximised: over the screen's work area where the backend
+// knows one (Backend::screen_area), else at the size asked for.
+constexpr int kWinMaximised = 8;
 constexpr int kWinFixedSize = 64;
 constexpr int kWinHidden = 128;
 
@@ -246,10 +249,26 @@ struct FieldEdit {
     int column = 0, row = 0;  // grid cell
 };
 
+// Keys of KeyDown events (Event::value): the cursor keys, Page Up and
+// Down and F1-F12 by these codes; a letter or digit by its upper-case
+// character. Event::modifiers holds the keys held with it.
+constexpr int kKeyUp = 0x101, kKeyDown = 0x102, kKeyLeft = 0x103, kKeyRight = 0x104;
+constexpr int kKeyPageUp = 0x105, kKeyPageDown = 0x106;
+constexpr int kKeyF1 = 0x111;  // F1 to F12: kKeyF1 + 0 to 11
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+
+// A key that sends a menu command (the window's accelerator table).
+struct Accelerator {
+    int key = 0;
+    int modifiers = 0;
+    int command = 0;
+};
+
 struct Event {
     enum class Type {
         Menu = 1,          // value: the menu number (also toolbar buttons)
         PushButton = 2,    // value: the button
+        KeyDown = 3,       // value: the key (kKey...), modifiers
         MouseDown = 4,     // value: mouse button, 1 left, 3 right; x, y
         MouseUp = 5,       // as MouseDown
         MouseMove = 6,     // x, y
@@ -257,6 +276,7 @@ struct Event {
         Resize = 8,        // width, height: the new client size
         CloseRequest = 9,  // the window's close box
         FieldChanged = 10, // value: field left, entered: field entered
+        MouseWheel = 11,   // value: +1 turned away from the user, -1 toward
         Move = 12          // left, top: the new position
     } type = Type::PushButton;
     Event() = default;
@@ -268,6 +288,7 @@ struct Event {
     // turns them into the drawing units of the pane.
     float x = 0, y = 0;
     int left = 0, top = 0, width = 0, height = 0;
+    int modifiers = 0;  // KeyDown: kShift, kCtrl, kAlt
     // What the user changed in field `value` (applied by the kit to its
     // record before the event is delivered).
     using Edit = FieldEdit;
@@ -295,6 +316,10 @@ public:
     virtual void dialog_hidden(const Dialog&) {}
     // The pending event, taken without waiting.
     virtual std::optional<Event> peek_event() = 0;
+    // True when wait_event would give an event without waiting.
+    virtual bool event_pending() { return false; }
+    // The screen's work area, where there is a screen.
+    virtual std::optional<Rect> screen_area() { return std::nullopt; }
     virtual void beep() {}
     virtual void process_messages() {}
     virtual void window_filled(const MainWindow&) {}
@@ -390,6 +415,15 @@ public:
     void menu_check(int item, bool on);
     bool menu_checked(int item) const;
     void menu_enable(int item, bool on);
+    // An item's text replaced, or the item removed; an item the menu does
+    // not hold is ignored.
+    void menu_text(int item, std::string_view text);
+    void menu_delete(int item);
+    // Keys that send menu commands, whether or not the menu still holds
+    // the item. Before they are looked up, Shift+Up and Shift+Down become
+    // Page Up and Page Down; other cursor keys held with Shift, Ctrl or
+    // Alt are not delivered.
+    void window_accelerators(std::vector<Accelerator> keys) { accelerators_ = std::move(keys); }
     void window_toolbar(std::vector<ToolButton> buttons);
     void window_status_bar(bool on);
     void status_text(std::string_view text);
@@ -465,6 +499,10 @@ public:
     // mouse moves are delivered only once asked for.
     Event wait_event();
     void deliver(Event::Type type, bool on);
+    // True when wait_event has an event to give without waiting (taken from
+    // the backend now and kept for it): a program that draws once the
+    // queue is empty asks this before it waits.
+    bool event_pending();
 
     // Drawing: the target (graphics pane, or a bitmap field of the current
     // dialog) and its state; coordinates in the current units.
@@ -478,6 +516,9 @@ public:
     void plot_units(float x1, float y1, float x2, float y2);
     // A point in current units as fractions of the drawing area, and back.
     void units_to_area(float x, float y, float& fx, float& fy) const;
+    // A point in current units as whole pixels of the drawing area, rounded
+    // down, rows counted from its bottom.
+    void units_to_pixels(float x, float y, int& px, int& py) const;
     void area_to_units(float fx, float fy, float& x, float& y) const;
     void draw_clear();  // the drawing area filled with the current colour
     void draw_colour(std::uint32_t rgb);
@@ -573,6 +614,10 @@ private:
     bool true_colour_model_ = true;
     std::vector<std::uint32_t> palette_ = std::vector<std::uint32_t>(256, 0);
     unsigned delivered_ = 0;  // bits of the event codes asked for
+    std::vector<Accelerator> accelerators_;
+    bool translate_key(Event& e) const;
+    bool wanted(const Event& e) const;
+    std::optional<Event> ahead_;  // taken by event_pending, not yet given
     Raster pane_;
     std::map<std::pair<int, int>, Raster> fields_;  // (dialog, control)
     int target_dialog_ = 0, target_control_ = 0;    // 0, 0: the pane

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/backends.hpp"
@@ -53,6 +55,8 @@ const char* event_name(Event::Type t) {
         case Event::Type::CloseRequest: return "close";
         case Event::Type::FieldChanged: return "field";
         case Event::Type::Move: return "moveto";
+        case Event::Type::KeyDown: return "key";
+        case Event::Type::MouseWheel: return "wheel";
     }
     return "?";
 }
@@ -66,6 +70,41 @@ std::string rest_text(std::istringstream& in) {
     while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
     return t;
+}
+
+// "shift+alt+F1", "Up", "PageDown", "S": the key and its modifiers.
+bool parse_key(std::string word, Event& e) {
+    e.modifiers = 0;
+    for (;;) {
+        const std::size_t plus = word.find('+');
+        if (plus == std::string::npos || plus + 1 == word.size()) break;
+        std::string mod = word.substr(0, plus);
+        std::transform(mod.begin(), mod.end(), mod.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (mod == "shift") e.modifiers |= kShift;
+        else if (mod == "ctrl") e.modifiers |= kCtrl;
+        else if (mod == "alt") e.modifiers |= kAlt;
+        else return false;
+        word = word.substr(plus + 1);
+    }
+    static const std::pair<const char*, int> named[] = {{"Up", kKeyUp},         {"Down", kKeyDown},
+                                                         {"Left", kKeyLeft},     {"Right", kKeyRight},
+                                                         {"PageUp", kKeyPageUp}, {"PageDown", kKeyPageDown}};
+    for (const auto& [name, code] : named)
+        if (word == name) {
+            e.value = code;
+            return true;
+        }
+    if (word.size() >= 2 && word.size() <= 3 && word[0] == 'F' && std::isdigit(static_cast<unsigned char>(word[1]))) {
+        const int n = std::atoi(word.c_str() + 1);
+        if (n < 1 || n > 12) return false;
+        e.value = kKeyF1 + n - 1;
+        return true;
+    }
+    if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0]))) {
+        e.value = std::toupper(static_cast<unsigned char>(word[0]));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -128,6 +167,13 @@ bool ScriptedBackend::load_script(std::string_view text, std::string& error) {
             mouse(Event::Type::MouseUp, true);
         } else if (word == "move") {
             mouse(Event::Type::MouseMove, false);
+        } else if (word == "key") {
+            e.type = Event::Type::KeyDown;
+            std::string name;
+            ok = static_cast<bool>(in >> name) && parse_key(name, e);
+        } else if (word == "wheel") {
+            e.type = Event::Type::MouseWheel;
+            ok = static_cast<bool>(in >> e.value) && (e.value == 1 || e.value == -1);
         } else if (word == "resize") {
             e.type = Event::Type::Resize;
             ok = static_cast<bool>(in >> e.width >> e.height) && e.width > 0 && e.height > 0;
@@ -209,6 +255,10 @@ Event ScriptedBackend::wait_event(const Kit& k) {
     }
     lines_.push_back("wait: no more events");
     return Event{Event::Type::CloseRequest, 0, 0};
+}
+
+bool ScriptedBackend::event_pending() {
+    return std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.kind == Step::Kind::Event; });
 }
 
 namespace {

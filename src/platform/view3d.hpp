@@ -13,7 +13,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 
+#include "platform/image_files.hpp"
 #include "platform/scene3d.hpp"
 
 namespace platform {
@@ -41,6 +43,19 @@ public:
     virtual void draw(const Scene& scene, int mode) = 0;
     // Shows the finished frame.
     virtual void swap() = 0;
+};
+
+// A surface the layer draws on: the window's graphics pane (the window
+// backend's GL view, platform/window/gl/) or a buffer in memory
+// (platform/gl3d/offscreen.hpp).
+class GlView : public View3D {
+public:
+    // The surface's size in pixels; a window's GL view follows its pane.
+    virtual void resize(int width, int height) = 0;
+    // The last frame shown, top row first.
+    virtual RgbImage picture() = 0;
+    // picture() saved by the name's ending (platform::save_picture).
+    bool save(const std::string& name, std::string& error) { return save_picture(name, picture(), error); }
 };
 
 }  // namespace platform

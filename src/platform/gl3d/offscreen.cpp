@@ -39,4 +39,43 @@ void Offscreen::make_current() {
 
 RgbImage Offscreen::picture() const { return read_frame(width_, height_); }
 
+namespace {
+
+class OffscreenView : public GlView {
+public:
+    OffscreenView(int width, int height) : out_(std::make_unique<Offscreen>(width, height)) {
+        gl_.resize(width, height);
+    }
+    void resize(int width, int height) override {
+        if (width == out_->width() && height == out_->height()) return;
+        out_.reset();  // one context at a time
+        out_ = std::make_unique<Offscreen>(width, height);
+        gl_.resize(width, height);
+    }
+    RgbImage picture() override {
+        out_->make_current();
+        return out_->picture();
+    }
+    void viewpoint(Vec3 eye, Vec3 target, Vec3 up) override {
+        out_->make_current();
+        gl_.viewpoint(eye, target, up);
+    }
+    void clear_color(float r, float g, float b, float a) override { gl_.clear_color(r, g, b, a); }
+    void light0(LightParam param, const std::array<float, 4>& value) override { gl_.light0(param, value); }
+    void enable(GlCap cap) override { gl_.enable(cap); }
+    void depth_func_lequal() override { gl_.depth_func_lequal(); }
+    void draw(const Scene& scene, int mode) override { gl_.draw(scene, mode); }
+    void swap() override { gl_.swap(); }
+
+private:
+    std::unique_ptr<Offscreen> out_;
+    Renderer gl_;
+};
+
+}  // namespace
+
+std::unique_ptr<GlView> make_offscreen_view(int width, int height) {
+    return std::make_unique<OffscreenView>(width, height);
+}
+
 }  // namespace platform::gl3d

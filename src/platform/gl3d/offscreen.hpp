@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/image_files.hpp"
+#include "platform/view3d.hpp"
 
 namespace platform::gl3d {
 
@@ -32,5 +34,9 @@ private:
     int width_, height_;
     std::vector<std::uint8_t> buffer_;  // RGBA
 };
+
+// The layer drawn into an Offscreen buffer of the given size (a new buffer
+// when resized): what the headless runs of the viewer draw on.
+std::unique_ptr<GlView> make_offscreen_view(int width, int height);
 
 }  // namespace platform::gl3d

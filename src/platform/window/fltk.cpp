@@ -4,6 +4,7 @@
 #include "platform/backends.hpp"
 #include "platform/stop.hpp"
 #include "platform/window/window.hpp"
+#include "platform/window/host.hpp"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -193,6 +194,13 @@ public:
         Fl::check();
     }
 
+    std::optional<Rect> screen_area() override {
+        int X = 0, Y = 0, W = 0, H = 0;
+        Fl::screen_work_area(X, Y, W, H);
+        if (W <= 0 || H <= 0) return std::nullopt;
+        return Rect{X, Y, W, H};
+    }
+
     void window_changed(const MainWindow& w) override {
         if (!main_) return;
         win_ = w;
@@ -226,8 +234,19 @@ public:
         place(menubar_, l.menu);
         place(toolbar_, l.toolbar);
         place(pane_group_, l.dialog_pane);
-        place(view_, l.graphics);
+        if (graphics_) {
+            view_->hide();
+            place(graphics_, l.graphics);
+        } else {
+            place(view_, l.graphics);
+        }
         place(status_, l.status);
+    }
+
+    Fl_Window* main_window() const { return main_; }
+    void set_graphics(Fl_Widget* w) {
+        graphics_ = w;
+        if (main_) layout();
     }
 
     static void place(Fl_Widget* w, const Rect& r) {
@@ -388,6 +407,10 @@ public:
         return *take();
     }
 
+    bool event_pending() override {
+        Fl::check();
+        return !events_.empty();
+    }
     void process_messages() override { Fl::check(); }
     void beep() override { fl_beep(); }
 
@@ -840,6 +863,7 @@ private:
     Fl_Group* toolbar_ = nullptr;
     Fl_Group* pane_group_ = nullptr;
     RasterView* view_ = nullptr;
+    Fl_Widget* graphics_ = nullptr;  // shown instead of view_ (the GL view)
     Fl_Box* status_ = nullptr;
     MainWindow win_;
     int pane_id_ = 0;
@@ -913,6 +937,19 @@ void MainWin::resize(int x, int y, int w, int h) {
 }
 
 }  // namespace
+
+Fl_Window* main_window(Backend& b) {
+    auto* f = dynamic_cast<Fltk*>(&b);
+    return f ? f->main_window() : nullptr;
+}
+
+void set_graphics_widget(Backend& b, Fl_Widget* w) {
+    if (auto* f = dynamic_cast<Fltk*>(&b)) f->set_graphics(w);
+}
+
+void post(Backend& b, Event e) {
+    if (auto* f = dynamic_cast<Fltk*>(&b)) f->push(std::move(e));
+}
 
 std::unique_ptr<Backend> make_window_backend() {
     if (!display_available()) return nullptr;
