@@ -9,6 +9,9 @@
 // turned to face the eye:
 //   BM_FirstFrame  a new renderer: the vertex arrays built, then drawn
 //   BM_Frame       later frames of one renderer (unlit, then shaded)
+// and the viewer's event loop on the 1,000,000-rectangle scene, offscreen:
+//   BM_DragSteps   a scripted drag of 1 or 100 mouse moves queued at once:
+//                  every move turns the view, one frame is drawn at the end
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,9 +21,12 @@
 #include <vector>
 
 #include "fortio/files.hpp"
+#include "platform/backends.hpp"
 #include "platform/gl3d/offscreen.hpp"
 #include "platform/gl3d/renderer.hpp"
+#include "platform/kit.hpp"
 #include "programs/orbvue/display.hpp"
+#include "programs/orbvue/orbvue.hpp"
 #include "programs/orbvue/view.hpp"
 #include "store/rectfile.hpp"
 
@@ -141,8 +147,46 @@ void BM_Frame(benchmark::State& state) {
     if (gl.builds() != 1) state.SkipWithError("the arrays were built again");
 }
 
+// The viewer of the 1,000,000-rectangle scene at 800 x 600, its first
+// frame drawn.
+orbvue::Viewer& viewer() {
+    static std::unique_ptr<orbvue::Viewer> w;
+    if (!w) {
+        w = std::make_unique<orbvue::Viewer>();
+        orbvue::DisplaySet set = set_for(1000000);
+        set.xoff = -500.0f;
+        set.zoff = -500.0f;
+        const orbvue::SceneCounts c = orbvue::COUNT3D(set, w->used);
+        orbvue::BUILD3D(set, w->used, c, w->scene);
+        w->view = orbvue::make_view(0, 0, 1300.0f, 0);
+        orbvue::reset_turn(w->view, w->scene);
+        orbvue::turn(w->view, w->scene, 90.0f, 1);
+        w->gl = platform::gl3d::make_offscreen_view(800, 600);
+        platform::kit().window_open(0, 0, 800, 600, 0);
+        orbvue::redraw(*w);
+    }
+    return *w;
+}
+
+void BM_DragSteps(benchmark::State& state) {
+    orbvue::Viewer& w = viewer();
+    std::string script = "press 400 300\n";
+    for (std::int64_t i = 1; i <= state.range(0); ++i) script += "move " + std::to_string(400 + i % 7) + " 300\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<platform::ScriptedBackend>();
+        std::string error;
+        if (!b->load_script(script, error)) state.SkipWithError(error.c_str());
+        platform::kit().set_backend(std::move(b));
+        state.ResumeTiming();
+        orbvue::event_loop(w);  // the moves, one frame, the close at the end of the script
+    }
+    platform::kit().set_backend(platform::make_unattended_backend());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DragSteps)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)
     ->Args({500000, platform::kDrawUnlit})
