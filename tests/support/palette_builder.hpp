@@ -56,8 +56,10 @@ inline void write_palette(const std::filesystem::path& appdata, const std::vecto
     }
 }
 
+#ifdef STRATIVA_SOURCE_DIR
 // The palette the suite ships (share/SCREEN.PAL, which scripts/setup puts
-// into the general per-user folder).
+// into the general per-user folder); for the tests, which know the source
+// folder (the example generator and the benchmarks write the other files).
 inline std::filesystem::path standard_palette() {
     return std::filesystem::path(STRATIVA_SOURCE_DIR) / "share" / "SCREEN.PAL";
 }
@@ -68,6 +70,7 @@ inline void write_standard_palette(const std::filesystem::path& appdata) {
     std::filesystem::copy_file(standard_palette(), dir / "SCREEN.PAL",
                                std::filesystem::copy_options::overwrite_existing);
 }
+#endif
 
 // A colour line: pen, red, green, blue in columns 2-6, 7-11, 12-16, 17-21.
 struct PlotterPen {
