@@ -106,8 +106,8 @@ inline constexpr int kName = 1002, kOffsets = 1006, kRotate = 1012, kTypeFirst =
 platform::Dialog screen_template();
 enum class ScreenEnd { ok, skip, quit };
 // The screen on the answers in memory until OK or Skip Plot; a close
-// request builds it again. quit: nobody could answer it (the screen's
-// hidden Cancel, pressed only by a kit with nobody to ask).
+// request builds it again. quit: nobody could answer it (the number of a
+// page's Cancel, sent only by a kit with nobody to ask).
 ScreenEnd HPSCREEN(std::string_view title, frame::AnswerRecord& rec, bool metric);
 
 int PENDRAFT(int argc, char** argv);
