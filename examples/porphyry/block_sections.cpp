@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/answers.hpp"
+#include "programs/orbvue/orbvue.hpp"
 #include "programs/prismgen/prismgen.hpp"
 #include "programs/slcvu/slcvu_answers.hpp"
 #include "support/text_file_builder.hpp"
@@ -62,6 +63,21 @@ void write_block_sections(const Deposit& d) {
     prisms.set_text("PLTFILE", "SLCVU.PLT");
     support::write_answer_set("PRISMGEN.ANS", {prisms});
     support::write_lines("PRISMGEN.CMD", {"", ":OK"});
+
+    // ORBVUE shows 3DRECT.DAT, the section shifted to be centred on the
+    // origin, the eye above it at 1.2 section widths (the section is seen
+    // edge-on until the view is turned), on the palette's colour 0.
+    frame::AnswerRecord view(orbvue::orbvue_answers());
+    view.set_int("NFILES", 1);
+    view.set_text("FILES", "3DRECT.DAT", 1);
+    view.set_text("TITLES", "CU section", 1);
+    view.set_int("FCOLOR", 1, 1);
+    view.set_real("XOFF", static_cast<float>(-g.width() / 2));
+    view.set_real("YOFF", static_cast<float>(-(static_cast<double>(g.nrow / 2) + 0.25) * g.block));
+    view.set_real("ZOFF", static_cast<float>(-g.height() / 2));
+    view.set_real("VIEWDIST", static_cast<float>(1.2 * g.width()));
+    view.set_int("BKCOLOR", 0);
+    support::write_answer_set("ORBVUE.ANS", {view});
 }
 
 }  // namespace example

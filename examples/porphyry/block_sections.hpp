@@ -16,7 +16,8 @@ inline constexpr int kSectionPens[] = {2, 3, 4, 5, 6};
 
 // Writes SLCVU.ANS and TITBLOCK.ANS into the working folder, and
 // PRISMGEN.ANS with its commands PRISMGEN.CMD, which turn the section plot
-// SLCVU.PLT into 3-D rectangles (3DRECT.DAT).
+// SLCVU.PLT into 3-D rectangles (3DRECT.DAT), and ORBVUE.ANS, which shows
+// them.
 void write_block_sections(const Deposit& deposit);
 
 }  // namespace example

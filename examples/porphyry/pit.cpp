@@ -10,7 +10,10 @@
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
 #include "fortio/text.hpp"
+#include "programs/angset/angset_answers.hpp"
 #include "programs/envlop/envlop_run.hpp"
+#include "programs/pljoin/pljoin_answers.hpp"
+#include "programs/shadef/shadef_answers.hpp"
 #include "programs/shlcut/shlcut_answers.hpp"
 #include "programs/shlton/shlton_answers.hpp"
 #include "programs/uncovr/uncovr_answers.hpp"
@@ -26,6 +29,7 @@
 #include "support/model_builder.hpp"
 #include "support/polygon_builder.hpp"
 #include "support/stepplan_builder.hpp"
+#include "support/text_file_builder.hpp"
 #include "support/titblock_builder.hpp"
 #include "surface.hpp"
 #include "templates.hpp"
@@ -159,6 +163,9 @@ void kvr_answers() {
     }
     kvr.set_int("IVOLMODE", 1);
     kvr.set_text("PROCNAME", "Flotation", 1);
+    // Overall slopes: 45 degrees by default, cap 40, host 45, stock 50.
+    kvr.set_real("SLPRCK", kSlopeDefault, 0);
+    for (int k = 1; k <= 3; ++k) kvr.set_real("SLPRCK", kRockSlope[k - 1], k);
     support::write_answer_set(reserves::kPitDesignFile, {kvr});
 }
 
@@ -369,6 +376,36 @@ void shlcut_files(const Deposit& d, const Cone& final_pit) {
     support::write_titblock({t});
 }
 
+// SHLCUT's final pit on the three sections (the base plot, its frames
+// kept) with SRFPRO's topography profiles of the same sections from the
+// surface project laid over it (the offset worked out from the two plots'
+// corner records, their frames dropped), and PLJOIN.ANN drawn into every
+// part: a box around the sections and a title above them.
+void pljoin_files() {
+    pljoin::Answers a;
+    a.ANSNAME = "Porphyry copper example: final pit and topography profiles";
+    a.PSCALE = 1000;
+    a.NUMPLOTS = 2;
+    a.PLOTNAME[0] = "SHLCUT.PLT";
+    a.PLOTNAME[1] = std::string("../") + kSurfaceFolder + "/SEAMPRO.PLT";
+    a.SHOWGRID[0] = 1;
+    a.AUTOOFFSET[1] = 1;
+    a.MAINPLOT = 1;
+    a.NUMANNOT = 1;
+    a.ANNOTNAME[0] = "PLJOIN.ANN";
+    a.SCALENAME = "SHLCUT.SCL";
+    a.SHOWITEM = {true, true, true, true};
+    frame::AnswerRecord rec(pljoin::pljoin_answers());
+    pljoin::encode_answers(a, rec);
+    support::write_answer_set("PLJOIN.ANS", {rec});
+    support::write_lines("PLJOIN.ANN", {"! Frame and title of the merged sections",
+                                        "PEN\\2\\",
+                                        "BOX\\-5\\255\\-5\\172\\",
+                                        "SETTXT\\0\\C\\B\\",
+                                        "TEXT\\125\\180\\5\\FINAL PIT AND TOPOGRAPHY\\"},
+                        true);
+}
+
 // The blocks the final pit (pit 2) exposes beyond the starter pit (pit 1)
 // in plan: each cell filled by its copper class (0.2, 0.3 and 0.5 %) and
 // labelled with its copper to two decimals and its rock code, the world
@@ -395,6 +432,41 @@ void uncovr_files(const Deposit& d) {
     support::write_answer_set("UNCOVR.ANS", {rec});
 }
 
+// The slope template of the design for the sibling mapping product: slot 1
+// in the project folder, by rock with one face angle and catch bench for
+// every listed rock.
+void angset_files(const Grid& g) {
+    frame::AnswerRecord rec(angset::angset_answers());
+    rec.set_text("ANSNAME", "Porphyry copper example: slope template by rock");
+    rec.set_int("NTEMPL", 1);
+    rec.set_int("ICATCH", 1);
+    rec.set_int("IAZMODE", 0);
+    rec.set_real("FACEANGLE", kFaceAngle, 0);
+    for (int L = 1; L <= g.nlev; ++L) rec.set_real("CATCH", kCatchWidth, L, 1);
+    support::write_answer_set("ANGSET.ANS", {rec});
+}
+
+// The copper display file for the sibling mapping product: kriged CU of
+// G101 in the classes of the reserve cut-offs, symbols by rock and class.
+void shadef_files() {
+    frame::AnswerRecord rec(shadef::shadef_answers());
+    rec.set_text("ANSNAME", "Porphyry copper example: copper display file");
+    rec.set_text("DSPTITLE", "Kriged copper by rock and class");
+    rec.set_int("NSYMROCK", 3);
+    for (int k = 1; k <= 3; ++k) rec.set_int("ROCKS", k, k);
+    rec.set_int("GLABEL", 1);
+    rec.set_int("GMODTYPE", 1);
+    rec.set_int("SYMMETHOD", 3);
+    rec.set_real("SYMSIZE", 5);
+    rec.set_int("NCUTS", 3);
+    for (int j = 1; j <= 3; ++j) rec.set_real("DSP_CUTOFF", kPitCutoffs[j - 1], j);
+    for (int c = 0; c <= 3; ++c) {
+        rec.set_int("DSP_COLOR", 10 + c, c);
+        for (int k = 0; k <= 3; ++k) rec.set_int("DSP_SYMBOL", shade_symbol(k, c), k, c + 1);
+    }
+    support::write_answer_set("SHADEF.ANS", {rec});
+}
+
 }  // namespace
 
 void write_pit_project(const Deposit& deposit, store::Project& p) {
@@ -411,7 +483,10 @@ void write_pit_project(const Deposit& deposit, store::Project& p) {
     stepplan_files(deposit, cones);
     map_answers(deposit);
     shlcut_files(deposit, cones[1]);
+    pljoin_files();
     uncovr_files(deposit);
+    angset_files(deposit.grid());
+    shadef_files();
     write_reloct(std::string("../") + kSurfaceFolder + "/", "T200", "RELOCTT.ANS",
                  "Porphyry copper example: topography from the surface project");
     write_reloct("../", "G101", "RELOCTG.ANS", "Porphyry copper example: kriged CU from the grade project");

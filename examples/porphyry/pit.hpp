@@ -24,8 +24,14 @@
 // and waste of both phases), STEPPLAN (STEPPLAN.ANS, SCHEDULE.CMD), STGMAP
 // (the phases in plan), ENVLOP (the design into pit 3) and SHLCUT (the
 // final pit's bench toes POLY.PIT on the family's sections, SCOORD.ANS,
-// with SHLCUT.ANS and the title block TITBLOCK.ANS) and UNCOVR (UNCOVR.ANS:
-// the blocks pit 2 exposes beyond pit 1).
+// with SHLCUT.ANS and the title block TITBLOCK.ANS), PLJOIN (PLJOIN.ANS,
+// PLJOIN.ANN: SHLCUT's sections with SRFPRO's topography profiles of the
+// surface project over them, framed and titled), UNCOVR (UNCOVR.ANS:
+// the blocks pit 2 exposes beyond pit 1), ANGSET (ANGSET.ANS: the slope
+// template EXPSLP01.DAT of the design by rock, a 70 degree face and a 4 m
+// catch bench for every listed rock, with the overall slopes SLPRCK of
+// KVR.ANS) and SHADEF (SHADEF.ANS: TQGRADE.DAT of G101's copper in the
+// reserve classes, symbols by rock and class).
 #pragma once
 
 #include "deposit.hpp"
@@ -37,6 +43,11 @@ inline constexpr const char* kPitFolder = "pit";
 inline constexpr float kPitCutoffs[3] = {0.2f, 0.3f, 0.5f};
 inline constexpr float kRockDensity[3] = {2.2f, 2.6f, 2.7f};  // rocks 1, 2, 3
 inline constexpr int kDesignPit = 3;
+inline constexpr float kSlopeDefault = 45;                 // SLPRCK(0) of KVR.ANS
+inline constexpr float kRockSlope[3] = {40.0f, 45.0f, 50.0f};  // rocks 1, 2, 3
+inline constexpr float kFaceAngle = 70, kCatchWidth = 4;   // ANGSET.ANS
+// The symbol of SHADEF.ANS for rock row k (0 air) and class c.
+constexpr int shade_symbol(int k, int c) { return (k == 0 ? 0 : 3 * k - 2 + c) % 11; }
 
 // Writes the project file (from `p`, which holds the grid), the files and
 // the answer sets into the working folder.

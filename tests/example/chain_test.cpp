@@ -20,6 +20,7 @@
 #include "platform/kit.hpp"
 #include "platform/resources.hpp"
 #include "programs/accumh/accumh_run.hpp"
+#include "programs/angset/angset_answers.hpp"
 #include "programs/aramrk/aramrk_run.hpp"
 #include "programs/calcst/calcst_answers.hpp"
 #include "programs/chrmap/chrmap_answers.hpp"
@@ -42,9 +43,12 @@
 #include "programs/nbrpts/nbrpts_answers.hpp"
 #include "programs/nrlith/nrlith_run.hpp"
 #include "programs/panlth/panlth_run.hpp"
+#include "programs/orbvue/orbvue.hpp"
+#include "programs/pljoin/pljoin_answers.hpp"
 #include "programs/pllith/pllith_run.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
 #include "programs/reloct/reloct_run.hpp"
+#include "programs/shadef/shadef_answers.hpp"
 #include "programs/shlcut/shlcut_answers.hpp"
 #include "programs/shlton/shlton_answers.hpp"
 #include "programs/slcvu/slcvu_answers.hpp"
@@ -191,7 +195,9 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"DRAPEVU.ANS", &drapevu::drapevu_answers()}, {"ISOPL.ANS", &isopl::isopl_answers()},
         {"SHLCUT.ANS", &shlcut::shlcut_answers()}, {"UNCOVR.ANS", &uncovr::uncovr_answers()},
         {"SPLVL.ANS", &splvl::splvl_answers()}, {"EDGPT.ANS", &edgpt::edgpt_answers()},
-        {"PRISMGEN.ANS", &prismgen::prismgen_answers()}};
+        {"PRISMGEN.ANS", &prismgen::prismgen_answers()}, {"ORBVUE.ANS", &orbvue::orbvue_answers()},
+        {"ANGSET.ANS", &angset::angset_answers()},
+        {"SHADEF.ANS", &shadef::shadef_answers()}, {"PLJOIN.ANS", &pljoin::pljoin_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

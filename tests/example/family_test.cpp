@@ -10,10 +10,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,9 +29,19 @@
 #include "fortio/channels.hpp"
 #include "fortio/codec.hpp"
 #include "frame/answers.hpp"
+#include "frame/standalone.hpp"
+#include "platform/backends.hpp"
+#include "platform/gl3d/offscreen.hpp"
+#include "platform/image_files.hpp"
+#include "platform/kit.hpp"
+#include "programs/angset/angset_answers.hpp"
+#include "programs/angset/angset_run.hpp"
 #include "programs/calcst/calcst_answers.hpp"
 #include "programs/chrmap/chrmap_answers.hpp"
 #include "programs/lnplan/lnplan_answers.hpp"
+#include "programs/orbvue/orbvue.hpp"
+#include "programs/shadef/shadef_answers.hpp"
+#include "reserves/pit_design.hpp"
 #include "reserves/tonfile.hpp"
 #include "store/modelfile.hpp"
 #include "store/pitlist.hpp"
@@ -37,6 +50,7 @@
 #include "support/answers_builder.hpp"
 #include "support/grid_lists.hpp"
 #include "support/model_builder.hpp"
+#include "support/palette_builder.hpp"
 #include "support/plot_commands.hpp"
 #include "support/process.hpp"
 #include "support/project_builder.hpp"
@@ -144,7 +158,8 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
         EXPECT_TRUE(steps_.count(std::string("grade/") + p)) << p;
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr", "isopl"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
-    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut", "uncovr"})
+    for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut", "uncovr", "angset",
+                          "shadef"})
         EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
     for (const char* p : {"nbrgd", "delgrd", "floatlim", "shlton"})
         EXPECT_TRUE(steps_.count(std::string("seam/") + p)) << p;
@@ -1128,6 +1143,60 @@ TEST_F(ExampleFamily, PrismsOfTheBlockSectionStandOnItsLine) {
     figure("prismgen.rectangles", static_cast<double>(n));
 }
 
+// ORBVUE on PRISMGEN's rectangles, run scripted and drawn offscreen: the
+// view turned a quarter round to face the section (18 Up arrows), the
+// picture saved; every pen of 3DRECT.DAT shows in its palette colour on
+// the background of colour 0. The run writes nothing but the picture.
+TEST_F(ExampleFamily, ViewerShowsTheSectionsRectanglesInTheirPenColours) {
+    expect_completed("grade/prismgen", "3DRECT.DAT");
+    const fs::path appdata = dir_->path() / "orbvue-appdata";
+    const std::vector<support::PaletteEntry> pens{{0, 0, 0, 0, "Black"},     {2, 230, 0, 0, "Red"},
+                                                  {3, 0, 200, 0, "Green"},   {4, 0, 0, 230, "Blue"},
+                                                  {5, 230, 230, 0, "Yellow"}, {6, 0, 230, 230, "Cyan"}};
+    support::write_palette(appdata, pens);
+    std::ofstream(appdata / "Quintvale" / "General" / "CHARSET.ASC");
+    const fs::path picture = dir_->path() / "ORBVUE.PNG";
+    std::string script;
+    for (int i = 0; i < 18; ++i) script += "key Up\n";
+    script += "saveas " + picture.string() + "\nmenu 40004\nmenu 40003\n";
+    auto backend = std::make_unique<platform::ScriptedBackend>();
+    std::string error;
+    ASSERT_TRUE(backend->load_script(script, error)) << error;
+    const platform::ScriptedBackend& seen = *backend;
+    platform::kit().set_backend(std::move(backend));
+    ::setenv("APPDATA", appdata.c_str(), 1);
+    orbvue::Host host;
+    host.gl_view = [](platform::Backend&, int w, int h) { return platform::gl3d::make_offscreen_view(w, h); };
+    orbvue::Viewer viewer;
+    std::vector<std::string> args{"orbvue"};
+    char* argv[] = {args[0].data()};
+    const std::size_t files = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    const int status = frame::run_standalone(1, argv, {}, [&](frame::Standalone& s) { return orbvue::run(s, host, viewer); });
+    ::unsetenv("APPDATA");
+    const std::string transcript = seen.text();
+    platform::kit().set_backend(platform::make_unattended_backend());
+    EXPECT_EQ(status, 0) << transcript;
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), files);
+
+    platform::RgbImage img;
+    ASSERT_TRUE(platform::read_png(picture.string(), img, error)) << error << transcript;
+    std::map<std::uint32_t, int> shown;  // colour -> pixels
+    for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+        ++shown[(std::uint32_t(img.rgb[i]) << 16) | (std::uint32_t(img.rgb[i + 1]) << 8) | img.rgb[i + 2]];
+    std::set<int> used;
+    store::RectFileReader in("3DRECT.DAT");
+    store::Rect3D r;
+    while (in.next(r)) used.insert(r.pen);
+    ASSERT_FALSE(used.empty());
+    for (int pen : used) {
+        const auto& e = *std::find_if(pens.begin(), pens.end(), [&](const auto& p) { return p.index == pen; });
+        const std::uint32_t c = (std::uint32_t(e.red) << 16) | (std::uint32_t(e.green) << 8) | std::uint32_t(e.blue);
+        EXPECT_GT(shown[c], 50) << "pen " << pen;
+    }
+    EXPECT_GT(shown[0], img.width * img.height / 10);  // the background around the section
+    figure("orbvue.pens_shown", static_cast<double>(used.size()));
+}
+
 // CHRMAP's map of a level of the kriged CU: every printed character is the
 // class of G101's value there (classes of 0.1 % from 0 to 1.5 %), except
 // values within a 4-byte step of a class boundary.
@@ -1513,6 +1582,149 @@ TEST_F(ExamplePit, ExposedBlocksAreLabelledWithTheirModelValues) {
     EXPECT_GT(cu_labels, 0u);
     EXPECT_EQ(cu_labels, rock_labels);
     figure("uncovr.cells", static_cast<double>(cu_labels));
+}
+
+// PLJOIN lays SRFPRO's topography profiles of the surface project over
+// SHLCUT's final pit on the same three sections (PLJOIN.ANS, PLJOIN.ANN):
+// three parts, each holding every stroke of SHLCUT's part (its frames
+// kept), the strokes of SRFPRO's drawing (its frames dropped) at their own
+// places, the offset worked out from two plots of the same sections being
+// none, and the annotation's box; the scale file is SHLCUT's window
+// widened by the title above the sections.
+TEST_F(ExamplePit, MergedSectionsHoldThePitAndTheTopographyProfiles) {
+    expect_completed("pit/pljoin", "PLJOIN.PLT");
+    EXPECT_TRUE(fs::exists("PLJOIN.png"));
+    using Part = std::vector<support::PlotCommand>;
+    const auto parts_of = [](const std::string& file) {
+        std::vector<Part> parts(1);
+        for (const auto& c : support::plot_commands(support::read_lines(file))) {
+            if (c.code == 7 || c.code == 9) {
+                parts.emplace_back();
+                continue;
+            }
+            parts.back().push_back(c);
+        }
+        parts.pop_back();
+        return parts;
+    };
+    const auto is_move = [](int code) { return code >= 1 && code <= 33 && (code % 10 >= 1 && code % 10 <= 3); };
+    const std::vector<Part> merged = parts_of("PLJOIN.PLT"), base = parts_of("SHLCUT.PLT"),
+                            over = parts_of("../surface/SEAMPRO.PLT");
+    ASSERT_EQ(merged.size(), 3u);
+    ASSERT_EQ(base.size(), 3u);
+    ASSERT_EQ(over.size(), 3u);
+    std::size_t profile_points = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+        std::size_t want = 6;  // the annotation's box: a pen-up move and five strokes
+        for (const auto& c : base[j]) want += is_move(c.code) ? 1 : 0;
+        std::multiset<std::string> points;
+        bool drawing = false;
+        for (const auto& c : over[j]) {
+            if (c.code == 39) drawing = true;
+            if (c.code == 40) drawing = false;
+            if (!drawing || !is_move(c.code)) continue;
+            ++want;
+            if (c.code <= 3) points.insert(c.ops.at(0));
+        }
+        std::size_t got = 0;
+        for (std::size_t i = 0; i < merged[j].size(); ++i) {
+            const auto& c = merged[j][i];
+            // The corner record comes first; no other frame code is copied.
+            EXPECT_EQ(c.code == 39, i == 0) << "part " << j + 1;
+            EXPECT_FALSE(c.code >= 35 && c.code <= 38) << "part " << j + 1 << ": a frame code copied";
+            EXPECT_NE(c.code, 40) << "part " << j + 1 << ": a frame code copied";
+            if (c.code < 1 || c.code > 3) continue;
+            ++got;
+            const auto k = points.find(c.ops.at(0));
+            if (k != points.end()) points.erase(k);
+        }
+        EXPECT_EQ(got, want) << "part " << j + 1;
+        EXPECT_TRUE(points.empty()) << "part " << j + 1 << ": " << points.size() << " profile points moved or lost";
+        EXPECT_EQ(merged[j].front().ops, base[j].front().ops) << "part " << j + 1 << ": the corner record";
+        profile_points += want;
+    }
+    EXPECT_EQ(fortio::read_all_text("ERRORS.GKS"), "");
+    float base_window[4], window[4];
+    std::istringstream(fortio::read_all_text("SHLCUT.SCL")) >> base_window[0] >> base_window[1] >> base_window[2] >>
+        base_window[3];
+    std::istringstream(fortio::read_all_text("PLJOIN.SCL")) >> window[0] >> window[1] >> window[2] >> window[3];
+    EXPECT_EQ(window[0], base_window[0]);
+    EXPECT_EQ(window[1], base_window[1]);
+    EXPECT_EQ(window[2], base_window[2]);
+    EXPECT_EQ(window[3], 180.0f);  // the title's baseline above the sections
+    figure("pljoin.merged_strokes", static_cast<double>(profile_points));
+}
+
+// ANGSET writes the design's slope template by rock (ANGSET.ANS, KVR.ANS):
+// every block of a listed rock, mined or not, takes the face code of
+// FACEANGLE(0) plus the catch bench of its level, every other block (air)
+// the code of the default slope; GXXX holds the same codes as reals, and
+// the header gives the grid and no sector.
+TEST_F(ExamplePit, SlopeTemplateFollowsTheRocksOfTheDesign) {
+    expect_completed("pit/angset", "ANGSET.PRN");
+    const store::Project p = read_project();
+    const frame::AnswerRecord a = support::read_answer_record("ANGSET.ANS", angset::angset_answers(), 1);
+    const frame::AnswerRecord kvr = support::read_answer_record("KVR.ANS", reserves::pit_design_answers(), 1);
+    const auto rock = support::read_model("R200", p.NCOL);
+    const std::vector<std::byte> dat = fortio::read_all_bytes("EXPSLP01.DAT");
+    const std::vector<std::byte> gxxx = fortio::read_all_bytes("GXXX");
+    ASSERT_EQ(dat.size(), rock.size() * 2);
+    ASSERT_EQ(gxxx.size(), rock.size() * 4);
+    const std::int32_t face = angset::slope_code(a.get_real("FACEANGLE", 0));
+    const std::int32_t fallback = angset::slope_code(kvr.get_real("SLPRCK", 0));
+    std::size_t listed = 0;
+    for (int l = 1; l <= p.NLEV; ++l)
+        for (int r = 1; r <= p.NROW; ++r)
+            for (int c = 1; c <= p.NCOL; ++c) {
+                const std::size_t k = block_index(p, c, r, l);
+                const float code = std::fabs(rock[k]);
+                const bool in_list = code >= 1 && code <= 3;
+                const std::int32_t want =
+                    in_list ? face + angset::catch_increment(a.get_real("CATCH", l, 1), p.lev_size) : fallback;
+                ASSERT_EQ(fortio::get_i16(dat, 2 * k), want) << c << "," << r << "," << l;
+                ASSERT_EQ(fortio::get_f32(gxxx, 4 * k), static_cast<float>(want)) << c << "," << r << "," << l;
+                if (in_list) ++listed;
+            }
+    EXPECT_GT(listed, 0u);
+    const std::vector<std::string> pcf = support::read_lines("EXPSLP01.PCF");
+    ASSERT_EQ(pcf.size(), 4u);
+    EXPECT_EQ(pcf[1], fortio::fmt_i(p.NCOL, 5) + fortio::fmt_i(p.NROW, 5) + fortio::fmt_i(p.NLEV, 5) + "   -1    1");
+    figure("angset.listed_blocks", static_cast<double>(listed));
+}
+
+// SHADEF classes G101's copper by the reserve cut-offs (SHADEF.ANS) with
+// symbols by rock and class: every block's class is the number of cut-offs
+// at or below its copper (air and missing copper in class 0), its symbol
+// the table's entry of its rock (mined blocks as their rock) and class.
+TEST_F(ExamplePit, GradeDisplayFileClassesTheCopperOfEveryBlock) {
+    expect_completed("pit/shadef", "SHADEF.PRN");
+    const store::Project p = read_project();
+    const frame::AnswerRecord a = support::read_answer_record("SHADEF.ANS", shadef::shadef_answers(), 1);
+    const auto cu = support::read_model("G101", p.NCOL), rock = support::read_model("R200", p.NCOL);
+    const std::vector<std::byte> dat = fortio::read_all_bytes("TQGRADE.DAT");
+    ASSERT_EQ(dat.size(), cu.size() * 2);
+    std::array<std::size_t, 4> per_class{};
+    for (int l = 1; l <= p.NLEV; ++l)
+        for (int r = 1; r <= p.NROW; ++r) {
+            const std::size_t at = 2 * block_index(p, 1, r, l);
+            for (int c = 1; c <= p.NCOL; ++c) {
+                const std::size_t k = block_index(p, c, r, l);
+                const int code = static_cast<int>(std::fabs(rock[k]));
+                int cls = 0;
+                for (int s = 1; s <= a.get_int("NCUTS"); ++s)
+                    if (code != 0 && cu[k] >= a.get_real("DSP_CUTOFF", s)) cls = s;
+                const int symbol = a.get_int("DSP_SYMBOL", code, cls + 1);
+                ASSERT_EQ(static_cast<int>(dat[at + static_cast<std::size_t>(c - 1)]), cls) << c << "," << r << "," << l;
+                ASSERT_EQ(static_cast<int>(dat[at + static_cast<std::size_t>(p.NCOL + c - 1)]), symbol)
+                    << c << "," << r << "," << l;
+                ++per_class[static_cast<std::size_t>(cls)];
+            }
+        }
+    for (std::size_t c = 1; c < per_class.size(); ++c) EXPECT_GT(per_class[c], 0u) << c;
+    EXPECT_EQ(support::read_lines("TQGRADE.PCF").size(), 5u);
+    const std::string txt = fortio::read_all_text("TQGRADE.TXT");
+    EXPECT_NE(fortio::read_all_text("SHADEF.PRN").find(txt.substr(0, 40)), std::string::npos);
+    figure("shadef.ore_blocks", static_cast<double>(per_class[2] + per_class[3]));
 }
 
 TEST_F(ExamplePit, PitOutlineMeetsTheTopographyOnTheSections) {
