@@ -228,7 +228,7 @@ int generate(bool small, const std::filesystem::path& folder) {
                 example::kPitFolder);
     std::printf("                SCHEDULE.CUT, SCHEDULE.CMD; RELOCT (T200, G101), SHLTON (SHLTON1.TPL,\n");
     std::printf("                SHLTON2.TPL), STGTAB, STEPPLAN, STGMAP, ENVLOP, SHLCUT (POLY.PIT),\n");
-    std::printf("                PLJOIN (PLJOIN.ANN), UNCOVR\n");
+    std::printf("                PLJOIN (PLJOIN.ANN), PENDRAFT (HP650C.PAL), UNCOVR\n");
     std::printf("  seams         %s/: a coal field of three seams, %d drill holes (SEAMHOLES.CSV,\n",
                 example::kSeamFolder, seam_holes);
     std::printf("                NBRGDSnnnn.TMP), seam tops, CV and money grids, TRUESEAM.CSV;\n");

@@ -12,6 +12,7 @@
 #include "fortio/text.hpp"
 #include "programs/angset/angset_answers.hpp"
 #include "programs/envlop/envlop_run.hpp"
+#include "programs/pendraft/pendraft.hpp"
 #include "programs/pljoin/pljoin_answers.hpp"
 #include "programs/shadef/shadef_answers.hpp"
 #include "programs/shlcut/shlcut_answers.hpp"
@@ -27,6 +28,7 @@
 #include "support/answers_builder.hpp"
 #include "support/defs_builder.hpp"
 #include "support/model_builder.hpp"
+#include "support/palette_builder.hpp"
 #include "support/polygon_builder.hpp"
 #include "support/stepplan_builder.hpp"
 #include "support/text_file_builder.hpp"
@@ -406,6 +408,27 @@ void pljoin_files() {
                         true);
 }
 
+// PLJOIN's merged sections to the plotter, scaled 1 : 1000, with a plotter
+// palette of the folder's own (pen 2 drawn 0.35 mm wide).
+void pendraft_files() {
+    frame::AnswerRecord a = pendraft::new_answers();
+    a.set_text("ANSNAME", "Porphyry copper example: merged sections to the plotter");
+    a.set_text("PALFILE", "HP650C.PAL");
+    a.set_real("PSCALE", 1000);
+    support::write_answer_set("PENDRAFT.ANS", {a});
+    support::write_lines("HP650C.PAL",
+                         support::plotter_palette_lines({{1, 0, 0, 0},
+                                                         {2, 200, 0, 0},
+                                                         {3, 0, 160, 0},
+                                                         {4, 0, 0, 200},
+                                                         {5, 200, 160, 0},
+                                                         {6, 0, 160, 160},
+                                                         {7, 160, 0, 160},
+                                                         {8, 120, 120, 120}},
+                                                        {{2, 0.35f}}),
+                         true);
+}
+
 // The blocks the final pit (pit 2) exposes beyond the starter pit (pit 1)
 // in plan: each cell filled by its copper class (0.2, 0.3 and 0.5 %) and
 // labelled with its copper to two decimals and its rock code, the world
@@ -484,6 +507,7 @@ void write_pit_project(const Deposit& deposit, store::Project& p) {
     map_answers(deposit);
     shlcut_files(deposit, cones[1]);
     pljoin_files();
+    pendraft_files();
     uncovr_files(deposit);
     angset_files(deposit.grid());
     shadef_files();

@@ -26,7 +26,8 @@
 // final pit's bench toes POLY.PIT on the family's sections, SCOORD.ANS,
 // with SHLCUT.ANS and the title block TITBLOCK.ANS), PLJOIN (PLJOIN.ANS,
 // PLJOIN.ANN: SHLCUT's sections with SRFPRO's topography profiles of the
-// surface project over them, framed and titled), UNCOVR (UNCOVR.ANS:
+// surface project over them, framed and titled), PENDRAFT (PENDRAFT.ANS,
+// HP650C.PAL: PLJOIN's merged plot as HP-GL/2 at 1 : 1000), UNCOVR (UNCOVR.ANS:
 // the blocks pit 2 exposes beyond pit 1), ANGSET (ANGSET.ANS: the slope
 // template EXPSLP01.DAT of the design by rock, a 70 degree face and a 4 m
 // catch bench for every listed rock, with the overall slopes SLPRCK of

@@ -44,6 +44,7 @@
 #include "programs/nrlith/nrlith_run.hpp"
 #include "programs/panlth/panlth_run.hpp"
 #include "programs/orbvue/orbvue.hpp"
+#include "programs/pendraft/pendraft.hpp"
 #include "programs/pljoin/pljoin_answers.hpp"
 #include "programs/pllith/pllith_run.hpp"
 #include "programs/prvcod/prvcod_answers.hpp"
@@ -197,7 +198,8 @@ TEST_F(ExampleChain, EveryAnswerSetOpensInTheChooser) {
         {"SPLVL.ANS", &splvl::splvl_answers()}, {"EDGPT.ANS", &edgpt::edgpt_answers()},
         {"PRISMGEN.ANS", &prismgen::prismgen_answers()}, {"ORBVUE.ANS", &orbvue::orbvue_answers()},
         {"ANGSET.ANS", &angset::angset_answers()},
-        {"SHADEF.ANS", &shadef::shadef_answers()}, {"PLJOIN.ANS", &pljoin::pljoin_answers()}};
+        {"SHADEF.ANS", &shadef::shadef_answers()}, {"PLJOIN.ANS", &pljoin::pljoin_answers()},
+        {"PENDRAFT.ANS", &pendraft::pendraft_answers()}};
     // Definition files that no chooser opens: the sections, the title block
     // and the seam hierarchy.
     const std::set<std::string> definitions{"SCOORD.ANS", "TITBLOCK.ANS", "SEAMDEF.ANS"};

@@ -34,6 +34,7 @@
 #include "platform/gl3d/offscreen.hpp"
 #include "platform/image_files.hpp"
 #include "platform/kit.hpp"
+#include "plot/titblock.hpp"
 #include "programs/angset/angset_answers.hpp"
 #include "programs/angset/angset_run.hpp"
 #include "programs/calcst/calcst_answers.hpp"
@@ -159,7 +160,7 @@ TEST_F(ExampleFamily, EveryStepCompletesAndTheRunEndsWithoutFailure) {
     for (const char* p : {"reloct", "accumh", "rowbn", "delgrd", "vrtsum", "thkkr", "isopl"})
         EXPECT_TRUE(steps_.count(std::string("thickness/") + p)) << p;
     for (const char* p : {"reloct", "shlton", "stgtab", "stepplan", "stgmap", "envlop", "shlcut", "uncovr", "angset",
-                          "shadef"})
+                          "shadef", "pendraft"})
         EXPECT_TRUE(steps_.count(std::string("pit/") + p)) << p;
     for (const char* p : {"nbrgd", "delgrd", "floatlim", "shlton"})
         EXPECT_TRUE(steps_.count(std::string("seam/") + p)) << p;
@@ -1653,6 +1654,52 @@ TEST_F(ExamplePit, MergedSectionsHoldThePitAndTheTopographyProfiles) {
     EXPECT_EQ(window[2], base_window[2]);
     EXPECT_EQ(window[3], 180.0f);  // the title's baseline above the sections
     figure("pljoin.merged_strokes", static_cast<double>(profile_points));
+}
+
+// PENDRAFT sends the merged sections to the plotter at 1 : 1000 (the
+// project is metric, so an inch of plot is 25.4 m): one page per part of
+// PLJOIN.PLT, as long as the merged window and the title block and as
+// high as the window, a label for every text and symbol, a filled
+// rectangle for every one of the plot, every position on the page.
+TEST_F(ExamplePit, PlotterOutputHasAPagePerPartOfTheMergedPlot) {
+    expect_completed("pit/pendraft", "HP750C.OUT");
+    std::size_t parts = 1, labels = 0, rects = 0;
+    for (const auto& c : support::plot_commands(support::read_lines("PLJOIN.PLT"))) {
+        parts += c.code == 7;
+        labels += c.code == 4 || c.code == 5 || c.code == 14 || c.code == 34 || c.code == 43 || c.code == 44;
+        rects += c.code == 15;
+    }
+    double window[4] = {0, 0, 0, 0};
+    std::istringstream(fortio::read_all_text("PLJOIN.SCL")) >> window[0] >> window[1] >> window[2] >> window[3];
+    plot::TitleBlock t;
+    ASSERT_EQ(plot::read_titblock(t), plot::TitBlockRead::Ok);
+    const double allowance = t.title_on ? static_cast<double>(t.left_w) + t.right_w : 0.0;
+    const double length = ((window[1] - window[0]) / 25.4 + allowance) * 1016 + 1;
+    const double height = (window[3] - window[2]) / 25.4 * 1016 + 10;
+    std::size_t pages = 0, lb = 0, ra = 0, positions = 0, outside = 0;
+    long long page_l = 0, page_k = 0;
+    for (std::string l : support::read_lines("HP750C.OUT")) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        long long x = 0, y = 0;
+        if (std::sscanf(l.c_str(), " PS %lld %lld", &page_l, &page_k) == 2) {
+            ++pages;
+            EXPECT_NEAR(static_cast<double>(page_l), length, 1.0);
+            EXPECT_NEAR(static_cast<double>(page_k), height, 1.0);
+        }
+        lb += l.starts_with("LB");
+        ra += l.starts_with("RA");
+        if (std::sscanf(l.c_str(), "PA %lld %lld", &x, &y) == 2 ||
+            std::sscanf(l.c_str(), "PU;PA %lld %lld", &x, &y) == 2) {
+            ++positions;
+            outside += x < 0 || y < 0 || x > page_l || y > page_k;
+        }
+    }
+    EXPECT_EQ(pages, parts);
+    EXPECT_EQ(lb, labels);
+    EXPECT_EQ(ra, rects);
+    EXPECT_EQ(outside, 0u) << "of " << positions;
+    figure("pendraft.pages", static_cast<double>(pages));
+    figure("pendraft.positions", static_cast<double>(positions));
 }
 
 // ANGSET writes the design's slope template by rock (ANGSET.ANS, KVR.ANS):
