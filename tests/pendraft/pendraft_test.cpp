@@ -70,7 +70,8 @@ protected:
     int run(const std::vector<std::string>& args, const std::string& script = "") {
         std::string error;
         EXPECT_TRUE(boxes.script().load_script(script, error)) << error;
-        return support::run_main("pendraft", args, [](int argc, char** argv) { return pendraft::PENDRAFT(argc, argv); });
+        return support::run_main("pendraft", args,
+                                 [](int argc, char** argv) { return pendraft::PENDRAFT(argc, argv); });
     }
     frame::AnswerRecord record(int n) {
         return support::read_answer_record("PENDRAFT.ANS", pendraft::pendraft_answers(), n);
@@ -174,8 +175,9 @@ TEST(PendraftPage, OutputNamesSequence) {
         const char* name;
         int finished;
         const char* next;
-    } cases[] = {{"CELL001.OUT", 1, "CELL002.OUT"}, {"CELL002.OUT", 2, "CELL003.OUT"}, {"CELL005.OUT", 1, "CELL005.OUT"},
-                 {"PLOT.OUT", 1, "PLOT.OUT"},       {"001.OUT", 1, "002.OUT"},         {"01.OUT", 1, "01.OUT"},
+    } cases[] = {{"CELL001.OUT", 1, "CELL002.OUT"}, {"CELL002.OUT", 2, "CELL003.OUT"},
+                 {"CELL005.OUT", 1, "CELL005.OUT"}, {"PLOT.OUT", 1, "PLOT.OUT"},
+                 {"001.OUT", 1, "002.OUT"},         {"01.OUT", 1, "01.OUT"},
                  {"P998.OUT  ", 998, "P999.OUT"},   {"P999.OUT", 999, "P999.OUT"}};
     for (const auto& c : cases) EXPECT_EQ(pendraft::next_output(c.name, c.finished), c.next) << c.name;
 }
