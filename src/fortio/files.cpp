@@ -211,6 +211,30 @@ void DirectFile::write(std::int64_t rec, CBytes in) {
     }
 }
 
+void DirectFile::write_records(std::int64_t rec, CBytes in) {
+    if (in.size() % recl_ != 0) throw FileError(path_, "records not a whole number of records long");
+    if (in.size() <= recl_) {
+        if (!in.empty()) write(rec, in);
+        return;
+    }
+    check_writable();
+    if (rec < 1) throw FileError(path_, "record number " + std::to_string(rec));
+    const std::int64_t off = (rec - 1) * static_cast<std::int64_t>(recl_);
+    if (pos_ != off && fseeko(fp_, static_cast<off_t>(off), SEEK_SET) != 0) {
+        pos_ = -1;
+        throw FileError(path_, std::strerror(errno));
+    }
+    pos_ = -1;
+    pending_ = true;
+    // The stream hands whole buffers of it to the system without copying.
+    if (std::fwrite(in.data(), 1, in.size(), fp_) != in.size()) throw FileError(path_, std::strerror(errno));
+    pos_ = off + static_cast<std::int64_t>(in.size());
+    const std::int64_t from = std::max(off, window_at_);
+    const std::int64_t to = std::min(pos_, window_at_ + static_cast<std::int64_t>(window_len_));
+    if (from < to)
+        std::memcpy(window_.data() + (from - window_at_), in.data() + (from - off), static_cast<std::size_t>(to - from));
+}
+
 namespace {
 
 // Makes byte `here` the end of the file. A file that does not reach past it

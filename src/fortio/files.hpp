@@ -96,6 +96,9 @@ public:
     // Writes record `rec`; `in` shorter than recl is padded with zero bytes.
     // Writing past the end extends the file.
     void write(std::int64_t rec, CBytes in);
+    // Writes the records from `rec` on that `in` holds (a whole number of
+    // records) in one write, as write() of each in turn would.
+    void write_records(std::int64_t rec, CBytes in);
     std::int64_t records() const { return size() / static_cast<std::int64_t>(recl_); }
 
 private:

@@ -222,6 +222,43 @@ TEST(DirectFile, ReadWindowKeepsUpWithWrites) {
     EXPECT_FALSE(g.read(3, big));
 }
 
+TEST(DirectFile, RunOfRecordsWrittenAtOnceIsTheRecordsWrittenInTurn) {
+    support::ScratchDir dir;
+    std::vector<std::byte> run;
+    for (std::int32_t n = 3; n <= 900; ++n) {
+        const auto r = record(100, n);
+        run.insert(run.end(), r.begin(), r.end());
+    }
+    {
+        DirectFile one("ONE.DAT", Status::New, 100);
+        one.write(1, record(100, 1));
+        for (std::int32_t n = 3; n <= 900; ++n) one.write(n, record(100, n));
+        one.write(901, record(100, 901));
+    }
+    {
+        DirectFile old("RUN.DAT", Status::New, 100);
+        for (std::int32_t n = 1; n <= 900; ++n) old.write(n, record(100, n == 1 ? 1 : -n));
+        old.write(2, {});
+    }
+    DirectFile f("RUN.DAT", Status::Old, 100);
+    std::vector<std::byte> r(100);
+    ASSERT_TRUE(f.read(1, r));  // a read window over the older records
+    f.write_records(3, run);
+    f.write_records(901, record(100, 901));
+    f.write_records(902, {});
+    EXPECT_THROW(f.write_records(2, bytes({1, 2, 3})), FileError);
+    ASSERT_TRUE(f.read(4, r));
+    EXPECT_EQ(fortio::get_i32(r, 0), 4);
+    ASSERT_TRUE(f.read(2, r));  // untouched
+    EXPECT_EQ(r, std::vector<std::byte>(100));
+    f.close();
+    const auto content = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(content("RUN.DAT"), content("ONE.DAT"));
+}
+
 TEST(DirectFile, LargeOffsetsAreSixtyFourBit) {
     support::ScratchDir dir;
     DirectFile f("BIG.DAT", Status::New, 4096);
