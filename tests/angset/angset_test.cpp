@@ -228,6 +228,42 @@ TEST_F(AngsetRun, RockListCases) {
     }
 }
 
+TEST_F(AngsetRun, WideProjectOnOneAndFourThreads) {
+    // Rows of 1100 blocks go in runs of 14 rows: 14, 14 and 2 per level.
+    constexpr int W = 1100, H = 30, D = 3;
+    folder_.reset();
+    folder_ = std::make_unique<support::ProjectFolder>(support::grid_project(W, H, D, 10, 10, 10));
+    const auto k = [](int c, int r, int l) {
+        static const float codes[] = {0, 12, -12, 7, 99, -7};
+        return codes[(c / 5 + 2 * r + l) % 6];
+    };
+    support::write_model("R200", W, H, D, k);
+    fs::create_directory("TSMP");
+    mode(0, 2);
+    for (const char* threads : {"1", "4"}) {
+        ::setenv("STRATIVA_THREADS", threads, 1);
+        ASSERT_EQ(run(), 0) << threads << testing::PrintToString(boxes_.errors());
+        const std::vector<std::int16_t> got = codes("TSMP/EXPSLP02.DAT");
+        const std::vector<std::byte> test = fortio::read_all_bytes("GXXX");
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(W * H * D));
+        ASSERT_EQ(test.size(), 4 * got.size());
+        // Entry 1 (7) and entry 2 (12) with their catch benches, else the default.
+        int wrong = 0;
+        std::size_t at = 0;
+        for (int L = 1; L <= D; ++L)
+            for (int r = 1; r <= H; ++r)
+                for (int c = 1; c <= W; ++c, ++at) {
+                    const float rock = k(c, r, L);
+                    const int want = rock == 7 || rock == -7     ? 466 + 350 + 100 * L
+                                     : rock == 12 || rock == -12 ? 268 + 400 + 100 * L
+                                                                 : 839;
+                    wrong += got[at] != want || fortio::get_f32(test, 4 * at) != static_cast<float>(want);
+                }
+        EXPECT_EQ(wrong, 0) << threads;
+    }
+    ::unsetenv("STRATIVA_THREADS");
+}
+
 TEST_F(AngsetRun, SectorsAndFolders) {
     // NAZM 0 and 1: no sector, no record, the header counts NAZM - 1.
     for (const int nazm : {0, 1}) {

@@ -176,6 +176,48 @@ TEST_F(ShadefRun, MethodsAgainstGoldenFiles) {
             }
 }
 
+TEST_F(ShadefRun, WideProjectOnOneAndFourThreads) {
+    // Rows of 1100 blocks go in runs of 14 rows: 14, 14 and 2 per level.
+    constexpr int W = 1100, H = 30, D = 2;
+    folder_.reset();
+    folder_ = std::make_unique<support::ProjectFolder>(support::grade_project(W, H, D));
+    const auto g = [](int c, int r, int l) { return static_cast<float>((c + 2 * r + l) % 7); };
+    const auto k = [](int c, int r, int l) {
+        static const float codes[] = {0, 5, -5, 8, -8};
+        return codes[(c / 3 + r + l) % 5];
+    };
+    support::write_model(kGrade, W, H, D, g);
+    support::write_model("R200", W, H, D, k);
+    fs::create_directory("TS");
+    for (const char* threads : {"1", "4"}) {
+        ::setenv("STRATIVA_THREADS", threads, 1);
+        ASSERT_EQ(run(), 0) << threads << testing::PrintToString(boxes_.errors());
+        const std::vector<std::byte> b = fortio::read_all_bytes("TS/TQGRADE.DAT");
+        ASSERT_EQ(b.size(), static_cast<std::size_t>(2 * W * H * D));
+        int wrong = 0;
+        for (int l = 1; l <= D; ++l)
+            for (int r = 1; r <= H; ++r)
+                for (int c = 1; c <= W; ++c) {
+                    const float v = g(c, r, l), rock = k(c, r, l);
+                    const int cls = rock == 0 ? 0 : v >= 4 ? 2 : v >= 2.5f ? 1 : 0;
+                    const int row = rock == 0 ? 0 : (rock == 5 || rock == -5) ? 3 : 2;
+                    const std::size_t at = static_cast<std::size_t>(((l - 1) * H + r - 1) * 2 * W + c - 1);
+                    wrong += static_cast<int>(b[at]) != cls || static_cast<int>(b[at + W]) != (row + 3 * cls) % 11;
+                }
+        EXPECT_EQ(wrong, 0) << threads;
+        // The first unknown code in row order, in a run after another's.
+        support::write_model("R200", W, H, D, [&](int c, int r, int l) {
+            return (l == 2 && ((r == 29 && c == 1050) || r == 30)) ? 17.0f : k(c, r, l);
+        });
+        boxes_.clear();
+        EXPECT_EQ(run(), 1) << threads;
+        ASSERT_FALSE(boxes_.errors().empty());
+        EXPECT_EQ(boxes_.errors().back(), "ERROR: Illegal rock code    17. at Level/Row/Column     2   29 1050") << threads;
+        support::write_model("R200", W, H, D, k);
+    }
+    ::unsetenv("STRATIVA_THREADS");
+}
+
 TEST_F(ShadefRun, ListingAndBlockCases) {
     // NCUTS 0: one class, the ".LT." line with DSP_CUTOFF(1), one entry per row.
     a_.i32(2156, 0);

@@ -19,6 +19,7 @@
 #include "frame/run.hpp"
 #include "frame/runframe.hpp"
 #include "frame/workfile.hpp"
+#include "frame/workers.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -62,6 +63,31 @@ constexpr int kRockList = reserves::kMaxRocks;
 std::string bench_line(int level, double elevation, float width, float angle) {
     return " BENCH NUMBER " + fortio::fmt_i(level, 4) + " ELEVATION " + fortio::fmt_f(elevation, 8, 1) +
            " CATCH BENCH WIDTH" + fortio::fmt_f(width, 8, 2) + " FACE ANGLE " + fortio::fmt_f(angle, 8, 1);
+}
+
+// Rows are read, computed and written in runs of about this many blocks.
+constexpr int kRunBlocks = 16384;
+// The block work is light: more threads than this only wait for the file
+// work of the calling thread.
+constexpr int kThreads = 4;
+
+// The codes of n blocks by their rock (code[0] for rocks not listed), as
+// stored in the template and as 4-byte reals.
+void block_codes(const float* rock, std::size_t n, const store::RockList& rocks, const std::int16_t* code,
+                 std::int16_t* out, float* test) {
+    if (n == 0) return;
+    // Neighbouring blocks mostly share their rock: the code is looked up
+    // again only where the rock changes.
+    float last = rock[0];
+    std::int16_t s = code[static_cast<std::size_t>(rocks.position(last))];
+    for (std::size_t j = 0; j < n; ++j) {
+        if (rock[j] != last) {
+            last = rock[j];
+            s = code[static_cast<std::size_t>(rocks.position(last))];
+        }
+        out[j] = s;
+        test[j] = static_cast<float>(s);
+    }
 }
 
 void run_angset(frame::Run& run) {
@@ -228,35 +254,64 @@ void run_angset(frame::Run& run) {
         for (int r = 1; r <= NRPT; ++r) IRPT[static_cast<std::size_t>(r - 1)] = kvr->rock_code(r);
         const store::RockList rocks(IRPT, store::RockList::Match::First);
         fortio::DirectFile& gxxx = fortio::channels().direct(kJunkChannel);
-        std::vector<float> ROCKIN(static_cast<std::size_t>(store::kRowWidth)), SLPTST(static_cast<std::size_t>(NCOL));
-        std::vector<std::int16_t> code(static_cast<std::size_t>(NRPT + 1));
-        const auto n = static_cast<std::size_t>(NCOL);
+        // The rows of a level go in runs of about kRunBlocks blocks, each
+        // read in one read, its codes computed on the worker pool and
+        // written in one write to each file (a level's records follow one
+        // another). The status and the abort check come at each level's
+        // first run.
+        const int G = std::clamp(kRunBlocks / std::max(NCOL, 1), 1, std::max(NROW, 1));
+        const int runs = (NROW + G - 1) / G;
+        const auto run_blocks = static_cast<std::size_t>(NCOL) * static_cast<std::size_t>(G);
+        // Unlisted rocks take the default without catch benches.
+        const auto entries = static_cast<std::size_t>(NRPT + 1);
+        std::vector<std::int16_t> codes(entries * static_cast<std::size_t>(NLEV));
         for (int L = 1; L <= NLEV; ++L) {
-            kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
-            kit.put_progress(platform::kStatusBar, L);
-            if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
-            // Unlisted rocks take the default without catch benches.
-            code[0] = ISLOPE[0];
-            for (int m = 1; m <= NRPT; ++m) code[static_cast<std::size_t>(m)] = entry_code(L, m);
-            for (int R = 1; R <= NROW; ++R) {
-                const std::int64_t rec = store::model_record(L, R, NROW);
-                store::MODRREC(kRockChannel, ROCKIN, NCOL, rec, 1);
-                // Neighbouring blocks mostly share their rock: the code is
-                // looked up again only where the rock changes.
-                float last = ROCKIN[0];
-                std::int16_t s = code[static_cast<std::size_t>(rocks.position(last))];
-                for (std::size_t j = 0; j < n; ++j) {
-                    if (ROCKIN[j] != last) {
-                        last = ROCKIN[j];
-                        s = code[static_cast<std::size_t>(rocks.position(last))];
-                    }
-                    SLPOUT[j] = s;
-                    SLPTST[j] = static_cast<float>(s);
-                }
-                put(*out, rec, std::span(SLPOUT).first(n));
-                gxxx.write(rec, std::as_bytes(std::span(SLPTST)));
-            }
+            std::int16_t* const c = codes.data() + entries * static_cast<std::size_t>(L - 1);
+            c[0] = ISLOPE[0];
+            for (int m = 1; m <= NRPT; ++m) c[m] = entry_code(L, m);
         }
+        struct Slot {
+            std::vector<float> rock, test;
+            std::vector<std::int16_t> codes;
+            const std::int16_t* level_codes = nullptr;
+            std::int64_t rec = 0;
+            std::size_t blocks = 0;
+        };
+        frame::WorkerPool pool(std::min(frame::thread_count(), kThreads));
+        std::vector<Slot> slots(static_cast<std::size_t>(pool.slots()));
+        const auto prepare = [&](std::int64_t i, int slot) {
+            const int L = static_cast<int>(i / runs) + 1, R = static_cast<int>(i % runs) * G + 1;
+            if (R == 1) {
+                kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
+                kit.put_progress(platform::kStatusBar, L);
+                if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
+            }
+            Slot& t = slots[static_cast<std::size_t>(slot)];
+            if (t.rock.empty()) t.rock.resize(run_blocks), t.test.resize(run_blocks), t.codes.resize(run_blocks);
+            const int rows = std::min(G, NROW - R + 1);
+            t.level_codes = codes.data() + entries * static_cast<std::size_t>(L - 1);
+            t.rec = store::model_record(L, R, NROW);
+            t.blocks = static_cast<std::size_t>(NCOL) * static_cast<std::size_t>(rows);
+            store::read_model_records(kRockChannel, t.rock, NCOL, t.rec, rows);
+            return true;
+        };
+        const auto work = [&](std::int64_t, int slot, int) {
+            Slot& t = slots[static_cast<std::size_t>(slot)];
+            block_codes(t.rock.data(), t.blocks, rocks, t.level_codes, t.codes.data(), t.test.data());
+        };
+        const auto finish = [&](std::int64_t, int slot) {
+            const Slot& t = slots[static_cast<std::size_t>(slot)];
+            out->write_records(t.rec, std::as_bytes(std::span(t.codes).first(t.blocks)));
+            gxxx.write_records(t.rec, std::as_bytes(std::span(t.test).first(t.blocks)));
+        };
+        if (run_blocks > 0)
+            pool.run(std::int64_t{runs} * NLEV, prepare, work, finish);
+        else
+            for (int L = 1; L <= NLEV; ++L) {
+                kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
+                kit.put_progress(platform::kStatusBar, L);
+                if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
+            }
     }
 
     // The header, then the set in place of the older one.

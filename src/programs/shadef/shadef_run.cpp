@@ -19,6 +19,7 @@
 #include "frame/runframe.hpp"
 #include "frame/userfiles.hpp"
 #include "frame/workfile.hpp"
+#include "frame/workers.hpp"
 #include "geom/rotation.hpp"
 #include "platform/boxes.hpp"
 #include "platform/kit.hpp"
@@ -52,6 +53,39 @@ constexpr const char* kReport = "SHADEF.PRN";
 [[noreturn, gnu::noinline, gnu::cold]] void illegal_rock(float rock, int L, int R, int C) {
     platform::stop_with_error("ERROR: Illegal rock code " + fortio::fmt_f(std::fabs(rock), 6, 0) + " at " +
                               "Level/Row/Column " + fortio::fmt_i(L, 5) + fortio::fmt_i(R, 5) + fortio::fmt_i(C, 5));
+}
+
+// Rows are read, computed and written in runs of about this many blocks.
+constexpr int kRunBlocks = 16384;
+// More threads than this mostly wait for the file work of the calling
+// thread.
+constexpr int kThreads = 4;
+
+// The classes and symbols of a row of n blocks by their rock and grade
+// class (air blocks take the class of a missing value and the default
+// rock's symbols). The column of the first rock code the list lacks, n
+// when there is none.
+std::size_t row_symbols(const float* rock, const std::int32_t* cls, std::size_t n, const store::RockList& list,
+                        const SymbolTable& symbols, std::int32_t air_class, std::uint8_t* classes,
+                        std::uint8_t* marks) {
+    // Neighbouring blocks mostly share their rock: it is looked up again
+    // only where it changes.
+    float last = 0.0f;
+    bool air = true;
+    const std::uint8_t* row = symbols[0].data();
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j == 0 || rock[j] != last) {
+            last = rock[j];
+            air = last == 0.0f;
+            const int k = list.position(last);
+            if (k == 0 && !air) return j;
+            row = symbols[static_cast<std::size_t>(air ? 0 : k)].data();
+        }
+        const auto c = static_cast<std::size_t>(air ? air_class : cls[j]);
+        classes[j] = static_cast<std::uint8_t>(c);
+        marks[j] = row[c];
+    }
+    return n;
 }
 
 void check(const Answers& a) {
@@ -135,44 +169,94 @@ void run_shadef(frame::Run& run) {
     kit.put_string(platform::kStatusText, "Assigning Block Values");
     kit.put_string(platform::kStatusPhase, "Process Level");
     kit.put_range(platform::kStatusBar, 1, NLEV);
+    // The rows of a level go in runs of about kRunBlocks blocks, each read
+    // in one read from each model, its classes and symbols computed on the
+    // worker pool and written in one write. The abort check comes before
+    // each row as it is read; the first unknown rock code, in row order,
+    // ends the run.
     const auto n = static_cast<std::size_t>(NCOL);
-    std::vector<float> MONEY(static_cast<std::size_t>(store::kRowWidth)), ROCK(static_cast<std::size_t>(store::kRowWidth));
-    std::vector<std::uint8_t> record(2 * n);
-    std::vector<std::int32_t> CLASS(static_cast<std::size_t>(store::kRowWidth));
+    const int G = std::clamp(kRunBlocks / std::max(NCOL, 1), 1, std::max(NROW, 1));
+    const int runs = (NROW + G - 1) / G;
+    const std::size_t run_blocks = n * static_cast<std::size_t>(G);
     const std::int32_t air_class = grade_class(store::kMissing, A);
-    for (int L = 1; L <= NLEV; ++L) {
-        kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
-        kit.put_progress(platform::kStatusBar, L);
-        for (int R = 1; R <= NROW; ++R) {
-            if (frame::user_aborted()) platform::stop_run("aborted at the user's request");
-            const std::int64_t rec = store::model_record(L, R, NROW);
-            if (rocks_used) store::MODRREC(kRockChannel, ROCK, NCOL, rec, 1);
-            store::MODRREC(kGradeChannel, MONEY, NCOL, rec, 1);
-            // The classes of the row; air blocks count as missing values.
-            classify(MONEY.data(), n, A, CLASS.data());
-            std::uint8_t* const classes = record.data();
-            std::uint8_t* const marks = record.data() + n;
-            if (!rocks_used) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    const auto c = static_cast<std::size_t>(CLASS[i]);
-                    classes[i] = static_cast<std::uint8_t>(c);
-                    marks[i] = symbols[0][c];
-                }
-            } else {
-                for (std::size_t i = 0; i < n; ++i) {
-                    const float rock = ROCK[i];
-                    const bool air = rock == 0.0f;
-                    const int k = rock_rows.position(rock);
-                    if (k == 0 && !air) [[unlikely]]
-                        illegal_rock(rock, L, R, static_cast<int>(i) + 1);
-                    const auto c = static_cast<std::size_t>(air ? air_class : CLASS[i]);
-                    classes[i] = static_cast<std::uint8_t>(c);
-                    marks[i] = symbols[static_cast<std::size_t>(air ? 0 : k)][c];
-                }
-            }
-            out->write(rec, std::as_bytes(std::span(record)));
+    struct Slot {
+        std::vector<float> MONEY, ROCK;
+        std::vector<std::int32_t> CLASS;
+        std::vector<std::uint8_t> record;
+        int L = 0, R = 0, rows = 0;  // the run's level, first row, rows read
+        bool cancelled = false;      // the row after them was cancelled
+        int bad_row = 0, bad_col = 0;  // the first unknown rock code
+        float bad_rock = 0.0f;
+    };
+    frame::WorkerPool pool(std::min(frame::thread_count(), kThreads));
+    std::vector<Slot> slots(static_cast<std::size_t>(pool.slots()));
+    const auto prepare = [&](std::int64_t i, int slot) {
+        Slot& t = slots[static_cast<std::size_t>(slot)];
+        t.L = static_cast<int>(i / runs) + 1, t.R = static_cast<int>(i % runs) * G + 1;
+        if (t.R == 1) {
+            kit.put_string(platform::kStatusCounter, fortio::fmt_i(t.L, 5));
+            kit.put_progress(platform::kStatusBar, t.L);
         }
-    }
+        if (t.MONEY.empty()) {
+            t.MONEY.resize(run_blocks), t.CLASS.resize(run_blocks), t.record.resize(2 * run_blocks);
+            if (rocks_used) t.ROCK.resize(run_blocks);
+        }
+        const int last = std::min(t.R + G - 1, NROW);
+        t.rows = 0;
+        t.cancelled = false;
+        t.bad_row = 0;
+        for (int R = t.R; R <= last && !t.cancelled; ++R)
+            if (frame::user_aborted())
+                t.cancelled = true;
+            else
+                ++t.rows;
+        if (t.rows > 0) {
+            const std::int64_t rec = store::model_record(t.L, t.R, NROW);
+            if (rocks_used) store::read_model_records(kRockChannel, t.ROCK, NCOL, rec, t.rows);
+            store::read_model_records(kGradeChannel, t.MONEY, NCOL, rec, t.rows);
+        }
+        return !t.cancelled;
+    };
+    const auto work = [&](std::int64_t, int slot, int) {
+        Slot& t = slots[static_cast<std::size_t>(slot)];
+        const std::size_t blocks = n * static_cast<std::size_t>(t.rows);
+        // The classes of the rows; air blocks count as missing values.
+        classify(t.MONEY.data(), blocks, A, t.CLASS.data());
+        for (int r = 0; r < t.rows; ++r) {
+            const std::size_t at = n * static_cast<std::size_t>(r);
+            std::uint8_t* const classes = t.record.data() + 2 * at;
+            std::uint8_t* const marks = classes + n;
+            const std::int32_t* const CLASS = t.CLASS.data() + at;
+            if (!rocks_used) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    const auto c = static_cast<std::size_t>(CLASS[j]);
+                    classes[j] = static_cast<std::uint8_t>(c);
+                    marks[j] = symbols[0][c];
+                }
+                continue;
+            }
+            const std::size_t bad = row_symbols(t.ROCK.data() + at, CLASS, n, rock_rows, symbols, air_class, classes, marks);
+            if (bad < n) {
+                t.bad_row = t.R + r, t.bad_col = static_cast<int>(bad) + 1, t.bad_rock = t.ROCK[at + bad];
+                return;
+            }
+        }
+    };
+    const auto finish = [&](std::int64_t, int slot) {
+        const Slot& t = slots[static_cast<std::size_t>(slot)];
+        if (t.bad_row > 0) illegal_rock(t.bad_rock, t.L, t.bad_row, t.bad_col);
+        if (t.rows > 0)
+            out->write_records(store::model_record(t.L, t.R, NROW),
+                               std::as_bytes(std::span(t.record).first(2 * n * static_cast<std::size_t>(t.rows))));
+        if (t.cancelled) platform::stop_run("aborted at the user's request");
+    };
+    if (run_blocks > 0)
+        pool.run(std::int64_t{runs} * NLEV, prepare, work, finish);
+    else
+        for (int L = 1; L <= NLEV; ++L) {
+            kit.put_string(platform::kStatusCounter, fortio::fmt_i(L, 5));
+            kit.put_progress(platform::kStatusBar, L);
+        }
     try {
         dat.close();
     } catch (const fortio::FileError&) {
