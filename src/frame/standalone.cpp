@@ -5,7 +5,9 @@
 
 #include <exception>
 
+#include "fortio/listread.hpp"
 #include "frame/runframe.hpp"
+#include "frame/userfiles.hpp"
 #include "platform/backends.hpp"
 #include "platform/boxes.hpp"
 #include "platform/cmdline.hpp"
@@ -74,6 +76,23 @@ int run_standalone(int argc, char** argv, const StandaloneInfo& info, const std:
     CLOSEALL();
     k.reset();
     return rc;
+}
+
+void read_window_position(int& IX, int& IY, std::size_t length) {
+    const int count = WINFOQ(2);
+    std::string arg(length, ' ');
+    for (int i = 1; i <= count; ++i) {
+        WINFOS(i, arg);
+        const std::string_view key = std::string_view(arg).substr(0, 3);
+        int* target = key == "IX=" ? &IX : key == "IY=" ? &IY : nullptr;
+        if (!target) continue;
+        std::int32_t v = *target;
+        try {
+            fortio::list_read(std::string_view(arg).substr(3), {&v});
+            *target = v;
+        } catch (const fortio::ReadError&) {
+        }
+    }
 }
 
 }  // namespace frame

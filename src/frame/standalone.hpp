@@ -34,6 +34,7 @@
 // said why (box, or a note on stderr).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,5 +66,11 @@ struct Standalone {
 };
 
 int run_standalone(int argc, char** argv, const StandaloneInfo& info, const std::function<bool(Standalone&)>& body);
+
+// The window position of the arguments that begin exactly "IX=" or "IY=",
+// each argument taken to its first `length` characters and its rest read
+// as a free-format integer; a rest that does not read keeps the value, a
+// later argument of the same key wins, every other argument is ignored.
+void read_window_position(int& IX, int& IY, std::size_t length);
 
 }  // namespace frame

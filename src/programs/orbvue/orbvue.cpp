@@ -7,8 +7,8 @@
 
 #include "fortio/channels.hpp"
 #include "fortio/files.hpp"
-#include "fortio/listread.hpp"
 #include "fortio/text.hpp"
+#include "frame/standalone.hpp"
 #include "frame/userfiles.hpp"
 #include "platform/kit.hpp"
 #include "platform/stop.hpp"
@@ -61,25 +61,6 @@ frame::AnswerRecord read_answers() {
         unreadable("ERROR: Cannot open " + std::string(kAnswerFile) + ": " + e.reason());
     }
     return rec;
-}
-
-// "IX=" and "IY=" on the first 128 characters of each argument, the rest
-// read as a free-format integer; an unreadable rest keeps the value.
-void read_position(int& IX, int& IY) {
-    const int count = frame::WINFOQ(2);
-    std::string arg(kArgumentLength, ' ');
-    for (int i = 1; i <= count; ++i) {
-        frame::WINFOS(i, arg);
-        const std::string_view key = std::string_view(arg).substr(0, 3);
-        int* target = key == "IX=" ? &IX : key == "IY=" ? &IY : nullptr;
-        if (!target) continue;
-        std::int32_t v = *target;
-        try {
-            fortio::list_read(std::string_view(arg).substr(3), {&v});
-            *target = v;
-        } catch (const fortio::ReadError&) {
-        }
-    }
 }
 
 DisplaySet display_set(const Answers& a) {
@@ -228,7 +209,7 @@ bool start(frame::Standalone& s, const Host& host, Viewer& w) {
     w.counts = COUNT3D(set, w.used);
     // 8-10: the window.
     int IX = -1, IY = -1;
-    read_position(IX, IY);
+    frame::read_window_position(IX, IY, kArgumentLength);
     k.window_menu(viewer_menu());
     k.window_accelerators(viewer_keys());
     k.window_status_bar(true);

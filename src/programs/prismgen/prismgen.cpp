@@ -106,22 +106,7 @@ bool run(frame::Standalone& s) {
 
 }  // namespace
 
-void read_position(int& IX, int& IY) {
-    const int count = frame::WINFOQ(2);
-    std::string arg(kArgumentLength, ' ');
-    for (int i = 1; i <= count; ++i) {
-        frame::WINFOS(i, arg);
-        const std::string_view key = std::string_view(arg).substr(0, 3);
-        int* target = key == "IX=" ? &IX : key == "IY=" ? &IY : nullptr;
-        if (!target) continue;
-        std::int32_t v = *target;
-        try {
-            fortio::list_read(std::string_view(arg).substr(3), {&v});
-            *target = v;
-        } catch (const fortio::ReadError&) {
-        }
-    }
-}
+void read_position(int& IX, int& IY) { frame::read_window_position(IX, IY, kArgumentLength); }
 
 void read_wininfo(const std::string& folder, int& width, int& height) {
     const std::string path = (folder.empty() ? std::string() : folder + "/") + "WININFO.DAT";
