@@ -129,6 +129,16 @@ struct Control {
     bool row_enabled(int row) const;
 };
 
+// A control of a dialog template: its kind, number, text and place.
+inline Control make_control(ControlKind kind, int id, std::string text, int x, int y, int w, int h) {
+    Control c;
+    c.kind = kind;
+    c.id = id;
+    c.text = std::move(text);
+    c.x = x, c.y = y, c.w = w, c.h = h;
+    return c;
+}
+
 struct Dialog {
     int id = 0;
     std::string caption;

@@ -22,22 +22,16 @@ Control button(int id, std::string t, int x, int y, bool dflt = false, int w = 4
     return c;
 }
 
-Control of_kind(ControlKind k, int id, std::string t, int x, int y, int w, int h) {
-    Control c = text(id, std::move(t), x, y, w, h);
-    c.kind = k;
-    return c;
-}
-
 Dialog dialog(int id, std::string caption, int w, int h, std::vector<Control> controls);
 
 Control radio(int id, std::string t, int group, int x, int y, int w, int h = 10) {
-    Control c = of_kind(ControlKind::Radio, id, std::move(t), x, y, w, h);
+    Control c = make_control(ControlKind::Radio, id, std::move(t), x, y, w, h);
     c.group = group;
     return c;
 }
 
 Control grid(int id, int x, int y, int w, int h, int columns, int rows, std::vector<int> widths) {
-    Control c = of_kind(ControlKind::Grid, id, "", x, y, w, h);
+    Control c = make_control(ControlKind::Grid, id, "", x, y, w, h);
     c.columns = columns;
     c.rows = rows;
     c.widths = std::move(widths);
@@ -49,36 +43,36 @@ Control grid(int id, int x, int y, int w, int h, int columns, int rows, std::vec
 // structures, the nugget and four structures, the screen's buttons.
 Dialog model_panel() {
     std::vector<Control> c{
-        of_kind(ControlKind::CheckBox, 1011, "Variance Line", 8, 6, 80, 10),
-        of_kind(ControlKind::CheckBox, 1021, "Model", 110, 6, 60, 10),
+        make_control(ControlKind::CheckBox, 1011, "Variance Line", 8, 6, 80, 10),
+        make_control(ControlKind::CheckBox, 1021, "Model", 110, 6, 60, 10),
         text(0, "Vertical Scale", 8, 22, 62, 10),
-        of_kind(ControlKind::RealField, 1017, "", 72, 20, 46, 12),
+        make_control(ControlKind::RealField, 1017, "", 72, 20, 46, 12),
         text(0, "(8x)", 122, 22, 24, 10),
-        of_kind(ControlKind::CheckBox, 1013, "Auto", 150, 21, 40, 10),
+        make_control(ControlKind::CheckBox, 1013, "Auto", 150, 21, 40, 10),
         text(0, "Horiz. Scale", 8, 38, 62, 10),
-        of_kind(ControlKind::RealField, 1016, "", 72, 36, 46, 12),
+        make_control(ControlKind::RealField, 1016, "", 72, 36, 46, 12),
         text(0, "(10x)", 122, 38, 24, 10),
-        of_kind(ControlKind::CheckBox, 1018, "Auto", 150, 37, 40, 10),
-        of_kind(ControlKind::GroupBox, 0, "# of Nested Models to Use", 6, 52, 204, 26),
+        make_control(ControlKind::CheckBox, 1018, "Auto", 150, 37, 40, 10),
+        make_control(ControlKind::GroupBox, 0, "# of Nested Models to Use", 6, 52, 204, 26),
     };
     for (int k = 0; k < 4; ++k) c.push_back(radio(1090 + k, std::to_string(k + 1), 1, 20 + 46 * k, 63, 30));
     c.push_back(button(1009, "Synchronize Sills to Current Value", 8, 82, false, 200, 14));
     c.push_back(radio(6000, "Nugget", 2, 8, 102, 50));
     c.push_back(text(1014, "Value", 66, 102, 30, 10));
-    c.push_back(of_kind(ControlKind::RealField, 4000, "", 100, 100, 60, 12));
+    c.push_back(make_control(ControlKind::RealField, 4000, "", 100, 100, 60, 12));
     for (int k = 1; k <= 4; ++k) {
         const int y = 120 + (k - 1) * 38;
         const std::string n = std::to_string(k);
         c.push_back(radio(6000 + k, "#" + n, 2, 8, y, 26));
         c.push_back(text(1050 + k, "Model " + n + " Type", 36, y, 60, 10));
-        Control combo = of_kind(ControlKind::Combo, 2050 + k, "", 100, y - 2, 96, 12);
+        Control combo = make_control(ControlKind::Combo, 2050 + k, "", 100, y - 2, 96, 12);
         combo.items = {"Spherical", "Linear", "Exponential", "Gaussian"};
         combo.selected = 1;
         c.push_back(std::move(combo));
         c.push_back(text(1060 + k, "Sill", 36, y + 16, 20, 10));
-        c.push_back(of_kind(ControlKind::RealField, 4000 + k, "", 58, y + 14, 52, 12));
+        c.push_back(make_control(ControlKind::RealField, 4000 + k, "", 58, y + 14, 52, 12));
         c.push_back(text(1070 + k, "Range", 116, y + 16, 26, 10));
-        c.push_back(of_kind(ControlKind::RealField, 5010 + k, "", 144, y + 14, 52, 12));
+        c.push_back(make_control(ControlKind::RealField, 5010 + k, "", 144, y + 14, 52, 12));
     }
     c.push_back(button(1004, "&Prev", 8, 276, false, 38));
     c.push_back(button(1003, "&Next", 50, 276, false, 38));
@@ -101,27 +95,27 @@ Dialog plot_options() {
     g.headings = {"Plot", "Direction"};
     std::vector<Control> c{
         text(0, "Answer Set Name:", 6, 6, 80, 10),
-        of_kind(ControlKind::Edit, 1002, "", 90, 4, 418, 12),
+        make_control(ControlKind::Edit, 1002, "", 90, 4, 418, 12),
         std::move(g),
-        of_kind(ControlKind::GroupBox, 0, "Select Plot Symbol Option", 226, 20, 282, 52),
+        make_control(ControlKind::GroupBox, 0, "Select Plot Symbol Option", 226, 20, 282, 52),
         radio(1071, "Standard \"+\" Sign", 1, 232, 30, 270),
         radio(1072, "Filled Circle (for AutoCAD Only)", 1, 232, 42, 270),
         radio(1073, "Filled Circle With Tiny Annotation (for AutoCAD Only)", 1, 232, 54, 270),
         text(0, "Circle Diameter (inches):", 226, 78, 120, 10),
-        of_kind(ControlKind::RealField, 1074, "", 350, 76, 60, 12),
+        make_control(ControlKind::RealField, 1074, "", 350, 76, 60, 12),
         text(0, "Text Height (Inches):", 226, 92, 120, 10),
-        of_kind(ControlKind::RealField, 1077, "", 350, 90, 60, 12),
+        make_control(ControlKind::RealField, 1077, "", 350, 90, 60, 12),
         text(0, "Text Angle (Degrees):", 226, 106, 120, 10),
-        of_kind(ControlKind::RealField, 1091, "", 350, 104, 60, 12),
+        make_control(ControlKind::RealField, 1091, "", 350, 104, 60, 12),
         text(0, "Project Name (Bottom Title):", 6, 148, 124, 10),
-        of_kind(ControlKind::Edit, 1104, "", 132, 146, 88, 12),
+        make_control(ControlKind::Edit, 1104, "", 132, 146, 88, 12),
         text(0, "Character Size for Plotting Number of data pairs (Max=0.5)", 6, 162, 160, 20),
-        of_kind(ControlKind::RealField, 1033, "", 170, 164, 50, 12),
-        of_kind(ControlKind::GroupBox, 1007, "Automatic Variance Selection?", 6, 186, 214, 38),
+        make_control(ControlKind::RealField, 1033, "", 170, 164, 50, 12),
+        make_control(ControlKind::GroupBox, 1007, "Automatic Variance Selection?", 6, 186, 214, 38),
         radio(1088, "NO, Set Variance to:", 2, 12, 197, 96),
-        of_kind(ControlKind::RealField, 1068, "", 112, 195, 70, 12),
+        make_control(ControlKind::RealField, 1068, "", 112, 195, 70, 12),
         radio(1089, "YES", 2, 12, 210, 40),
-        of_kind(ControlKind::CheckBox, 1067, "Calculate Relative Variogram", 6, 230, 214, 10),
+        make_control(ControlKind::CheckBox, 1067, "Calculate Relative Variogram", 6, 230, 214, 10),
     };
     const char* labels[] = {"Plot Box:", "Tic Marks:", "Scale Numbers:", "Scale Labels:", "Experimental Variogram:",
                             "Model Variogram:", "Plot Key (Explanation):",
@@ -130,7 +124,7 @@ Dialog plot_options() {
         const int y = 124 + 14 * k;
         c.push_back(text(0, labels[k], 226, y + 1, 190, 10));
         c.push_back(button(1114 + k, "", 418, y, false, 70, 12));
-        c.push_back(of_kind(ControlKind::Bitmap, 1123 + k, "", 490, y + 1, 18, 10));
+        c.push_back(make_control(ControlKind::Bitmap, 1123 + k, "", 490, y + 1, 18, 10));
     }
     c.push_back(button(1003, "&Next Screen", 6, 256, false, 60));
     c.push_back(button(1004, "&Previous Screen", 70, 256, false, 76));
@@ -156,7 +150,7 @@ Dialog schedule() {
     std::vector<Control> c{
         text(1030, "", 6, 4, 200, 10),
         text(1017, "?Phase ([F]inish, [S]tock, or #)Type and Tons ([A]ll or Value)", 6, 16, 300, 10),
-        of_kind(ControlKind::Edit, 1015, "", 6, 28, 240, 12),
+        make_control(ControlKind::Edit, 1015, "", 6, 28, 240, 12),
         button(1016, "Enter", 252, 27, true),
         button(1028, "Oops!", 296, 27),
         button(2, "QUIT", 340, 27),
@@ -180,12 +174,12 @@ Dialog pick_colour() {
     std::vector<Control> c;
     for (int i = 1; i <= 99; ++i) {
         const int x = 6 + ((i - 1) % 10) * 28, y = 6 + ((i - 1) / 10) * 26;
-        c.push_back(of_kind(ControlKind::Bitmap, 6000 + i, "", x, y, 22, 10));
+        c.push_back(make_control(ControlKind::Bitmap, 6000 + i, "", x, y, 22, 10));
         c.push_back(radio(9000 + i, std::to_string(i), 1, x, y + 11, 26));
     }
     c.push_back(radio(9000, "0", 1, 6 + 9 * 28, 6 + 9 * 26 + 11, 26));
     c.push_back(text(7002, "Prior Choice:", 6, 270, 58, 10));
-    c.push_back(of_kind(ControlKind::Bitmap, 7001, "", 66, 270, 22, 10));
+    c.push_back(make_control(ControlKind::Bitmap, 7001, "", 66, 270, 22, 10));
     c.push_back(text(7003, "", 94, 270, 110, 10));
     c.push_back(button(7004, "&OK", 230, 268, true));
     return dialog(kDlgPickColour, "Pick Pen Color", 290, 290, std::move(c));
@@ -225,7 +219,7 @@ Dialog text_method() {
                            radio(6004, "Fixed Width, Automatic Column Widths", 1, 6, 18, 200),
                            radio(6005, "Fixed Width, User Defined Column Widths", 1, 6, 30, 200),
                            text(0, "Data Begins on Line Number", 220, 8, 112, 10)};
-    Control spin = of_kind(ControlKind::Edit, 1018, "", 336, 6, 40, 12);
+    Control spin = make_control(ControlKind::Edit, 1018, "", 336, 6, 40, 12);
     spin.spin = true;
     spin.spin_lo = 1;
     c.push_back(std::move(spin));
@@ -235,16 +229,16 @@ Dialog text_method() {
 }
 
 Dialog text_delimiters() {
-    std::vector<Control> c{of_kind(ControlKind::GroupBox, 0, "Choose Delimiter(s)", 6, 2, 300, 30),
-                           of_kind(ControlKind::CheckBox, 1011, "Tab", 12, 14, 36, 10),
-                           of_kind(ControlKind::CheckBox, 1012, "Space", 52, 14, 40, 10),
-                           of_kind(ControlKind::CheckBox, 1013, "Comma", 96, 14, 42, 10),
-                           of_kind(ControlKind::CheckBox, 1014, "Semicolon", 142, 14, 54, 10),
-                           of_kind(ControlKind::CheckBox, 1015, "Other ->", 200, 14, 46, 10)};
-    Control other = of_kind(ControlKind::Edit, 1016, "", 250, 12, 16, 12);
+    std::vector<Control> c{make_control(ControlKind::GroupBox, 0, "Choose Delimiter(s)", 6, 2, 300, 30),
+                           make_control(ControlKind::CheckBox, 1011, "Tab", 12, 14, 36, 10),
+                           make_control(ControlKind::CheckBox, 1012, "Space", 52, 14, 40, 10),
+                           make_control(ControlKind::CheckBox, 1013, "Comma", 96, 14, 42, 10),
+                           make_control(ControlKind::CheckBox, 1014, "Semicolon", 142, 14, 54, 10),
+                           make_control(ControlKind::CheckBox, 1015, "Other ->", 200, 14, 46, 10)};
+    Control other = make_control(ControlKind::Edit, 1016, "", 250, 12, 16, 12);
     other.limit = 1;
     c.push_back(std::move(other));
-    c.push_back(of_kind(ControlKind::CheckBox, 1017, "Treat Consecutive Delimiters as One", 6, 36, 160, 10));
+    c.push_back(make_control(ControlKind::CheckBox, 1017, "Treat Consecutive Delimiters as One", 6, 36, 160, 10));
     c.push_back(button(7004, "Press to Refresh Preview", 320, 34, false, 110));
     add_preview(c, 1001, "Preview of File with Specified Delimiters", 52);
     add_page_buttons(c, false);
@@ -312,22 +306,22 @@ std::optional<Dialog> resource_dialog(int id) {
         case kDlgProgress:
             return dialog(id, "Reading Drillhole Information", 200, 100,
                           {text(1001, "", 16, 4, 164, 8, Align::Centre), button(2, "Cancel", 80, 84),
-                           of_kind(ControlKind::Edit, 1002, "", 20, 16, 158, 14),
+                           make_control(ControlKind::Edit, 1002, "", 20, 16, 158, 14),
                            text(1003, "", 16, 40, 164, 8, Align::Centre),
-                           of_kind(ControlKind::ProgressBar, 1004, "", 60, 56, 80, 12)});
+                           make_control(ControlKind::ProgressBar, 1004, "", 60, 56, 80, 12)});
         case kDlgMapList:
             return dialog(id, "Choose Tessaro Map File", 260, 220,
                           {text(6105, "Select Map", 10, 6, 240, 10, Align::Centre),
-                           of_kind(ControlKind::List, 6101, "", 10, 20, 240, 170), button(1, "&OK", 60, 198, true),
+                           make_control(ControlKind::List, 6101, "", 10, 20, 240, 170), button(1, "&OK", 60, 198, true),
                            button(2, "&Cancel", 160, 198)});
         case kDlgAnswerSet: {
             // The heading across the top, the two names beside their labels,
             // the reuse choice above the list, the buttons in a row below it.
             Control group =
-                of_kind(ControlKind::GroupBox, 7004, "If not selecting a new answerset, then", 10, 50, 500, 44);
+                make_control(ControlKind::GroupBox, 7004, "If not selecting a new answerset, then", 10, 50, 500, 44);
             return dialog(
                 id, "", 520, 310,
-                {of_kind(ControlKind::List, 7001, "", 100, 100, 320, 180), group,
+                {make_control(ControlKind::List, 7001, "", 100, 100, 320, 180), group,
                  radio(7002, "Reuse this answerset", 1, 18, 62, 484),
                  radio(7003, "Preserve this answerset, but use it as the starting point for a new set of answers", 1,
                        18, 76, 484),
@@ -336,8 +330,8 @@ std::optional<Dialog> resource_dialog(int id) {
                  text(7006, "Select Answer Set from List Below", 10, 6, 500, 10, Align::Centre),
                  text(1001, "Answer File Name(s):", 10, 22, 130, 10, Align::Right),
                  text(1002, "Program Name:", 10, 36, 130, 10, Align::Right),
-                 of_kind(ControlKind::Edit, 1003, "", 144, 20, 200, 12),
-                 of_kind(ControlKind::Edit, 1004, "", 144, 34, 200, 12)});
+                 make_control(ControlKind::Edit, 1003, "", 144, 20, 200, 12),
+                 make_control(ControlKind::Edit, 1004, "", 144, 34, 200, 12)});
         }
         case kDlgModelPanel: return model_panel();
         case kDlgSchedule: return schedule();

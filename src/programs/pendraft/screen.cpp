@@ -16,6 +16,7 @@ namespace {
 
 using platform::Control;
 using platform::ControlKind;
+using platform::make_control;
 using platform::Event;
 
 constexpr std::size_t kNameLength = 64;
@@ -86,17 +87,8 @@ const char* help_of(int field) {
     return nullptr;
 }
 
-Control control(ControlKind kind, int id, std::string text, int x, int y, int w, int h) {
-    Control c;
-    c.kind = kind;
-    c.id = id;
-    c.text = std::move(text);
-    c.x = x, c.y = y, c.w = w, c.h = h;
-    return c;
-}
-
 Control radio(int id, std::string text, int x, int y, int w) {
-    Control c = control(ControlKind::Radio, id, std::move(text), x, y, w, 10);
+    Control c = make_control(ControlKind::Radio, id, std::move(text), x, y, w, 10);
     c.group = kTypeGroup;
     return c;
 }
@@ -161,39 +153,39 @@ platform::Dialog screen_template() {
     d.w = 446, d.h = 303;
     d.page = true;
     d.controls = {
-        control(ControlKind::Text, 1001, "Answerset Name", 10, 10, 70, 10),
-        control(ControlKind::Edit, kName, "", 84, 8, 352, 12),
-        control(ControlKind::GroupBox, 1003, "Select Name of Output File", 8, 28, 430, 34),
-        control(ControlKind::Text, 1020, "Output File", 16, 44, 58, 10),
-        control(ControlKind::Edit, kOutput, "", 76, 42, 284, 12),
-        control(ControlKind::PushButton, kOutButton, "Access Files", 366, 41, 64, 14),
-        control(ControlKind::GroupBox, 1004, "Select Plot Scale Parameters", 8, 68, 238, 72),
+        make_control(ControlKind::Text, 1001, "Answerset Name", 10, 10, 70, 10),
+        make_control(ControlKind::Edit, kName, "", 84, 8, 352, 12),
+        make_control(ControlKind::GroupBox, 1003, "Select Name of Output File", 8, 28, 430, 34),
+        make_control(ControlKind::Text, 1020, "Output File", 16, 44, 58, 10),
+        make_control(ControlKind::Edit, kOutput, "", 76, 42, 284, 12),
+        make_control(ControlKind::PushButton, kOutButton, "Access Files", 366, 41, 64, 14),
+        make_control(ControlKind::GroupBox, 1004, "Select Plot Scale Parameters", 8, 68, 238, 72),
         radio(kTypeFirst, "Scaled Plot, Scale =", 14, 82, 106),
-        control(ControlKind::RealField, kScale, "", 122, 80, 56, 12),
-        control(ControlKind::Text, 1026, "Feet/Inch", 182, 82, 62, 10),
+        make_control(ControlKind::RealField, kScale, "", 122, 80, 56, 12),
+        make_control(ControlKind::Text, 1026, "Feet/Inch", 182, 82, 62, 10),
         radio(kTypeFirst + 1, "Unscaled Plot (Cum. Freqs., Variograms, etc.)", 14, 100, 228),
         radio(kTypeFirst + 2, "Report Sized (8.5 x 11 inch)", 14, 118, 228),
-        control(ControlKind::GroupBox, 1011, "Rotate the Plot 90 degrees?", 250, 68, 188, 72),
-        control(ControlKind::CheckBox, kRotate, "Check to Rotate the Plot 90 Degrees", 256, 96, 178, 10),
-        control(ControlKind::GroupBox, 1005, "Apply X/Y Offsets?", 8, 146, 430, 52),
-        control(ControlKind::CheckBox, kOffsets, "Check to Apply These Offsets", 16, 160, 150, 10),
-        control(ControlKind::Text, 1007, "X Offset =", 16, 178, 44, 10),
-        control(ControlKind::RealField, kXOff, "", 62, 176, 70, 12),
-        control(ControlKind::Text, 1009, "Inches", 136, 178, 40, 10),
-        control(ControlKind::Text, 1008, "Y Offset =", 200, 178, 44, 10),
-        control(ControlKind::RealField, kYOff, "", 246, 176, 70, 12),
-        control(ControlKind::Text, 1010, "Inches", 320, 178, 40, 10),
-        control(ControlKind::GroupBox, 1019, "Specify Palette File", 8, 204, 430, 34),
-        control(ControlKind::Text, 1017, "Palette File", 16, 220, 58, 10),
-        control(ControlKind::Edit, kPalette, "", 76, 218, 284, 12),
-        control(ControlKind::PushButton, kPalButton, "Access Files", 366, 217, 64, 14),
-        control(ControlKind::DefaultButton, platform::kOK, "&OK", 100, 256, 60, 16),
-        control(ControlKind::PushButton, kSkip, "&Skip Plot", 193, 256, 60, 16),
-        control(ControlKind::PushButton, kHelp, "&Help", 286, 256, 60, 16),
+        make_control(ControlKind::GroupBox, 1011, "Rotate the Plot 90 degrees?", 250, 68, 188, 72),
+        make_control(ControlKind::CheckBox, kRotate, "Check to Rotate the Plot 90 Degrees", 256, 96, 178, 10),
+        make_control(ControlKind::GroupBox, 1005, "Apply X/Y Offsets?", 8, 146, 430, 52),
+        make_control(ControlKind::CheckBox, kOffsets, "Check to Apply These Offsets", 16, 160, 150, 10),
+        make_control(ControlKind::Text, 1007, "X Offset =", 16, 178, 44, 10),
+        make_control(ControlKind::RealField, kXOff, "", 62, 176, 70, 12),
+        make_control(ControlKind::Text, 1009, "Inches", 136, 178, 40, 10),
+        make_control(ControlKind::Text, 1008, "Y Offset =", 200, 178, 44, 10),
+        make_control(ControlKind::RealField, kYOff, "", 246, 176, 70, 12),
+        make_control(ControlKind::Text, 1010, "Inches", 320, 178, 40, 10),
+        make_control(ControlKind::GroupBox, 1019, "Specify Palette File", 8, 204, 430, 34),
+        make_control(ControlKind::Text, 1017, "Palette File", 16, 220, 58, 10),
+        make_control(ControlKind::Edit, kPalette, "", 76, 218, 284, 12),
+        make_control(ControlKind::PushButton, kPalButton, "Access Files", 366, 217, 64, 14),
+        make_control(ControlKind::DefaultButton, platform::kOK, "&OK", 100, 256, 60, 16),
+        make_control(ControlKind::PushButton, kSkip, "&Skip Plot", 193, 256, 60, 16),
+        make_control(ControlKind::PushButton, kHelp, "&Help", 286, 256, 60, 16),
         // Not a control the user sees: a kit with nobody to ask (no display,
         // no terminal, the commands run out) leaves a page through the
         // number of its Cancel, which ends the run as Quit.
-        control(ControlKind::Text, platform::kCancel, "", 0, 0, 1, 1),
+        make_control(ControlKind::Text, platform::kCancel, "", 0, 0, 1, 1),
     };
     d.controls[1].limit = kNameLength;
     d.controls.back().visible = false;

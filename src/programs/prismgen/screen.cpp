@@ -13,6 +13,7 @@ namespace {
 
 using platform::Control;
 using platform::ControlKind;
+using platform::make_control;
 using platform::Event;
 
 constexpr int kNameLength = 64, kPathLength = 512;
@@ -24,15 +25,6 @@ constexpr const char* kNameHelp =
     " your set of answers, and will not appear anywhere on your\r"
     " plot output.";
 constexpr const char* kOutHelp = "Enter the name of the file that will contain the 3-D Rectangles.";
-
-Control control(ControlKind kind, int id, std::string text, int x, int y, int w, int h) {
-    Control c;
-    c.kind = kind;
-    c.id = id;
-    c.text = std::move(text);
-    c.x = x, c.y = y, c.w = w, c.h = h;
-    return c;
-}
 
 std::string trimmed(const std::string& s) { return std::string(fortio::rtrim(s)); }
 
@@ -53,15 +45,15 @@ platform::Dialog screen_template() {
     d.w = 300, d.h = 140;
     d.page = true;
     d.controls = {
-        control(ControlKind::Text, 1001, "Answerset Name", 8, 8, 70, 10),
-        control(ControlKind::Edit, kName, "", 80, 6, 212, 12),
-        control(ControlKind::GroupBox, 1004, "Select Strativa Plot File", 8, 26, 284, 34),
-        control(ControlKind::PushButton, kPlotButton, "", 16, 38, 268, 14),
-        control(ControlKind::GroupBox, 1003, "Select File Containing 3-D Rectangle Fill Output", 8, 66, 284, 34),
-        control(ControlKind::PushButton, kOutButton, "", 16, 78, 268, 14),
-        control(ControlKind::DefaultButton, platform::kOK, "&OK", 60, 114, 50, 14),
-        control(ControlKind::PushButton, platform::kCancel, "Cancel", 125, 114, 50, 14),
-        control(ControlKind::PushButton, kHelp, "&Help", 190, 114, 50, 14),
+        make_control(ControlKind::Text, 1001, "Answerset Name", 8, 8, 70, 10),
+        make_control(ControlKind::Edit, kName, "", 80, 6, 212, 12),
+        make_control(ControlKind::GroupBox, 1004, "Select Strativa Plot File", 8, 26, 284, 34),
+        make_control(ControlKind::PushButton, kPlotButton, "", 16, 38, 268, 14),
+        make_control(ControlKind::GroupBox, 1003, "Select File Containing 3-D Rectangle Fill Output", 8, 66, 284, 34),
+        make_control(ControlKind::PushButton, kOutButton, "", 16, 78, 268, 14),
+        make_control(ControlKind::DefaultButton, platform::kOK, "&OK", 60, 114, 50, 14),
+        make_control(ControlKind::PushButton, platform::kCancel, "Cancel", 125, 114, 50, 14),
+        make_control(ControlKind::PushButton, kHelp, "&Help", 190, 114, 50, 14),
     };
     d.controls[1].limit = kNameLength;
     return d;
